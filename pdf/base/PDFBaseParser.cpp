@@ -1,0 +1,430 @@
+#include "PDFBaseParser.h"
+
+#include "PDFExceptions.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace quillan {
+
+namespace {
+
+bool IsDigit(uint8_t byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+bool IsLineEnd(uint8_t byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+} // namespace
+
+// Bounds the nesting that a file can drive through arrays and dictionaries.
+class TPDFNestingGuard {
+public:
+    explicit TPDFNestingGuard(TPDFBaseParser& parser) : FParser(parser)
+    {
+        if (++FParser.FDepth > TPDFBaseParser::MaxNestingDepth) {
+            --FParser.FDepth;
+            TPDFUtils::Abort();
+        }
+    }
+    ~TPDFNestingGuard() { --FParser.FDepth; }
+
+private:
+    TPDFBaseParser& FParser;
+};
+
+void TPDFBaseParser::SetData(std::string_view data, int64_t position)
+{
+    FData = reinterpret_cast<const uint8_t*>(data.data());
+    FDataLength = static_cast<int64_t>(data.size());
+    SetCurrentPosition(position);
+}
+
+void TPDFBaseParser::SetCurrentPosition(int64_t position)
+{
+    FCurrentPosition = position < 0 ? 0 : (position > FDataLength ? FDataLength : position);
+    FCurrent = FCurrentPosition < FDataLength ? FData[FCurrentPosition] : 0;
+}
+
+TPDFBasePtr TPDFBaseParser::ReadObject(std::string_view data, int64_t position)
+{
+    SetData(data, position);
+    return DoReadObject();
+}
+
+TPDFPtr<TPDFDictionary> TPDFBaseParser::ReadDictionary(std::string_view data)
+{
+    SetData(data, 0);
+    return DoReadDictionary();
+}
+
+bool TPDFBaseParser::SkipSpaces(bool ignoreComments)
+{
+    if (FCurrentPosition >= FDataLength)
+        return false;
+    while (FCurrentPosition < FDataLength) {
+        uint8_t byte = FData[FCurrentPosition];
+        if (TPDFUtils::IsWhiteSpace(byte)) {
+            ++FCurrentPosition;
+        } else if (byte == '%' && ignoreComments) {
+            while (FCurrentPosition < FDataLength && !IsLineEnd(FData[FCurrentPosition]))
+                ++FCurrentPosition;
+        } else {
+            FCurrent = byte;
+            return true;
+        }
+    }
+    FCurrent = 0;
+    return false;
+}
+
+bool TPDFBaseParser::IsKeywordAt(std::string_view keyword) const
+{
+    return FDataLength - FCurrentPosition >= static_cast<int64_t>(keyword.size()) &&
+           std::memcmp(FData + FCurrentPosition, keyword.data(), keyword.size()) == 0;
+}
+
+TPDFBasePtr TPDFBaseParser::DoReadObject()
+{
+    TPDFBasePtr comment;
+    if (!GetEOF() && FCurrent == '%') {
+        int64_t start = FCurrentPosition + 1;
+        int64_t end = start;
+        while (end < FDataLength && !IsLineEnd(FData[end]))
+            ++end;
+        comment = MakePDF<TPDFComment>(std::string(reinterpret_cast<const char*>(FData + start), static_cast<size_t>(end - start)));
+        SetCurrentPosition(end + 1);
+        if (!NeedReadObjectAfterComment())
+            return comment;
+    }
+    if (!SkipSpaces(true))
+        return comment;
+
+    switch (FCurrent) {
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+    case '+': case '-': case '.': {
+        TPDFBasePtr number = ReadNumericObject();
+        return number ? number : ReadCompositeObject();
+    }
+    case '(':
+        return DoReadString();
+    case '/':
+        return DoReadName();
+    case '[':
+        return DoReadArray();
+    case 't': case 'f': case 'n': {
+        TPDFBasePtr keyword = ReadKeywordObject();
+        return keyword ? keyword : ReadCompositeObject();
+    }
+    default:
+        return ReadCompositeObject();
+    }
+}
+
+TPDFBasePtr TPDFBaseParser::ReadKeywordObject()
+{
+    if (IsKeywordAt("true")) {
+        SetCurrentPosition(FCurrentPosition + 4);
+        return MakePDF<TPDFBoolean>(true);
+    }
+    if (IsKeywordAt("false")) {
+        SetCurrentPosition(FCurrentPosition + 5);
+        return MakePDF<TPDFBoolean>(false);
+    }
+    if (IsKeywordAt("null")) {
+        SetCurrentPosition(FCurrentPosition + 4);
+        return MakePDF<TPDFNull>();
+    }
+    return nullptr;
+}
+
+TPDFBasePtr TPDFBaseParser::ReadCompositeObject()
+{
+    // A token up to a delimiter; a '>' ends it and belongs to it. A lone delimiter is a token
+    // of its own so that reading always moves on.
+    int64_t start = FCurrentPosition;
+    int64_t end = start;
+    while (end < FDataLength) {
+        uint8_t byte = FData[end];
+        if (TPDFUtils::IsWhiteSpace(byte) || IsTokenDelimiter(byte))
+            break;
+        ++end;
+        if (byte == '>')
+            break;
+    }
+    if (end == start && end < FDataLength)
+        ++end;
+    SetCurrentPosition(end);
+    return MakePDF<TPDFString>(std::string(reinterpret_cast<const char*>(FData + start), static_cast<size_t>(end - start)));
+}
+
+int32_t TPDFBaseParser::ReadExponent()
+{
+    bool negative = false;
+    if (!GetEOF() && (FCurrent == '+' || FCurrent == '-')) {
+        negative = FCurrent == '-';
+        if (!ReadNext())
+            TPDFUtils::Abort();
+    }
+    uint32_t value = 0;
+    while (!GetEOF() && IsDigit(FCurrent)) {
+        value = value * 10 + (FCurrent - '0');
+        ReadNext();
+    }
+    if (!GetEOF() && (FCurrent == '.' || FCurrent == ','))
+        TPDFUtils::Abort();
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+TPDFBasePtr TPDFBaseParser::DoReadNumber()
+{
+    bool negative = false;
+    bool signRead = false;
+    if (FCurrent == '+' || FCurrent == '-') {
+        signRead = true;
+        negative = FCurrent == '-';
+        if (!ReadNext())
+            TPDFUtils::Abort();
+        if (negative && FCurrent == '-' && !ReadNext())
+            TPDFUtils::Abort();
+    }
+
+    // Integers keep 32-bit wrap-around; reals accumulate their integer part exactly so that
+    // large coordinates survive.
+    uint32_t integerPart = 0;
+    double realIntegerPart = 0;
+    while (!GetEOF() && IsDigit(FCurrent)) {
+        integerPart = integerPart * 10 + (FCurrent - '0');
+        realIntegerPart = realIntegerPart * 10 + (FCurrent - '0');
+        ReadNext();
+    }
+    if (GetEOF() || (FCurrent != '.' && FCurrent != ',')) {
+        int32_t value = static_cast<int32_t>(negative ? 0u - integerPart : integerPart);
+        return MakePDF<TPDFInteger>(value);
+    }
+
+    if (!ReadNext())
+        return MakePDF<TPDFDouble>(negative ? -realIntegerPart : realIntegerPart);
+    if (FCurrent == '-' && !signRead) {
+        if (FCurrentPosition + 1 < FDataLength && IsDigit(FData[FCurrentPosition + 1])) {
+            negative = true;
+            ReadNext();
+        } else {
+            return MakePDF<TPDFDouble>(realIntegerPart);
+        }
+    }
+
+    double fraction = 0;
+    double divisor = 10;
+    while (!GetEOF() && IsDigit(FCurrent)) {
+        fraction += (FCurrent - '0') / divisor;
+        divisor *= 10;
+        ReadNext();
+    }
+    double value = realIntegerPart + fraction;
+    if (!GetEOF() && FCurrent == 'E') {
+        if (!ReadNext())
+            TPDFUtils::Abort();
+        value *= std::pow(10.0, ReadExponent());
+    }
+    return MakePDF<TPDFDouble>(negative ? -value : value);
+}
+
+void TPDFBaseParser::ReadEscape(std::string& bytes)
+{
+    if (!ReadNext())
+        TPDFUtils::Abort();
+    uint8_t byte = FCurrent;
+    if (IsDigit(byte)) {
+        unsigned value = byte - '0';
+        for (int i = 0; i < 2; ++i) {
+            if (!ReadNext())
+                TPDFUtils::Abort();
+            if (!IsDigit(FCurrent)) {
+                ReadPrev();
+                break;
+            }
+            value = value * 8 + (FCurrent - '0');
+        }
+        bytes += static_cast<char>(value & 0xFF);
+        return;
+    }
+    switch (byte) {
+    case '\n':
+        return;
+    case '\r':
+        if (ReadNext() && FCurrent != '\n')
+            ReadPrev();
+        return;
+    case 'b': bytes += '\b'; return;
+    case 'f': bytes += '\f'; return;
+    case 'n': bytes += '\n'; return;
+    case 'r': bytes += '\r'; return;
+    case 't': bytes += '\t'; return;
+    default: bytes += static_cast<char>(byte); return;
+    }
+}
+
+TPDFBasePtr TPDFBaseParser::DoReadString()
+{
+    std::string bytes;
+    int depth = 1;
+    while (ReadNext()) {
+        uint8_t byte = FCurrent;
+        switch (byte) {
+        case '\r':
+            bytes += '\n';
+            if (!ReadNext())
+                TPDFUtils::Abort();
+            if (FCurrent != '\n')
+                ReadPrev();
+            break;
+        case '(':
+            ++depth;
+            bytes += '(';
+            break;
+        case ')':
+            if (--depth == 0) {
+                ReadNext();
+                return MakePDF<TPDFString>(DecryptString(std::move(bytes)));
+            }
+            bytes += ')';
+            break;
+        case '\\':
+            ReadEscape(bytes);
+            break;
+        default:
+            bytes += static_cast<char>(byte);
+            break;
+        }
+    }
+    return MakePDF<TPDFString>();
+}
+
+std::string TPDFBaseParser::ReadNameText()
+{
+    if (!ReadNext())
+        TPDFUtils::Abort();
+    std::string name;
+    while (FCurrentPosition < FDataLength) {
+        uint8_t byte = FData[FCurrentPosition];
+        if (TPDFUtils::IsWhiteSpace(byte) || IsTokenDelimiter(byte) || byte == '<' || byte == '>')
+            break;
+        if (byte == '#') {
+            bool firstHex = FCurrentPosition + 1 < FDataLength && TPDFUtils::IsHexDigit(FData[FCurrentPosition + 1]);
+            bool secondHex = firstHex && FCurrentPosition + 2 < FDataLength && TPDFUtils::IsHexDigit(FData[FCurrentPosition + 2]);
+            if (secondHex) {
+                name += static_cast<char>(TPDFUtils::ByteToHexDigit(FData[FCurrentPosition + 1]) * 16 +
+                                          TPDFUtils::ByteToHexDigit(FData[FCurrentPosition + 2]));
+                FCurrentPosition += 3;
+            } else {
+                name += '#';
+                ++FCurrentPosition;
+                if (firstHex)
+                    name += static_cast<char>(FData[FCurrentPosition++]);
+            }
+            continue;
+        }
+        name += static_cast<char>(byte);
+        ++FCurrentPosition;
+    }
+    SetCurrentPosition(FCurrentPosition);
+    return name;
+}
+
+TPDFBasePtr TPDFBaseParser::DoReadName()
+{
+    return MakePDF<TPDFName>(ReadNameText());
+}
+
+TPDFBasePtr TPDFBaseParser::DoReadArray()
+{
+    TPDFNestingGuard guard(*this);
+    if (!ReadNext())
+        TPDFUtils::Abort();
+    auto array = MakePDF<TPDFArray>();
+    while (SkipSpaces(true)) {
+        if (FCurrent == ']') {
+            ReadNext();
+            break;
+        }
+        TPDFBasePtr element = DoReadObject();
+        if (!element)
+            break;
+        array->Add(element);
+    }
+    return array;
+}
+
+TPDFPtr<TPDFDictionary> TPDFBaseParser::DoReadDictionary()
+{
+    TPDFNestingGuard guard(*this);
+    if (!SkipSpaces(true) || !IsKeywordAt("<<"))
+        return nullptr;
+    SetCurrentPosition(FCurrentPosition + 2);
+    TPDFPtr<TPDFDictionary> dictionary = CreateDictionary();
+    while (SkipSpaces(true)) {
+        if (FCurrent == '/') {
+            std::string key = ReadNameText();
+            if (!SkipSpaces(true))
+                TPDFUtils::Abort();
+            bool separatedHex = FSeparatedHex;
+            FSeparatedHex = key == "Panose";
+            TPDFBasePtr value;
+            try {
+                value = DoReadObject();
+            } catch (...) {
+                FSeparatedHex = separatedHex;
+                throw;
+            }
+            FSeparatedHex = separatedHex;
+            if (value)
+                dictionary->Add(key, value);
+        } else if (FCurrent == '>') {
+            ReadNext();
+            ReadNext();
+            break;
+        } else {
+            break;
+        }
+    }
+    return dictionary;
+}
+
+TPDFBasePtr TPDFBaseParser::ReadHexadecimalString()
+{
+    if (!ReadNext())
+        TPDFUtils::Abort();
+    std::string bytes;
+    for (;;) {
+        if (!SkipSpaces(true))
+            return nullptr;
+        if (FCurrent == '>')
+            break;
+        uint8_t high = TPDFUtils::ByteToHexDigit(FCurrent);
+        if (!ReadNext())
+            TPDFUtils::Abort();
+        if (FSeparatedHex && TPDFUtils::IsWhiteSpace(FCurrent)) {
+            bytes += static_cast<char>(high);
+            continue;
+        }
+        if (!FSeparatedHex && !SkipSpaces(true))
+            TPDFUtils::Abort();
+        if (FCurrent == '>') {
+            bytes += static_cast<char>(high * 16);
+            continue;
+        }
+        uint8_t low = TPDFUtils::ByteToHexDigit(FCurrent);
+        bytes += static_cast<char>(high * 16 + low);
+        if (!ReadNext())
+            TPDFUtils::Abort();
+    }
+    ReadNext();
+    return MakePDF<TPDFString>(DecryptString(std::move(bytes)));
+}
+
+} // namespace quillan

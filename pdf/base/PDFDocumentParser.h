@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PDFObjectParser.h"
+#include "PDFReaderDictionary.h"
+
+namespace quillan {
+
+enum TPDFVersion : uint8_t { v1_0, v1_1, v1_2, v1_3, v1_4, v1_5, v1_6, v1_7 };
+
+// Reads the file's structure: header, cross-reference sections and trailers, and the rebuild
+// scan for files whose cross-reference data cannot be used.
+class TPDFDocumentParser : public TPDFObjectParser {
+public:
+    using TPDFObjectParser::TPDFObjectParser;
+
+    // Finds the header; junk before it shifts every offset of the file.
+    TPDFVersion ReadVersion();
+    void SaveStartPosition() { FStartPosition = GetCurrentPosition(); }
+    void RestoreStartPosition() { SetCurrentPosition(FStartPosition); }
+    // The offset after "startxref", or PDFInvalidValue when none can be read.
+    int64_t ReadCrossReferencesOffset();
+    // Reads the cross-reference section at the offset into the repository; its trailer or none.
+    TPDFPtr<TPDFReaderDictionary> ReadTrailer(int64_t offset);
+    // Follows the chain from "startxref" through every Prev, each section read once, and
+    // returns the newest trailer (none when there is no usable cross-reference data).
+    TPDFPtr<TPDFReaderDictionary> ReadCrossReferenceChain();
+
+    // The rebuild: drops every entry but the object-stream elements, scans the file for object
+    // definitions, and returns the trailer found (or none).
+    TPDFPtr<TPDFReaderDictionary> Rebuild();
+    void FindObjects();
+    // The position after the next occurrence of the keyword from the current position, or
+    // false when it is absent (the position is then unchanged).
+    bool FindToken(std::string_view keyword);
+    // The bytes from the current position up to "startxref" (or the end of the file).
+    std::string ReadTrailerData();
+
+    int64_t FPositionOffset = 0;
+    int64_t FStartPosition = 0;
+
+private:
+    bool ReadClassicTable();
+    void ReadClassicEntry(int64_t number);
+    // Reads a cross-reference stream at a file position; its dictionary is the trailer.
+    // Entries replace the free entries of the classic table of the same section (hybrid files
+    // hide their compressed objects from older readers that way).
+    TPDFPtr<TPDFReaderDictionary> ReadTrailerStream(int64_t position, bool replaceSectionFreeEntries = false);
+    TPDFPtr<TPDFReaderDictionary> ReadTrailerDictionaryAt(int64_t position);
+    // Reads an object definition during the rebuild; false when none starts here.
+    bool ReadObjectSlot(int64_t position);
+    // Makes the objects of a found object stream reachable when nothing else defines them.
+    void AddStreamElementsOf(int32_t objectStreamNumber);
+    TPDFPtr<TPDFReaderDictionary> ChooseRebuiltTrailer();
+
+    // Numbers the classic table being read marked free.
+    std::vector<int32_t> FSectionFreeNumbers;
+    // What the rebuild scan passed: positions after "trailer" keywords, and the objects that
+    // are object streams or cross-reference streams.
+    std::vector<int64_t> FTrailerPositions;
+    std::vector<int32_t> FObjectStreams;
+    std::vector<int32_t> FCrossReferenceStreams;
+};
+
+} // namespace quillan

@@ -1,0 +1,137 @@
+#include "PDFDocumentRepository.h"
+
+#include "PDFExceptions.h"
+#include "PDFReaderObjectStream.h"
+
+#include <algorithm>
+
+namespace quillan {
+
+TPDFDocumentRepository::TPDFDocumentRepository(std::string file)
+    : FStream(std::move(file)), FParser(std::make_unique<TPDFDocumentParser>(this, FStream))
+{
+}
+
+TPDFDocumentRepository::~TPDFDocumentRepository()
+{
+    TPDFDocumentRepository::Clear();
+}
+
+void TPDFDocumentRepository::Clear()
+{
+    std::lock_guard lock(FLock);
+    TPDFCustomRepository::Clear();
+}
+
+std::vector<int32_t> TPDFDocumentRepository::GetObjectNumbers()
+{
+    std::lock_guard lock(FLock);
+    std::vector<int32_t> numbers;
+    numbers.reserve(GetEntries().size());
+    for (const auto& entry : GetEntries())
+        numbers.push_back(entry.first);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+void TPDFDocumentRepository::SetEncryptionInfo(TPDFBase* encryptionInfo)
+{
+    std::lock_guard lock(FLock);
+    FEncryptionInfo = encryptionInfo;
+    FEncryptionService = dynamic_cast<IPDFEncryptionInfo*>(encryptionInfo);
+}
+
+std::string TPDFDocumentRepository::DecryptString(std::string_view bytes, int32_t objectNumber)
+{
+    return FEncryptionService ? FEncryptionService->Decrypt(bytes, objectNumber) : std::string(bytes);
+}
+
+std::unique_ptr<TPDFStructureParser> TPDFDocumentRepository::CreateObjectParser(int32_t number)
+{
+    if (FEncryptionService)
+        return std::make_unique<TPDFEncryptedStructureParser>(this, number);
+    return std::make_unique<TPDFStructureParser>(this);
+}
+
+TPDFBasePtr TPDFDocumentRepository::ResolveObject(int32_t number)
+{
+    std::lock_guard lock(FLock);
+    TPDFBase* entry = FindEntry(number);
+    if (!entry)
+        return nullptr;
+    TPDFBaseType kind = entry->GetObjectType();
+    if (kind != otIndirectReference && kind != otIndirectObject && kind != otStreamElement)
+        return TPDFBasePtr(entry);
+    if (kind == otIndirectReference && !static_cast<TPDFReference*>(entry)->FIsSlot)
+        return nullptr; // a free entry stands for the null object
+    if (FResolving.size() >= MaxResolveDepth || !FResolving.insert(number).second)
+        return nullptr;
+    // Keeps the entry alive while it may be replaced under this number.
+    TPDFBasePtr held(entry);
+    try {
+        TPDFBasePtr result = ResolveEntry(number, entry);
+        FResolving.erase(number);
+        return result;
+    } catch (...) {
+        FResolving.erase(number);
+        throw;
+    }
+}
+
+TPDFBasePtr TPDFDocumentRepository::ResolveEntry(int32_t number, TPDFBase* entry)
+{
+    switch (entry->GetObjectType()) {
+    case otIndirectReference: {
+        TPDFObjectParser locator(this, FStream);
+        TPDFObjectBody body = locator.ReadObjectData(static_cast<TPDFReference*>(entry)->FOffset);
+        TPDFBasePtr object = ParseBody(body.Number, std::string_view(FStream).substr(static_cast<size_t>(body.Start),
+                                                                                        static_cast<size_t>(body.End - body.Start)));
+        if (object) {
+            object->FGeneration = body.Generation;
+            Add(body.Number, object, true);
+        }
+        return object;
+    }
+    case otIndirectObject: {
+        // Keep the raw body alive while its bytes are parsed: the entry is replaced below.
+        TPDFPtr<TPDFIndirectObject> raw(static_cast<TPDFIndirectObject*>(entry));
+        TPDFBasePtr object = ParseBody(raw->FNumber != PDFInvalidValue ? raw->FNumber : number, raw->FData);
+        if (object) {
+            object->FGeneration = raw->FGeneration;
+            Add(object->FNumber, object, true);
+        }
+        return object;
+    }
+    case otStreamElement:
+        return ResolveStreamElement(*static_cast<TPDFStreamElement*>(entry));
+    default:
+        return TPDFBasePtr(entry);
+    }
+}
+
+TPDFBasePtr TPDFDocumentRepository::ParseBody(int32_t number, std::string_view body)
+{
+    std::unique_ptr<TPDFStructureParser> parser = CreateObjectParser(number);
+    TPDFBasePtr object = parser->ReadObject(body, 0);
+    if (object)
+        object->FNumber = number;
+    return object;
+}
+
+TPDFBasePtr TPDFDocumentRepository::ResolveStreamElement(const TPDFStreamElement& element)
+{
+    int32_t streamNumber = element.FNumber;
+    int32_t index = element.FIndex;
+    TPDFPtr<TPDFReaderObjectStream> objectStream = PDFCast<TPDFReaderObjectStream>(TPDFBasePtr(FindEntry(streamNumber)));
+    if (!objectStream) {
+        TPDFPtr<TPDFStream> stream = GetStream(streamNumber);
+        if (!stream)
+            return nullptr;
+        stream->FNumber = streamNumber;
+        objectStream = MakePDF<TPDFReaderObjectStream>(*stream, this);
+        Add(streamNumber, objectStream, true);
+    }
+    return TPDFBasePtr(objectStream->GetObject(index));
+}
+
+} // namespace quillan

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "PDFDocumentParser.h"
+
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace quillan {
+
+class TPDFReaderObjectStream;
+
+// The object store of one loaded document: an in-memory copy of the file, its
+// cross-reference entries, and the objects parsed from them on first use.
+class TPDFDocumentRepository : public TPDFCustomRepository {
+public:
+    // How deeply resolving one object may lead to resolving others (an indirect Length, an
+    // object stream) before the chain counts as damaged.
+    static constexpr int MaxResolveDepth = 64;
+
+    explicit TPDFDocumentRepository(std::string file);
+    ~TPDFDocumentRepository() override;
+
+    TPDFBasePtr ResolveObject(int32_t number) override;
+    void Clear() override;
+    IPDFEncryptionInfo* GetEncryptionService() const override { return FEncryptionService; }
+    std::string DecryptString(std::string_view bytes, int32_t objectNumber) override;
+
+    // The security handler's state; it must offer IPDFEncryptionInfo. None for a plain file.
+    void SetEncryptionInfo(TPDFBase* encryptionInfo);
+    TPDFBase* GetEncryptionInfo() const { return FEncryptionInfo.Get(); }
+
+    // A parser for the body of the given object: decrypting when the document is encrypted.
+    std::unique_ptr<TPDFStructureParser> CreateObjectParser(int32_t number);
+
+    // Every object number with an entry, in ascending order.
+    std::vector<int32_t> GetObjectNumbers();
+
+    TPDFDocumentParser& GetParser() { return *FParser; }
+    const std::string& GetFileData() const { return FStream; }
+    // Guards resolution, font and image creation; re-entrant for its thread.
+    std::recursive_mutex& GetLock() { return FLock; }
+
+private:
+    TPDFBasePtr ResolveEntry(int32_t number, TPDFBase* entry);
+    TPDFBasePtr ParseBody(int32_t number, std::string_view body);
+    TPDFBasePtr ResolveStreamElement(const TPDFStreamElement& element);
+
+    std::recursive_mutex FLock;
+    std::string FStream;
+    std::unique_ptr<TPDFDocumentParser> FParser;
+    TPDFBasePtr FEncryptionInfo;
+    IPDFEncryptionInfo* FEncryptionService = nullptr;
+    // Numbers being resolved on the lock's thread: a definition that refers back to itself
+    // (a stream whose Length is its own number) resolves to none instead of looping.
+    std::set<int32_t> FResolving;
+};
+
+} // namespace quillan

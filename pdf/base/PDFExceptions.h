@@ -1,0 +1,42 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quillan {
+
+inline constexpr const char* SPDFFormatNotRecognized = "The document format is not recognized as valid PDF.";
+inline constexpr const char* SPDFIncorrectPassword = "The password you supplied is not correct.";
+
+// The general PDF error.
+class EPDFException : public std::runtime_error {
+public:
+    explicit EPDFException(const std::string& message = SPDFFormatNotRecognized) : std::runtime_error(message) {}
+};
+
+// A format error: always carries the "not recognized as valid PDF" sentence.
+class EPDFAbortException : public EPDFException {
+public:
+    EPDFAbortException() : EPDFException(SPDFFormatNotRecognized) {}
+};
+
+// Password and encryption failures.
+class EPDFEncryptionException : public EPDFException {
+public:
+    explicit EPDFEncryptionException(const std::string& message = SPDFIncorrectPassword) : EPDFException(message) {}
+};
+
+// A value that cannot be converted to the kind asked for (a name read as a number, an
+// object of the wrong kind where a cast is required).
+class EPDFConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An index outside a list.
+class EPDFIndexError : public std::out_of_range {
+public:
+    using std::out_of_range::out_of_range;
+};
+
+} // namespace quillan

@@ -1,0 +1,106 @@
+#include "PDFObjectParser.h"
+
+#include "PDFExceptions.h"
+
+#include <cstring>
+
+namespace quillan {
+
+int64_t TPDFObjectParser::Find(std::string_view keyword, int64_t from) const
+{
+    size_t found = GetData().find(keyword, static_cast<size_t>(from));
+    return found == std::string_view::npos ? npos : static_cast<int64_t>(found);
+}
+
+int64_t TPDFObjectParser::FindObjectHeader(int64_t from, int64_t limit) const
+{
+    for (int64_t position = from;;) {
+        int64_t found = Find(" obj", position);
+        if (found == npos || found >= limit)
+            return npos;
+        if (found > 0 && FData[found - 1] >= '0' && FData[found - 1] <= '9')
+            return found;
+        position = found + 1;
+    }
+}
+
+int64_t TPDFObjectParser::FindBodyEnd(int64_t start) const
+{
+    bool innerHeaderSeen = false;
+    for (int64_t position = start;;) {
+        int64_t end = Find("endobj", position);
+        int64_t limit = end == npos ? FDataLength : end;
+        int64_t header = FindObjectHeader(position, limit);
+        if (header != npos) {
+            innerHeaderSeen = true;
+            position = header + 4;
+            continue;
+        }
+        if (end == npos)
+            return FDataLength;
+        if (!innerHeaderSeen)
+            return end;
+        innerHeaderSeen = false;
+        position = end + 6;
+    }
+}
+
+int64_t TPDFObjectParser::ReadNumber()
+{
+    if (!SkipSpaces(true) || !TPDFUtils::IsHexDigit(FCurrent))
+        TPDFUtils::Abort();
+    uint64_t value = 0;
+    while (!GetEOF() && !TPDFUtils::IsWhiteSpace(FCurrent)) {
+        if (IsTokenDelimiter(FCurrent) || FCurrent == '<' || FCurrent == '>')
+            break;
+        if (FCurrent == '.') {
+            while (ReadNext() && !TPDFUtils::IsWhiteSpace(FCurrent)) {
+                if (FCurrent != '0')
+                    TPDFUtils::Abort();
+            }
+            break;
+        }
+        value = value * 10 + TPDFUtils::ByteToHexDigit(FCurrent);
+        ReadNext();
+    }
+    return static_cast<int64_t>(value & 0x7FFFFFFFFFFFFFFF);
+}
+
+TPDFObjectBody TPDFObjectParser::ReadObjectData(int64_t offset)
+{
+    if (offset < 0 || offset >= FDataLength)
+        TPDFUtils::Abort();
+    SetCurrentPosition(offset);
+    TPDFObjectBody body;
+    body.Number = static_cast<int32_t>(ReadNumber());
+    body.Generation = static_cast<int32_t>(ReadNumber());
+    if (!SkipSpaces(true) || !IsKeywordAt("obj"))
+        TPDFUtils::Abort();
+    body.Start = FCurrentPosition + 3;
+    body.End = FindBodyEnd(body.Start);
+    return body;
+}
+
+TPDFPtr<TPDFIndirectObject> TPDFObjectParser::ReadIndirectObject(int64_t offset)
+{
+    TPDFObjectBody body = ReadObjectData(offset);
+    auto object = MakePDF<TPDFIndirectObject>();
+    object->FNumber = body.Number;
+    object->FGeneration = body.Generation;
+    object->FData.assign(reinterpret_cast<const char*>(FData + body.Start), static_cast<size_t>(body.End - body.Start));
+    return object;
+}
+
+TPDFBasePtr TPDFObjectParser::ReadObject(int64_t offset)
+{
+    TPDFObjectBody body = ReadObjectData(offset);
+    TPDFPlainStructureParser parser(FRepository);
+    TPDFBasePtr object = parser.ReadObject(GetData().substr(static_cast<size_t>(body.Start), static_cast<size_t>(body.End - body.Start)), 0);
+    if (object) {
+        object->FNumber = body.Number;
+        object->FGeneration = body.Generation;
+    }
+    return object;
+}
+
+} // namespace quillan

@@ -1,0 +1,35 @@
+#include "PDFReaderObjectStream.h"
+
+#include "PDFExceptions.h"
+#include "PDFStructureParser.h"
+
+namespace quillan {
+
+TPDFReaderObjectStream::TPDFReaderObjectStream(TPDFStream& stream, TPDFCustomRepository* repository)
+{
+    FNumber = stream.FNumber;
+    TPDFDictionary* dictionary = stream.GetDictionary();
+    int32_t count = dictionary->GetInteger("N", PDFInvalidValue);
+    int32_t first = dictionary->GetInteger("First", PDFInvalidValue);
+    if (count == PDFInvalidValue || first == PDFInvalidValue || count <= 0 || first < 0)
+        return;
+    std::string data = stream.GetUncompressedData();
+    // The strings inside were decrypted with the stream as a whole.
+    TPDFPlainStructureParser parser(repository);
+    parser.SetData(data, first);
+    for (int32_t i = 0; i < count; ++i) {
+        TPDFBasePtr object = parser.DoReadObject();
+        if (!object)
+            break;
+        FObjects.push_back(object);
+    }
+}
+
+TPDFBase* TPDFReaderObjectStream::GetObject(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EPDFIndexError("List index out of bounds (" + std::to_string(index) + ")");
+    return FObjects[static_cast<size_t>(index)].Get();
+}
+
+} // namespace quillan

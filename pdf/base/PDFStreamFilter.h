@@ -1,0 +1,115 @@
+#pragma once
+
+#include "PDFReferencedObject.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace quillan {
+
+class TPDFBase;
+class TPDFDictionary;
+
+// No decoder produces more than this many bytes: a tiny stream that would expand beyond it
+// (a decompression bomb, or hostile predictor parameters) is cut at this size and treated
+// like a damaged stream whose intact beginning is kept.
+inline constexpr size_t PDFMaxFilterOutput = size_t{256} * 1024 * 1024;
+
+enum TPDFPixelFormat : uint8_t {
+    pfUnknown = 0, // the layout follows the image's colour space
+    pfGray1bit = 1,
+    pfGray8bit = 2,
+    pfArgb24bpp = 3,
+    pfArgb32bpp = 4,
+};
+
+struct TPDFDocumentDecodedImageData {
+    std::string Data;
+    TPDFPixelFormat Format = pfUnknown;
+};
+
+// One decoding step of a stream's filter chain.
+class TPDFCustomStreamFilter : public TPDFReferencedObject {
+public:
+    // Reads the filter's parameters; anything that is not a dictionary (none, null, another
+    // kind) means "no parameters".
+    virtual void Initialize(TPDFBase* parameters);
+
+    virtual std::string_view GetName() const = 0;
+    virtual std::string_view GetShortName() const = 0;
+
+    // Decodes the last filter of an image stream into pixels. Plain filters decode as usual
+    // and leave the layout to the image's colour space.
+    virtual TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
+                                                         int32_t height);
+
+    // A format error inside the decoder yields empty data; any other error propagates.
+    std::string Decode(std::string_view data);
+
+protected:
+    virtual void DoDecode(std::string_view data, std::string& result) = 0;
+};
+
+using TPDFStreamFilterPtr = TPDFPtr<TPDFCustomStreamFilter>;
+
+// Any name the registry does not know (the crypt filter included): the data pass unchanged.
+class TPDFUnknownStreamFilter : public TPDFCustomStreamFilter {
+public:
+    static constexpr std::string_view ClassName = "";
+    static constexpr std::string_view ClassShortName = "_";
+
+    std::string_view GetName() const override { return ClassName; }
+    std::string_view GetShortName() const override { return ClassShortName; }
+
+protected:
+    void DoDecode(std::string_view data, std::string& result) override;
+};
+
+// What the registry knows of a filter class: its names and how to make an instance.
+struct TPDFStreamFilterClass {
+    std::string_view Name;
+    std::string_view ShortName;
+    TPDFCustomStreamFilter* (*Create)() = nullptr;
+
+    friend bool operator==(const TPDFStreamFilterClass&, const TPDFStreamFilterClass&) = default;
+};
+
+// The descriptor of a filter class T that declares ClassName and ClassShortName.
+template <class T>
+TPDFStreamFilterClass PDFStreamFilterClass()
+{
+    return {T::ClassName, T::ClassShortName, []() -> TPDFCustomStreamFilter* { return new T(); }};
+}
+
+// Maps filter names and their abbreviations (case-sensitively) to filter classes.
+class TPDFStreamFilterFactory {
+public:
+    // The shared registry, made with the built-in filters on first use.
+    static TPDFStreamFilterFactory& Instance();
+
+    // Adds the class under its name and, when different, its abbreviation; a name that is
+    // already registered keeps its first class.
+    void RegisterFilter(const TPDFStreamFilterClass& filterClass);
+    // Removes the names under which this very class is registered.
+    void UnregisterFilter(const TPDFStreamFilterClass& filterClass);
+
+    // An initialised instance of the class registered under the name; an unknown name gives
+    // the pass-through filter.
+    TPDFStreamFilterPtr CreateFilter(std::string_view name, TPDFBase* parameters);
+
+private:
+    TPDFStreamFilterFactory();
+
+    std::mutex FLock;
+    std::map<std::string, TPDFStreamFilterClass, std::less<>> FClasses;
+};
+
+TPDFStreamFilterPtr PDFCreateStreamFilter(std::string_view name, TPDFBase* parameters);
+
+// The parameters as a dictionary, or none when they are anything else.
+TPDFDictionary* PDFFilterParametersDictionary(TPDFBase* parameters);
+
+} // namespace quillan

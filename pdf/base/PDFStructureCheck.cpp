@@ -1,0 +1,57 @@
+#include "PDFStructureCheck.h"
+
+#include "PDFDocumentRepository.h"
+#include "PDFExceptions.h"
+
+namespace quillan {
+
+namespace {
+
+// The chain is usable when its newest trailer leads to a catalog dictionary.
+TPDFPtr<TPDFReaderDictionary> ReadChain(TPDFDocumentParser& parser, TPDFDocumentRepository& repository)
+{
+    TPDFPtr<TPDFReaderDictionary> trailer = parser.ReadCrossReferenceChain();
+    int32_t root = trailer ? trailer->GetObjectNumber("Root") : PDFInvalidValue;
+    if (root == PDFInvalidValue || !repository.GetDictionary(root))
+        TPDFUtils::Abort();
+    return trailer;
+}
+
+} // namespace
+
+TPDFStructureReport PDFCheckStructure(std::string file)
+{
+    TPDFStructureReport report;
+    auto repository = MakePDF<TPDFDocumentRepository>(std::move(file));
+    TPDFDocumentParser& parser = repository->GetParser();
+    TPDFPtr<TPDFReaderDictionary> trailer;
+    try {
+        report.Version = parser.ReadVersion();
+        parser.SaveStartPosition();
+        trailer = ReadChain(parser, *repository);
+    } catch (const std::exception&) {
+        report.HasHeader = parser.FPositionOffset != 0 || parser.GetData().starts_with("%PDF-");
+        report.Rebuilt = true;
+        parser.RestoreStartPosition();
+        trailer = parser.Rebuild();
+    }
+    report.HasTrailer = trailer != nullptr;
+
+    for (int32_t number : repository->GetObjectNumbers()) {
+        try {
+            TPDFBasePtr object = repository->ResolveObject(number);
+            if (!object)
+                continue;
+            ++report.Objects;
+            if (object->GetObjectType() == otStream) {
+                ++report.Streams;
+                report.DecodedBytes += static_cast<TPDFStream*>(object.Get())->GetUncompressedData().size();
+            }
+        } catch (const std::exception&) {
+            ++report.FailedObjects;
+        }
+    }
+    return report;
+}
+
+} // namespace quillan
