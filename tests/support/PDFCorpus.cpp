@@ -1,0 +1,32 @@
+#include "PDFCorpus.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace quillan::test {
+
+std::vector<std::filesystem::path> CorpusFiles()
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    const std::filesystem::path root(QUILLAN_CORPUS_DIR);
+    if (!std::filesystem::is_directory(root, error))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (entry.is_regular_file() && extension == ".pdf")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace quillan::test
