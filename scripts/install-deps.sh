@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  zlib1g-dev
+  zlib1g-dev libssl-dev
+  qpdf poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

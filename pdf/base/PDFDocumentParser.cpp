@@ -354,7 +354,7 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position)
         std::string_view head = GetData().substr(static_cast<size_t>(bodyStart),
                                                  static_cast<size_t>(std::min(end, streamKeyword == npos ? end : streamKeyword) - bodyStart));
         if (head.find("/ObjStm") != std::string_view::npos)
-            FObjectStreams.push_back(entry->FNumber);
+            FObjectStreams.emplace_back(entry->FNumber, position);
         else if (head.find("/XRef") != std::string_view::npos)
             FCrossReferenceStreams.push_back(entry->FNumber);
 
@@ -386,16 +386,21 @@ void TPDFDocumentParser::FindObjects()
             position = std::max(start + 1, GetCurrentPosition());
         }
     }
-    for (int32_t number : FObjectStreams)
-        AddStreamElementsOf(number);
+    // Newest first: an element once added is not replaced.
+    for (auto it = FObjectStreams.rbegin(); it != FObjectStreams.rend(); ++it)
+        AddStreamElementsOf(it->first, it->second);
 }
 
-void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber)
+void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber, int64_t offset)
 {
     try {
-        TPDFPtr<TPDFStream> stream = FRepository->GetStream(objectStreamNumber);
+        // Read aside rather than resolved: the repository keeps only what it parses once the
+        // document's decryption is known.
+        TPDFPtr<TPDFStream> stream = PDFCast<TPDFStream>(ReadObject(offset));
         if (!stream)
             return;
+        stream->FNumber = objectStreamNumber;
+        stream->FEncryptionInfo = FRepository->GetEncryptionService();
         int32_t count = stream->GetDictionary()->GetInteger("N", PDFInvalidValue);
         if (count == PDFInvalidValue || count <= 0)
             return;
@@ -403,8 +408,8 @@ void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber)
         TPDFBaseParser header(data, 0);
         for (int32_t index = 0; index < count; ++index) {
             TPDFBasePtr number = header.DoReadObject();
-            TPDFBasePtr offset = header.DoReadObject();
-            if (!number || !offset || number->GetObjectType() != otInteger)
+            TPDFBasePtr objectOffset = header.DoReadObject();
+            if (!number || !objectOffset || number->GetObjectType() != otInteger)
                 break;
             int32_t objectNumber = static_cast<TPDFInteger*>(number.Get())->FIntegerValue;
             if (objectNumber > 0)

@@ -49,7 +49,7 @@ private:
     // Reads an object definition during the rebuild; false when none starts here.
     bool ReadObjectSlot(int64_t position);
     // Makes the objects of a found object stream reachable when nothing else defines them.
-    void AddStreamElementsOf(int32_t objectStreamNumber);
+    void AddStreamElementsOf(int32_t objectStreamNumber, int64_t offset);
     TPDFPtr<TPDFReaderDictionary> ChooseRebuiltTrailer();
 
     // Numbers the classic table being read marked free.
@@ -57,7 +57,7 @@ private:
     // What the rebuild scan passed: positions after "trailer" keywords, and the objects that
     // are object streams or cross-reference streams.
     std::vector<int64_t> FTrailerPositions;
-    std::vector<int32_t> FObjectStreams;
+    std::vector<std::pair<int32_t, int64_t>> FObjectStreams;
     std::vector<int32_t> FCrossReferenceStreams;
 };
 

@@ -2,14 +2,15 @@
 
 #include "PDFBase.h"
 
-#include <algorithm>
-
 namespace quillan {
 
 TLZWDecoder::TLZWDecoder(bool earlyChange) : FEarlyChange(earlyChange), FTable(TableLimit)
 {
-    for (unsigned code = 0; code < 256; ++code)
-        FTable[code] = {0, 1, static_cast<uint8_t>(code), static_cast<uint8_t>(code)};
+    FSequences.reserve(64 * 1024);
+    for (unsigned code = 0; code < 256; ++code) {
+        FSequences.push_back(static_cast<char>(code));
+        FTable[code] = {code, 1};
+    }
     ResetTable();
 }
 
@@ -17,25 +18,16 @@ void TLZWDecoder::ResetTable()
 {
     FWidth = FirstWidth;
     FNextFree = FirstFreeIndex;
+    FSequences.resize(256);
 }
 
-bool TLZWDecoder::AppendEntry(unsigned code, std::string& result)
+void TLZWDecoder::AddEntry(unsigned previous, uint8_t lastByte)
 {
-    const size_t length = FTable[code].Length;
-    const size_t start = result.size();
-    const size_t room = PDFMaxFilterOutput - start;
-    const size_t kept = std::min(length, room);
-    result.resize(start + kept);
-    // Entries are chains of prefixes; walk the chain from the last byte backwards, writing
-    // only the bytes that fit under the cap.
-    auto* out = reinterpret_cast<uint8_t*>(result.data()) + start;
-    for (size_t position = length; position-- > 0;) {
-        const TEntry& entry = FTable[code];
-        if (position < kept)
-            out[position] = entry.Last;
-        code = entry.Prefix;
-    }
-    return kept == length && result.size() < PDFMaxFilterOutput;
+    const TEntry prefix = FTable[previous];
+    const auto offset = static_cast<uint32_t>(FSequences.size());
+    FSequences.append(FSequences, prefix.Offset, prefix.Length);
+    FSequences.push_back(static_cast<char>(lastByte));
+    FTable[FNextFree++] = {offset, prefix.Length + 1};
 }
 
 void TLZWDecoder::Decode(std::string_view data, std::string& result)
@@ -67,32 +59,33 @@ void TLZWDecoder::Decode(std::string_view data, std::string& result)
         if (code == EndOfDataCode)
             break;
 
-        uint8_t firstByte;
-        bool complete;
+        std::string_view sequence;
+        bool repeatFirst = false;
         if (code < 256 || code < FNextFree) {
-            firstByte = FTable[code].First;
-            complete = AppendEntry(code, result);
+            sequence = std::string_view(FSequences).substr(FTable[code].Offset, FTable[code].Length);
         } else {
             // A code not yet in the table stands for the previous sequence followed by its
             // own first byte.
             if (previous < 0)
                 break;
-            firstByte = FTable[previous].First;
-            complete = AppendEntry(static_cast<unsigned>(previous), result);
-            if (complete) {
-                result.push_back(static_cast<char>(firstByte));
-                complete = result.size() < PDFMaxFilterOutput;
-            }
+            sequence = std::string_view(FSequences).substr(FTable[previous].Offset, FTable[previous].Length);
+            repeatFirst = true;
         }
-        if (!complete)
+        const auto firstByte = static_cast<uint8_t>(sequence.front());
+
+        const size_t room = PDFMaxFilterOutput - result.size();
+        if (sequence.size() + repeatFirst > room) {
+            result.append(sequence.substr(0, room));
             break;
+        }
+        result.append(sequence);
+        if (repeatFirst)
+            result.push_back(static_cast<char>(firstByte));
 
         if (previous >= 0 && FNextFree < TableLimit) {
             if (!FEarlyChange && FNextFree == (1u << FWidth) - 1 && FWidth < WidthLimit)
                 ++FWidth;
-            const TEntry& prefix = FTable[previous];
-            FTable[FNextFree++] = {static_cast<uint16_t>(previous), static_cast<uint16_t>(prefix.Length + 1), firstByte,
-                                   prefix.First};
+            AddEntry(static_cast<unsigned>(previous), firstByte);
             if (FEarlyChange && FNextFree == (1u << FWidth) - 1 && FWidth < WidthLimit)
                 ++FWidth;
         }

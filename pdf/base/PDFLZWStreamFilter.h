@@ -28,22 +28,22 @@ private:
     // table stops growing there and its memory stays fixed.
     static constexpr unsigned TableLimit = 1u << WidthLimit;
 
+    // Entries are stored whole, one after another in FSequences, so that a code's bytes
+    // are copied in one piece. The table stops at 4096 entries and each entry is at most
+    // one byte longer than the one before it, so this storage stays below 8 MiB.
     struct TEntry {
-        uint16_t Prefix;
-        uint16_t Length;
-        uint8_t Last;
-        uint8_t First;
+        uint32_t Offset;
+        uint32_t Length;
     };
 
     void ResetTable();
-    // Appends the sequence of a table entry, cut at the output cap; false once the cap is
-    // reached.
-    bool AppendEntry(unsigned code, std::string& result);
+    void AddEntry(unsigned previous, uint8_t lastByte);
 
     bool FEarlyChange;
     unsigned FWidth = FirstWidth;
     unsigned FNextFree = FirstFreeIndex;
     std::vector<TEntry> FTable;
+    std::string FSequences;
 };
 
 class TPDFLZWStreamFilter : public TPDFPredictableStreamFilter {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -96,7 +95,7 @@ TEST(FlateStreamFilterTest, StopsABombAtTheOutputCap)
 {
     // 300 MiB of zeros deflate to a few hundred kilobytes.
     z_stream stream{};
-    ASSERT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    ASSERT_EQ(deflateInit(&stream, Z_BEST_SPEED), Z_OK);
     const std::string zeros(1 << 20, '\0');
     std::string bomb;
     char buffer[1 << 16];
@@ -115,7 +114,7 @@ TEST(FlateStreamFilterTest, StopsABombAtTheOutputCap)
 
     const std::string decoded = Decode("FlateDecode", bomb);
     ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
-    EXPECT_TRUE(std::all_of(decoded.begin(), decoded.end(), [](char c) { return c == 0; }));
+    EXPECT_EQ(decoded.find_first_not_of('\0'), std::string::npos);
 }
 
 // ---- LZW
@@ -262,7 +261,7 @@ TEST(LZWStreamFilterTest, StopsABombAtTheOutputCap)
     codes.insert(codes.end(), 80000, {4095, 12});
     const std::string decoded = Decode("LZW", PackCodes(codes));
     ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
-    EXPECT_TRUE(std::all_of(decoded.begin(), decoded.end(), [](char c) { return c == 'a'; }));
+    EXPECT_EQ(decoded.find_first_not_of('a'), std::string::npos);
 }
 
 // ---- Predictors
