@@ -1,5 +1,7 @@
 #include "PDFUtils.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace quillan {
@@ -16,6 +18,20 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
     const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
+}
+
+// The inverse of DaysFromCivil.
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day)
+{
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
 bool IsLeapYear(int year)
@@ -92,6 +108,25 @@ double TPDFUtils::ConvertToDate(std::string_view text)
 
     const double days = double(DaysFromCivil(year, month, day) - DateOrigin);
     return days + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+std::string TPDFUtils::DateToISO8601(double date)
+{
+    if (date == PDFInvalidDate || !std::isfinite(date) || std::fabs(date) > 1e8)
+        return {};
+    // Days counted from 30 December 1899 with the time of day as the fraction.
+    int64_t seconds = static_cast<int64_t>(std::llround(date * 86400.0));
+    int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    int64_t secondOfDay = seconds - days * 86400;
+    int64_t year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(days + DaysFromCivil(1899, 12, 30), year, month, day);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d", static_cast<long long>(year), month, day,
+                  static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
+                  static_cast<int>(secondOfDay % 60));
+    return text;
 }
 
 } // namespace quillan

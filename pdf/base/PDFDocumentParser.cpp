@@ -146,8 +146,14 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailer(int64_t offset)
                 return nullptr;
             TPDFPtr<TPDFReaderDictionary> trailer = ReadTrailerDictionaryAt(GetCurrentPosition());
             TPDFBase* hybrid = trailer ? trailer->GetObject("XRefStm") : nullptr;
-            if (hybrid && hybrid->GetObjectType() == otInteger)
-                ReadTrailerStream(static_cast<TPDFInteger*>(hybrid)->FIntegerValue - FPositionOffset, true);
+            if (hybrid && hybrid->GetObjectType() == otInteger) {
+                // The stream only adds to a table that was read fine, so damage there costs
+                // the compressed objects alone.
+                try {
+                    ReadTrailerStream(static_cast<TPDFInteger*>(hybrid)->FIntegerValue - FPositionOffset, true);
+                } catch (const std::exception&) {
+                }
+            }
             return trailer;
         }
     }
@@ -321,11 +327,15 @@ std::string TPDFDocumentParser::ReadTrailerData()
     return std::string(GetData().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
-bool TPDFDocumentParser::ReadObjectSlot(int64_t position)
+bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePosition)
 {
+    resumePosition = position + 1;
     try {
         SetCurrentPosition(position);
         int64_t number = ReadNumber();
+        // A failed attempt resumes after the first number: the second one may be the start
+        // of the next definition (as after "startxref 290 %%EOF").
+        resumePosition = GetCurrentPosition();
         int64_t generation = ReadNumber();
         if (!IsObjectNumber(number) || !SkipSpaces(true) || !IsKeywordAt("obj"))
             return false;
@@ -380,10 +390,11 @@ void TPDFDocumentParser::FindObjects()
         if (IsKeywordAt("trailer")) {
             FTrailerPositions.push_back(start + 7);
             position = start + 7;
-        } else if (IsDigit(FCurrent) && ReadObjectSlot(start)) {
-            position = GetCurrentPosition();
+        } else if (IsDigit(FCurrent)) {
+            int64_t resumePosition = start + 1;
+            position = ReadObjectSlot(start, resumePosition) ? GetCurrentPosition() : std::max(start + 1, resumePosition);
         } else {
-            position = std::max(start + 1, GetCurrentPosition());
+            position = start + 1;
         }
     }
     // Newest first: an element once added is not replaced.

@@ -46,8 +46,9 @@ private:
     // hide their compressed objects from older readers that way).
     TPDFPtr<TPDFReaderDictionary> ReadTrailerStream(int64_t position, bool replaceSectionFreeEntries = false);
     TPDFPtr<TPDFReaderDictionary> ReadTrailerDictionaryAt(int64_t position);
-    // Reads an object definition during the rebuild; false when none starts here.
-    bool ReadObjectSlot(int64_t position);
+    // Reads an object definition during the rebuild; false when none starts here, with the
+    // position the scan goes on from.
+    bool ReadObjectSlot(int64_t position, int64_t& resumePosition);
     // Makes the objects of a found object stream reachable when nothing else defines them.
     void AddStreamElementsOf(int32_t objectStreamNumber, int64_t offset);
     TPDFPtr<TPDFReaderDictionary> ChooseRebuiltTrailer();

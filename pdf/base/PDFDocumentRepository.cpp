@@ -20,6 +20,10 @@ TPDFDocumentRepository::~TPDFDocumentRepository()
 void TPDFDocumentRepository::Clear()
 {
     std::lock_guard lock(FLock);
+    FCatalog = nullptr;
+    FSharedResources = nullptr;
+    FFontDataStorage = nullptr;
+    FImageDataStorage = nullptr;
     TPDFCustomRepository::Clear();
 }
 
@@ -62,8 +66,13 @@ TPDFBasePtr TPDFDocumentRepository::ResolveObject(int32_t number)
     TPDFBaseType kind = entry->GetObjectType();
     if (kind != otIndirectReference && kind != otIndirectObject && kind != otStreamElement)
         return TPDFBasePtr(entry);
-    if (kind == otIndirectReference && !static_cast<TPDFReference*>(entry)->FIsSlot)
-        return nullptr; // a free entry stands for the null object
+    if (kind == otIndirectReference) {
+        auto* reference = static_cast<TPDFReference*>(entry);
+        if (reference->FIsFree)
+            return nullptr; // a free entry stands for the null object
+        if (!reference->FIsSlot)
+            return TPDFBasePtr(entry); // an object whose value is itself a reference
+    }
     if (FResolving.size() >= MaxResolveDepth || !FResolving.insert(number).second)
         return nullptr;
     // Keeps the entry alive while it may be replaced under this number.
@@ -113,7 +122,8 @@ TPDFBasePtr TPDFDocumentRepository::ParseBody(int32_t number, std::string_view b
 {
     std::unique_ptr<TPDFStructureParser> parser = CreateObjectParser(number);
     TPDFBasePtr object = parser->ReadObject(body, 0);
-    if (object)
+    // A reference keeps the number it points to.
+    if (object && object->GetObjectType() != otIndirectReference)
         object->FNumber = number;
     return object;
 }

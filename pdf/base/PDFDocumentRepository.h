@@ -36,6 +36,17 @@ public:
     // Every object number with an entry, in ascending order.
     std::vector<int32_t> GetObjectNumbers();
 
+    // Document-wide objects that the layers above keep with the file: the catalog, the shared
+    // resources table, the font and image caches.
+    TPDFReferencedObject* GetCatalog() const { return FCatalog.Get(); }
+    void SetCatalog(TPDFReferencedObject* catalog) { FCatalog = catalog; }
+    TPDFReferencedObject* GetSharedResources() const { return FSharedResources.Get(); }
+    void SetSharedResources(TPDFReferencedObject* table) { FSharedResources = table; }
+    TPDFReferencedObject* GetFontDataStorage() const { return FFontDataStorage.Get(); }
+    void SetFontDataStorage(TPDFReferencedObject* storage) { FFontDataStorage = storage; }
+    TPDFReferencedObject* GetImageDataStorage() const { return FImageDataStorage.Get(); }
+    void SetImageDataStorage(TPDFReferencedObject* storage) { FImageDataStorage = storage; }
+
     TPDFDocumentParser& GetParser() { return *FParser; }
     const std::string& GetFileData() const { return FStream; }
     // Guards resolution, font and image creation; re-entrant for its thread.
@@ -50,6 +61,10 @@ private:
     std::string FStream;
     std::unique_ptr<TPDFDocumentParser> FParser;
     TPDFBasePtr FEncryptionInfo;
+    TPDFPtr<TPDFReferencedObject> FCatalog;
+    TPDFPtr<TPDFReferencedObject> FSharedResources;
+    TPDFPtr<TPDFReferencedObject> FFontDataStorage;
+    TPDFPtr<TPDFReferencedObject> FImageDataStorage;
     IPDFEncryptionInfo* FEncryptionService = nullptr;
     // Numbers being resolved on the lock's thread: a definition that refers back to itself
     // (a stream whose Length is its own number) resolves to none instead of looping.

@@ -9,6 +9,12 @@ struct TPointF {
     float Y = 0;
 };
 
+struct TSizeF {
+    float Width = 0;
+    float Height = 0;
+    friend bool operator==(const TSizeF&, const TSizeF&) = default;
+};
+
 // In PDF user space; Top is the larger y once normalised.
 struct TRectF {
     float Left = 0;

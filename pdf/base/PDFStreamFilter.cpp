@@ -7,6 +7,7 @@
 #include "PDFImageStreamFilters.h"
 #include "PDFLZWStreamFilter.h"
 #include "PDFRunLengthDecodeFilter.h"
+#include "PDFUtils.h"
 
 namespace quillan {
 
@@ -92,7 +93,13 @@ TPDFStreamFilterPtr TPDFStreamFilterFactory::CreateFilter(std::string_view name,
             create = found->second.Create;
     }
     TPDFStreamFilterPtr filter(create ? create() : new TPDFUnknownStreamFilter());
-    filter->Initialize(parameters);
+    try {
+        filter->Initialize(parameters);
+    } catch (const EPDFConvertError&) {
+        // A parameter of a kind that cannot be read (a name where a number belongs) makes
+        // the parameters unusable, which is a format error of this filter like any other.
+        TPDFUtils::Abort();
+    }
     return filter;
 }
 

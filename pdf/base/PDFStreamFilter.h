@@ -97,7 +97,7 @@ public:
     void UnregisterFilter(const TPDFStreamFilterClass& filterClass);
 
     // An initialised instance of the class registered under the name; an unknown name gives
-    // the pass-through filter.
+    // the pass-through filter. Parameters the filter cannot accept raise EPDFAbortException.
     TPDFStreamFilterPtr CreateFilter(std::string_view name, TPDFBase* parameters);
 
 private:

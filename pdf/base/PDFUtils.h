@@ -35,6 +35,8 @@ struct TPDFUtils {
     static std::string ConvertToText(std::string_view bytes);
     // A PDF date string as days counted from 30 December 1899, or PDFInvalidDate.
     static double ConvertToDate(std::string_view text);
+    // A date-time value as "YYYY-MM-DDTHH:MM:SS"; empty for PDFInvalidDate.
+    static std::string DateToISO8601(double date);
 
     // A colour channel value (already scaled to 0..255) as a byte, rounding half to even
     // and keeping the low 8 bits.

@@ -1,6 +1,8 @@
 #include "pdf/base/PDFBase.h"
 #include "pdf/base/PDFLZWStreamFilter.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "support/PDFFilterTesting.h"
+#include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,29 +17,8 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Decode(std::string_view name, std::string_view data, TPDFBase* parameters = nullptr)
-{
-    return PDFCreateStreamFilter(name, parameters)->Decode(data);
-}
-
-TPDFPtr<TPDFDictionary> Parameters(std::initializer_list<std::pair<const char*, int32_t>> entries)
-{
-    auto dictionary = MakePDF<TPDFDictionary>();
-    for (const auto& [key, value] : entries)
-        dictionary->Add(key, value);
-    return dictionary;
-}
-
-std::string ZlibCompress(std::string_view data)
-{
-    uLongf size = compressBound(data.size());
-    std::string result(size, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                       data.size()),
-              Z_OK);
-    result.resize(size);
-    return result;
-}
+using test::Decode;
+using test::Parameters;
 
 // Text-like data with enough variety to fill an LZW table past several code widths.
 std::string SampleText(size_t size)
@@ -60,7 +41,7 @@ std::string SampleText(size_t size)
 TEST(FlateStreamFilterTest, KeepsTheIntactPrefixOfDamagedStreams)
 {
     const std::string original = SampleText(200000);
-    const std::string compressed = ZlibCompress(original);
+    const std::string compressed = test::Deflate(original);
     std::string corrupted = compressed;
     for (size_t i = compressed.size() / 2; i < compressed.size() / 2 + 64; ++i)
         corrupted[i] = static_cast<char>(~corrupted[i]);
@@ -315,7 +296,7 @@ TEST(PredictableStreamFilterTest, UndoesPredictors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Decode("FlateDecode", ZlibCompress(c.Predicted), c.Parameters.Get()), c.Expected);
+        EXPECT_EQ(Decode("FlateDecode", test::Deflate(c.Predicted), c.Parameters.Get()), c.Expected);
     }
     // The same predictors follow LZW.
     EXPECT_EQ(Decode("LZWDecode", PackCodes({{2, 9}, {1, 9}, {2, 9}, {2, 9}, {1, 9}, {1, 9}, {257, 9}}),
@@ -327,7 +308,7 @@ TEST(PredictableStreamFilterTest, CapsTheOutputOfAHostileRowSize)
 {
     // One short row of a 2^31-byte row size: the output would be 2 GiB of mostly zeros.
     auto parameters = Parameters({{"Predictor", 12}, {"Columns", -2147483647 - 1}});
-    const std::string decoded = Decode("Fl", ZlibCompress("\x02\x01\x02\x03"), parameters.Get());
+    const std::string decoded = Decode("Fl", test::Deflate("\x02\x01\x02\x03"), parameters.Get());
     ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
     EXPECT_EQ(decoded.substr(0, 4), "\x01\x02\x03\x00"s);
 }

@@ -1,6 +1,7 @@
 #include "pdf/base/PDFBase.h"
 #include "pdf/base/PDFColor.h"
 #include "pdf/base/PDFExceptions.h"
+#include "pdf/base/PDFNamedObjectDictionary.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "pdf/base/PDFStructureParser.h"
@@ -284,6 +285,23 @@ TEST(Utils, ConversionsAndMatrices)
     TPointF point = TPDFUtils::ArrayToPointF(matrix->GetArray("M"), 4);
     EXPECT_EQ(point.X, 10);
     EXPECT_EQ(point.Y, 20);
+}
+
+} // namespace
+} // namespace quillan
+
+namespace quillan {
+namespace {
+
+TEST(NamedObjectDictionary, SkipsNamesTheTargetHolds)
+{
+    TPDFDictionary fonts;
+    fonts.Add("F0", 1);
+    fonts.Add("F2", 1);
+    TPDFNamedObjectDictionary names("F");
+    EXPECT_EQ(names.GetNewName(&fonts), "F1");
+    EXPECT_EQ(names.GetNewName(&fonts), "F3");
+    EXPECT_EQ(names.GetNewName(nullptr), "F4");
 }
 
 } // namespace

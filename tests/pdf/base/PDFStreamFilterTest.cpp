@@ -3,9 +3,10 @@
 #include "pdf/base/PDFExceptions.h"
 #include "pdf/base/PDFImageStreamFilters.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "support/PDFFilterTesting.h"
+#include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <stdexcept>
 #include <string>
@@ -17,29 +18,8 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string Decode(std::string_view name, std::string_view data, TPDFBase* parameters = nullptr)
-{
-    return PDFCreateStreamFilter(name, parameters)->Decode(data);
-}
-
-TPDFPtr<TPDFDictionary> Parameters(std::initializer_list<std::pair<const char*, int32_t>> entries)
-{
-    auto dictionary = MakePDF<TPDFDictionary>();
-    for (const auto& [key, value] : entries)
-        dictionary->Add(key, value);
-    return dictionary;
-}
-
-std::string ZlibCompress(std::string_view data)
-{
-    uLongf size = compressBound(data.size());
-    std::string result(size, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                       data.size()),
-              Z_OK);
-    result.resize(size);
-    return result;
-}
+using test::Decode;
+using test::Parameters;
 
 TEST(StreamFilterFactoryTest, FullNamesAndAbbreviationsDecodeAlike)
 {
@@ -53,7 +33,7 @@ TEST(StreamFilterFactoryTest, FullNamesAndAbbreviationsDecodeAlike)
         std::string Expected;
     };
     const std::vector<Case> cases = {
-        {"FlateDecode", "Fl", ZlibCompress(text), text},
+        {"FlateDecode", "Fl", test::Deflate(text), text},
         {"LZWDecode", "LZW", lzw, "AB"},
         {"ASCIIHexDecode", "AHx", "4A 6 >", "\x4A\x60"},
         {"ASCII85Decode", "A85", "z~>", "\0\0\0\0"s},
@@ -80,6 +60,35 @@ TEST(StreamFilterFactoryTest, UnknownNamesPassDataThrough)
         EXPECT_EQ(Decode(name, data), data);
     }
     EXPECT_EQ(PDFCreateStreamFilter("NoSuchFilter", nullptr)->GetShortName(), "_");
+}
+
+TEST(StreamFilterFactoryTest, UnusableParametersMakeTheStreamEmpty)
+{
+    struct Case {
+        const char* Name;
+        const char* Filter;
+        const char* Key;
+        TPDFPtr<TPDFBase> Value;
+        std::string Expected;
+    };
+    const std::vector<Case> cases = {
+        {"usable parameters", "FlateDecode", "Columns", MakePDF<TPDFInteger>(3), "stream data"},
+        {"a name where a number belongs", "FlateDecode", "Predictor", MakePDF<TPDFName>("Up"), ""},
+        {"a refused ColorTransform", "DCTDecode", "ColorTransform", MakePDF<TPDFInteger>(2), ""},
+        {"JBIG2Globals that is not a stream", "JBIG2Decode", "JBIG2Globals", MakePDF<TPDFArray>(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto parameters = MakePDF<TPDFDictionary>();
+        parameters->Add(c.Key, c.Value);
+        auto dictionary = MakePDF<TPDFDictionary>();
+        dictionary->Add("Filter", MakePDF<TPDFName>(c.Filter));
+        dictionary->Add("DecodeParms", parameters);
+        const bool flate = std::string_view(c.Filter) == "FlateDecode";
+        auto stream = MakePDF<TPDFStream>(dictionary.Get(), flate ? test::Deflate("stream data") : "stream data");
+        stream->PopulateFilters();
+        EXPECT_EQ(stream->GetUncompressedData(), c.Expected);
+    }
 }
 
 class TUpperCaseFilter : public TPDFCustomStreamFilter {
@@ -130,9 +139,9 @@ TEST(StreamFilterFactoryTest, RegistrationKeepsTheFirstClassOfAName)
 
     // A built-in name cannot be taken over by registering another class under it.
     factory.RegisterFilter(PDFStreamFilterClass<TFakeFlate>());
-    EXPECT_EQ(Decode("Fl", ZlibCompress("abc")), "abc");
+    EXPECT_EQ(Decode("Fl", test::Deflate("abc")), "abc");
     factory.UnregisterFilter(PDFStreamFilterClass<TFakeFlate>());
-    EXPECT_EQ(Decode("Fl", ZlibCompress("abc")), "abc");
+    EXPECT_EQ(Decode("Fl", test::Deflate("abc")), "abc");
 }
 
 template <class E>

@@ -1,0 +1,26 @@
+#include "PDFFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace quillan {
+
+std::string PDFReadWholeFile(const std::string& fileName)
+{
+    std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
+    if (!file)
+        throw std::system_error(errno, std::generic_category(), fileName);
+    std::string data;
+    char buffer[1 << 16];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        data.append(buffer, read);
+    // Reading a folder opens fine and fails here.
+    if (std::ferror(file.get()))
+        throw std::system_error(errno ? errno : EIO, std::generic_category(), fileName);
+    return data;
+}
+
+} // namespace quillan

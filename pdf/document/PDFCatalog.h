@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PDFPages.h"
+
+namespace quillan {
+
+// The document catalog: the page tree, and the dictionary that the interactive parts (open
+// action or destination, interactive form, names, outlines) are read from.
+class TPDFCatalog : public TPDFObject {
+public:
+    std::string GetTypeName() const override { return "Catalog"; }
+
+    // A missing dictionary or a missing Pages dictionary raises EPDFAbortException, and so
+    // does a page tree that lists a page twice.
+    void Read(TPDFReaderDictionary* dictionary) override;
+    void ReadProperties(TPDFReaderDictionary* dictionary) override;
+
+    TPDFPages* GetPages() const { return FPages.Get(); }
+    TPDFReaderDictionary* GetDictionary() const { return FDictionary.Get(); }
+
+private:
+    TPDFPtr<TPDFReaderDictionary> FDictionary;
+    TPDFPtr<TPDFPages> FPages;
+};
+
+} // namespace quillan

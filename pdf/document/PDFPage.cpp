@@ -1,0 +1,279 @@
+#include "PDFPage.h"
+
+#include "pdf/base/PDFReaderDictionary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillan {
+
+namespace {
+
+[[maybe_unused]] const bool PageClassesRegistered = [] {
+    PDFRegisterDocumentObjectClass<TPDFPageData>("Page");
+    PDFRegisterDocumentObjectClass<TPDFPageContents>("Contents");
+    return true;
+}();
+
+TPDFPtr<TPDFStream> AsStream(TPDFBase* value)
+{
+    if (!value)
+        return nullptr;
+    if (value->GetObjectType() == otStream)
+        return TPDFPtr<TPDFStream>(static_cast<TPDFStream*>(value));
+    if (value->GetObjectType() == otDictionary)
+        return TPDFPtr<TPDFStream>(static_cast<TPDFDictionary*>(value)->FStreamRef);
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TPDFPageContents
+
+void TPDFPageContents::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    FContentList.clear();
+    TPDFBase* stored = nullptr;
+    if (dictionary && dictionary->TryGetObject("Contents", stored))
+        ReadContentList(stored, dictionary->GetRepository());
+}
+
+void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* repository)
+{
+    TPDFBasePtr held(value);
+    // A reference leads to a stream, an array or a stream's dictionary; a reference to a
+    // reference is damage, so a few steps are enough.
+    for (int step = 0; held && step < 4; ++step) {
+        switch (held->GetObjectType()) {
+        case otIndirectReference:
+            held = repository ? repository->ResolveObject(held->FNumber) : nullptr;
+            continue;
+        case otArray: {
+            auto* array = static_cast<TPDFArray*>(held.Get());
+            for (int i = 0; i < array->Count(); ++i) {
+                TPDFBase* element = array->Elements(i);
+                TPDFPtr<TPDFStream> stream;
+                if (element && element->GetObjectType() == otIndirectReference) {
+                    if (repository)
+                        stream = repository->GetStream(element->FNumber);
+                } else {
+                    stream = AsStream(element);
+                }
+                if (stream)
+                    FContentList.push_back(stream);
+            }
+            return;
+        }
+        default:
+            // A stream, or a dictionary that is a stream's; an empty or any other dictionary
+            // and every other kind give no content.
+            if (TPDFPtr<TPDFStream> stream = AsStream(held.Get()))
+                FContentList.push_back(stream);
+            return;
+        }
+    }
+}
+
+std::string TPDFPageContents::GetData() const
+{
+    std::string data;
+    for (const TPDFPtr<TPDFStream>& stream : FContentList) {
+        data += stream->GetUncompressedData();
+        data += ' ';
+    }
+    return data;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPDFPageData
+
+void TPDFPageData::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    FDictionary = dictionary;
+    FContents = MakePDF<TPDFPageContents>();
+    FContents->SetRepository(FRepository);
+    FContents->SetOwner(this);
+    FContents->Read(dictionary);
+    FTransparencyGroup = dictionary ? dictionary->GetDictionary("Group") : nullptr;
+}
+
+TPDFPage* TPDFPageData::GetPage() const
+{
+    return dynamic_cast<TPDFPage*>(FOwner);
+}
+
+TPDFResources* TPDFPageData::GetResources() const
+{
+    TPDFPage* page = GetPage();
+    return page ? page->GetResources() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPDFPage
+
+void TPDFPage::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    TPDFPageTreeObject::ReadProperties(dictionary);
+    TPDFDeferredObjectInfo info;
+    info.Name = "Pages";
+    info.Key = "Type";
+    info.Number = dictionary ? dictionary->FNumber : PDFInvalidValue;
+    info.SourceObject = dictionary;
+    // The tree walk accepts a leaf without Type as a page; its data is still page data.
+    info.DefaultClass = "Page";
+    FDeferredData = MakePDF<TPDFDeferredObject>(std::move(info));
+    FDeferredData->SetRepository(FRepository);
+    FDeferredData->SetOwner(this);
+}
+
+TPDFPtr<TPDFPageData> TPDFPage::GetData()
+{
+    if (!FDeferredData)
+        return nullptr;
+    return PDFCast<TPDFPageData>(FDeferredData->GetResolvedObject());
+}
+
+TPDFReaderDictionary* TPDFPage::GetDictionary() const
+{
+    if (!FDeferredData)
+        return nullptr;
+    return dynamic_cast<TPDFReaderDictionary*>(FDeferredData->GetInfo().SourceObject.Get());
+}
+
+TRectF TPDFPage::GetBounds() const
+{
+    TRectF crop = GetCropBox();
+    return crop.IsEmpty() ? GetMediaBox() : crop;
+}
+
+TSizeF TPDFPage::GetSize() const
+{
+    TRectF bounds = GetBounds();
+    float width = std::fabs(bounds.Right - bounds.Left);
+    float height = std::fabs(bounds.Top - bounds.Bottom);
+    int32_t angle = GetNormalizedRotationAngle();
+    if (angle == 90 || angle == 270)
+        std::swap(width, height);
+    return {width, height};
+}
+
+int32_t TPDFPage::GetNormalizedRotationAngle() const
+{
+    return TPDFUtils::NormalizeRotate(GetRotationAngle());
+}
+
+int32_t TPDFPage::CalculateRotationAngle(TPDFViewRotation viewAngle) const
+{
+    // Normalised first: a huge Rotate less the view's degrees must not overflow.
+    return TPDFUtils::NormalizeRotate(GetNormalizedRotationAngle() - PDFViewRotationDegrees(viewAngle));
+}
+
+TPointF TPDFPage::UserSpaceFactor(TPointF dpi) const
+{
+    float unit = static_cast<float>(GetUserUnit());
+    return {unit * dpi.X / 72.0f, unit * dpi.Y / 72.0f};
+}
+
+TPointF TPDFPage::GetTextExpansionFactor(TPointF scale) const
+{
+    return {15.0f / scale.X, 5.0f / scale.Y};
+}
+
+TPointF TPDFPage::ToUserSpace(TPointF point, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds,
+                              TPointF scale) const
+{
+    TPointF factor = UserSpaceFactor(dpi);
+    TPointF r{factor.X * scale.X, factor.Y * scale.Y};
+    TRectF bounds = GetBounds();
+    float w = std::fabs(bounds.Right - bounds.Left);
+    float h = std::fabs(bounds.Top - bounds.Bottom);
+    TPointF result;
+    switch (CalculateRotationAngle(viewAngle)) {
+    case 90:
+        result = {point.Y * r.X, point.X * r.Y};
+        break;
+    case 180:
+        result = {(w - point.X) * r.X, point.Y * r.Y};
+        break;
+    case 270:
+        result = {(h - point.Y) * r.X, (w - point.X) * r.Y};
+        break;
+    default:
+        result = {point.X * r.X, (h - point.Y) * r.Y};
+        break;
+    }
+    return {result.X + screenBounds.Left, result.Y + screenBounds.Top};
+}
+
+TRectF TPDFPage::ToUserSpace(const TRectF& rect, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds,
+                             TPointF scale) const
+{
+    TPointF a = ToUserSpace(TPointF{rect.Left, rect.Top}, dpi, viewAngle, screenBounds, scale);
+    TPointF b = ToUserSpace(TPointF{rect.Right, rect.Bottom}, dpi, viewAngle, screenBounds, scale);
+    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
+}
+
+TPointF TPDFPage::FromUserSpace(TPointF point, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds,
+                                TPointF scale) const
+{
+    TPointF f = UserSpaceFactor(dpi);
+    TRectF bounds = GetBounds();
+    float w = std::fabs(bounds.Right - bounds.Left);
+    float h = std::fabs(bounds.Top - bounds.Bottom);
+    TPointF m{(point.X - screenBounds.Left) / scale.X, (point.Y - screenBounds.Top) / scale.Y};
+    switch (CalculateRotationAngle(viewAngle)) {
+    case 90:
+        return {m.Y / f.Y, m.X / f.X};
+    case 180:
+        return {w - m.X / f.X, m.Y / f.Y};
+    case 270:
+        return {w - m.Y / f.Y, h - m.X / f.X};
+    default:
+        return {m.X / f.X, h - m.Y / f.Y};
+    }
+}
+
+TRectF TPDFPage::FromUserSpace(const TRectF& rect, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds,
+                               TPointF scale) const
+{
+    TPointF a = FromUserSpace(TPointF{rect.Left, rect.Top}, dpi, viewAngle, screenBounds, scale);
+    TPointF b = FromUserSpace(TPointF{rect.Right, rect.Bottom}, dpi, viewAngle, screenBounds, scale);
+    return {a.X, a.Y, b.X, b.Y};
+}
+
+bool TPDFPage::LockAndExecute(const std::function<void()>& procedure, bool tryLock)
+{
+    std::unique_lock lock(FLock, std::defer_lock);
+    if (tryLock) {
+        if (!lock.try_lock())
+            return false;
+    } else {
+        lock.lock();
+    }
+    struct TLockedMark {
+        std::atomic<int>& Count;
+        explicit TLockedMark(std::atomic<int>& count) : Count(count) { ++Count; }
+        ~TLockedMark() { --Count; }
+    } mark(FLocked);
+    if (procedure)
+        procedure();
+    return true;
+}
+
+void TPDFPage::Pack()
+{
+    LockAndExecute(
+        [this] {
+            if (FDeferredData)
+                FDeferredData->Reset();
+            if (TPDFResources* resources = GetResources())
+                resources->Pack();
+        },
+        false);
+    LockAndExecute([this] { FRecognizedContent = nullptr; }, false);
+    if (FOnPack)
+        FOnPack(this);
+}
+
+} // namespace quillan

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "PDFPageTreeObject.h"
+#include "PDFViewRotation.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace quillan {
+
+class TPDFPage;
+
+// The content streams of a page, in order.
+class TPDFPageContents : public TPDFObject {
+public:
+    std::string GetTypeName() const override { return "Contents"; }
+    // Reads the page dictionary's Contents.
+    void ReadProperties(TPDFReaderDictionary* dictionary) override;
+    // Adds the streams of a Contents value: none or an empty dictionary give nothing, an
+    // array one item per element that resolves to a stream, a stream one item; a reference
+    // or a stream's dictionary is resolved and examined again.
+    void ReadContentList(TPDFBase* value, TPDFCustomRepository* repository);
+
+    // Each stream's decoded data in order, each followed by one space.
+    std::string GetData() const;
+    const std::vector<TPDFPtr<TPDFStream>>& GetContentList() const { return FContentList; }
+
+    // The parsed operators (FCommands) arrive with the content-stream parser, which parses
+    // GetData() with the page's resources.
+    std::vector<TPDFPtr<TPDFStream>> FContentList;
+};
+
+// What a page shows: its dictionary, content streams and transparency group. Built on first
+// use and dropped when the page is packed.
+class TPDFPageData : public TPDFObject {
+public:
+    std::string GetTypeName() const override { return "Page"; }
+    void ReadProperties(TPDFReaderDictionary* dictionary) override;
+
+    TPDFReaderDictionary* GetDictionary() const { return FDictionary.Get(); }
+    TPDFPageContents* GetContents() const { return FContents.Get(); }
+    // The page's Group when it is a dictionary; none otherwise.
+    TPDFReaderDictionary* GetTransparencyGroup() const { return FTransparencyGroup.Get(); }
+    // The resources of the page that owns this data (own or inherited).
+    TPDFResources* GetResources() const;
+    TPDFPage* GetPage() const;
+
+    // Later layers add here: ExtractCommands/GetCommands (the content-stream parser runs on
+    // GetContents()->GetData() with GetResources()) and GetAnnotations (the Annots entry of
+    // GetDictionary(), read on first request).
+
+private:
+    TPDFPtr<TPDFReaderDictionary> FDictionary;
+    TPDFPtr<TPDFPageContents> FContents;
+    TPDFPtr<TPDFReaderDictionary> FTransparencyGroup;
+};
+
+// One page: its attributes are read at load, its data on first use. The page's lock
+// serialises rendering, recognition and packing.
+class TPDFPage : public TPDFPageTreeObject {
+public:
+    // Reads the attributes and sets up the deferred page data.
+    void ReadProperties(TPDFReaderDictionary* dictionary) override;
+
+    // The page data, built on first use (none when the dictionary's Type names no page-data
+    // class). The caller's hold keeps it alive through a concurrent Pack.
+    TPDFPtr<TPDFPageData> GetData();
+    TPDFReaderDictionary* GetDictionary() const;
+
+    // The crop box, or the media box when the crop box is empty.
+    TRectF GetBounds() const;
+    // The bounds' absolute width and height, exchanged for a page turned by 90 or 270.
+    TSizeF GetSize() const;
+    int32_t GetNormalizedRotationAngle() const;
+    // The page's rotation less the view's, normalised.
+    int32_t CalculateRotationAngle(TPDFViewRotation viewAngle) const;
+    // Device units per page unit at the resolution.
+    TPointF UserSpaceFactor(TPointF dpi) const;
+    // Hit-testing margins around text, in page units.
+    TPointF GetTextExpansionFactor(TPointF scale) const;
+
+    // Page space to device space, for a page drawn in screenBounds at the scale, and back.
+    TPointF ToUserSpace(TPointF point, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds, TPointF scale) const;
+    // Converts two corners, then orders them (Left <= Right, Top <= Bottom on the device).
+    TRectF ToUserSpace(const TRectF& rect, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds, TPointF scale) const;
+    TPointF FromUserSpace(TPointF point, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds, TPointF scale) const;
+    // Converts the corners (Left, Top) and (Right, Bottom) as they are.
+    TRectF FromUserSpace(const TRectF& rect, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds, TPointF scale) const;
+
+    // Runs the procedure under the page's lock: waiting for it, or, with tryLock, only when
+    // the lock is free at once. Returns whether the procedure ran.
+    bool LockAndExecute(const std::function<void()>& procedure, bool tryLock);
+    // Whether a procedure runs under the lock right now.
+    bool IsLocked() const { return FLocked.load(std::memory_order_relaxed) > 0; }
+
+    // Drops the page data and packs the resources, then drops the recognised content; the
+    // next use rebuilds them from the dictionaries.
+    void Pack();
+
+    // The text and image recognition results (built by the recognition layer), dropped by Pack.
+    TPDFReferencedObject* GetRecognizedContentData() const { return FRecognizedContent.Get(); }
+    void SetRecognizedContentData(TPDFReferencedObject* content) { FRecognizedContent = content; }
+
+    // Told after each Pack.
+    std::function<void(TPDFPage*)> FOnPack;
+
+private:
+    std::recursive_mutex FLock;
+    std::atomic<int> FLocked{0};
+    TPDFPtr<TPDFDeferredObject> FDeferredData;
+    TPDFPtr<TPDFReferencedObject> FRecognizedContent;
+};
+
+using TPDFPagePtr = TPDFPtr<TPDFPage>;
+
+} // namespace quillan
