@@ -1,46 +1,129 @@
 // quillan-cli: the engine without a window, for scripting, testing and measuring.
 
+#include "pdf/base/PDFExceptions.h"
+#include "pdf/base/PDFFile.h"
 #include "pdf/base/PDFStructureCheck.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
+using namespace quillan;
+
 constexpr int ExitUsage = 1;
 constexpr int ExitCannotOpen = 2;
+constexpr int ExitPassword = 3;
 
 const char* const Usage =
-    "usage: quillan-cli check FILE     read every object and stream of FILE and report what was found\n";
+    "usage: quillan-cli info FILE [--password PW]   document and page facts\n"
+    "       quillan-cli check FILE                  read every object and stream and report what was found\n";
 
-const char* VersionText(quillan::TPDFVersion version)
+struct TArguments {
+    std::string Command;
+    std::string File;
+    std::string Password;
+};
+
+std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return std::nullopt;
+    TArguments parsed{args[0], args[1], {}};
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--password" && i + 1 < args.size() && parsed.Command == "info")
+            parsed.Password = args[++i];
+        else
+            return std::nullopt;
+    }
+    return parsed;
+}
+
+const char* VersionText(TPDFVersion version)
 {
     static const char* const Names[] = {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7"};
     return Names[version];
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data)
+std::string FormatPoints(float value)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    return text;
 }
 
-int RunCheck(const std::string& path)
+void PrintInfo(const TPDFDocument& document)
 {
-    std::string data;
-    if (!ReadWholeFile(path, data)) {
-        std::cerr << path << ": " << std::strerror(errno) << "\n";
+    const TPDFDocumentInformation& info = document.GetInformation();
+    auto allowed = [](bool yes) { return yes ? "allowed" : "not allowed"; };
+    std::cout << "Version: " << VersionText(info.FVersion) << "\n"
+              << "Pages: " << document.GetPageCount() << "\n"
+              << "Encrypted: " << (document.GetIsEncrypted() ? "yes" : "no") << "\n"
+              << "Printing: " << allowed(document.GetAllowPrinting()) << "\n"
+              << "Copying: " << allowed(document.GetAllowContentExtraction()) << "\n"
+              << "Title: " << info.FTitle << "\n"
+              << "Author: " << info.FAuthor << "\n"
+              << "Subject: " << info.FSubject << "\n"
+              << "Keywords: " << info.FKeywords << "\n"
+              << "Creator: " << info.FApplication << "\n"
+              << "Producer: " << info.FProducer << "\n"
+              << "CreationDate: " << TPDFUtils::DateToISO8601(info.FCreationDate) << "\n"
+              << "ModDate: " << TPDFUtils::DateToISO8601(info.FModificationDate) << "\n";
+    for (int i = 0; i < document.GetPageCount(); ++i) {
+        TPDFPage* page = document.GetPages()->GetPage(i);
+        TSizeF size = page->GetSize();
+        std::cout << "Page " << i + 1 << ": " << FormatPoints(size.Width) << " x " << FormatPoints(size.Height)
+                  << " pt, rotate " << page->GetNormalizedRotationAngle() << "\n";
+    }
+}
+
+int RunInfo(const TArguments& args)
+{
+    TPDFDocument document;
+    // The same answer for every attempt: a wrong password fails after the attempts limit,
+    // and no password at all counts as a cancelled prompt.
+    document.FOnGetPassword = [&args](TPDFDocument&, std::string& password) {
+        password = args.Password;
+        return !args.Password.empty();
+    };
+    try {
+        document.LoadFromFile(args.File);
+    } catch (const std::system_error& error) {
+        std::cerr << error.what() << "\n";
+        return ExitCannotOpen;
+    } catch (const EPDFEncryptionException& error) {
+        std::cerr << error.what() << "\n";
+        return error.what() == std::string(SPDFIncorrectPassword) ? ExitPassword : ExitCannotOpen;
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
         return ExitCannotOpen;
     }
-    quillan::TPDFStructureReport report = quillan::PDFCheckStructure(std::move(data));
+    if (!document.GetIsLoaded()) {
+        std::cerr << SPDFIncorrectPassword << "\n";
+        return ExitPassword;
+    }
+    PrintInfo(document);
+    return 0;
+}
+
+int RunCheck(const TArguments& args)
+{
+    std::string data;
+    try {
+        data = PDFReadWholeFile(args.File);
+    } catch (const std::system_error& error) {
+        std::cerr << error.what() << "\n";
+        return ExitCannotOpen;
+    }
+    TPDFStructureReport report = PDFCheckStructure(std::move(data));
     std::cout << "Version: " << VersionText(report.Version) << "\n"
               << "Header: " << (report.HasHeader ? "yes" : "no") << "\n"
               << "Rebuilt: " << (report.Rebuilt ? "yes" : "no") << "\n"
@@ -56,9 +139,11 @@ int RunCheck(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "check")
-        return RunCheck(args[1]);
+    std::optional<TArguments> args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (args && args->Command == "info")
+        return RunInfo(*args);
+    if (args && args->Command == "check")
+        return RunCheck(*args);
     std::cerr << Usage;
     return ExitUsage;
 }

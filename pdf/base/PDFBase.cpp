@@ -219,7 +219,10 @@ TRectF TPDFDictionary::GetRectangle(std::string_view key) const
         return {};
     if (object->GetObjectType() != otArray)
         RaiseInvalidCast();
-    return TPDFUtils::ArrayToRectF(static_cast<TPDFArray*>(object));
+    std::vector<double> values = GetDoubleArray(key);
+    if (values.size() < 4)
+        return {};
+    return TPDFUtils::MakeRectF(values[0], values[1], values[2], values[3]);
 }
 
 TRectF TPDFDictionary::GetRectangle(std::string_view key, const TRectF& defaultValue) const
@@ -376,11 +379,19 @@ const std::string& TPDFStream::GetRawData()
 {
     // Rendering threads may reach the same stream at once; it is decrypted exactly once.
     std::call_once(FDecryptOnce, [this] {
-        if (FEncryptionInfo && !FIsDecrypted)
+        if (FEncryptionInfo && !FIsDecrypted && !IsClearMetadata())
             FRawData = FEncryptionInfo->Decrypt(FRawData, FNumber);
         FIsDecrypted = true;
     });
     return FRawData;
+}
+
+bool TPDFStream::IsClearMetadata() const
+{
+    if (!FDictionary || FEncryptionInfo->GetEncryptMetadata())
+        return false;
+    TPDFBase* type = FDictionary->GetObject("Type");
+    return IsKind(type, otName) && static_cast<TPDFName*>(type)->FValue == "Metadata";
 }
 
 std::string TPDFStream::GetUncompressedData()

@@ -276,6 +276,8 @@ public:
 
 private:
     void AddFiltersFromDictionary();
+    // A metadata stream of a document that keeps its metadata unencrypted.
+    bool IsClearMetadata() const;
 
     TPDFPtr<TPDFDictionary> FDictionary;
     std::vector<TPDFPtr<TPDFCustomStreamFilter>> FFilters;

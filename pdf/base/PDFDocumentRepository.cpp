@@ -99,6 +99,12 @@ TPDFBasePtr TPDFDocumentRepository::ResolveEntry(int32_t number, TPDFBase* entry
             object->FGeneration = body.Generation;
             Add(body.Number, object, true);
         }
+        if (body.Number != number && RepairEntries()) {
+            // The table pointed at another object's definition: after the scan the number
+            // has an entry of its own, if the file defines it at all.
+            FResolving.erase(number);
+            return ResolveObject(number);
+        }
         return object;
     }
     case otIndirectObject: {
@@ -116,6 +122,18 @@ TPDFBasePtr TPDFDocumentRepository::ResolveEntry(int32_t number, TPDFBase* entry
     default:
         return TPDFBasePtr(entry);
     }
+}
+
+bool TPDFDocumentRepository::RepairEntries()
+{
+    if (FEntriesRepaired)
+        return false;
+    FEntriesRepaired = true;
+    // Loading may be using the parser around this resolution.
+    int64_t position = FParser->GetCurrentPosition();
+    FParser->FindObjects();
+    FParser->SetCurrentPosition(position);
+    return true;
 }
 
 TPDFBasePtr TPDFDocumentRepository::ParseBody(int32_t number, std::string_view body)

@@ -56,6 +56,10 @@ private:
     TPDFBasePtr ResolveEntry(int32_t number, TPDFBase* entry);
     TPDFBasePtr ParseBody(int32_t number, std::string_view body);
     TPDFBasePtr ResolveStreamElement(const TPDFStreamElement& element);
+    // Replaces the cross-reference entries by a scan of the whole file, once per document,
+    // when an entry turns out to point at the definition of another object (tables numbered
+    // from 1 instead of 0 are a common fault). False when that was done already.
+    bool RepairEntries();
 
     std::recursive_mutex FLock;
     std::string FStream;
@@ -69,6 +73,7 @@ private:
     // Numbers being resolved on the lock's thread: a definition that refers back to itself
     // (a stream whose Length is its own number) resolves to none instead of looping.
     std::set<int32_t> FResolving;
+    bool FEntriesRepaired = false;
 };
 
 } // namespace quillan

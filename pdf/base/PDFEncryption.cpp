@@ -88,7 +88,7 @@ bool TPDFEncryptionInfo::CheckPassword(int attemptsLimit, const TPDFPasswordCall
             FAlgorithm->FIsOwnerKey = true;
             return true;
         }
-        if (FAlgorithm->CheckUserPassword({}))
+        if (FAlgorithm->CheckUserPassword({}) || FAlgorithm->IsReadableWithoutPassword())
             return true;
     }
     if (!callback)

@@ -40,7 +40,7 @@ public:
     bool GetAllowContentExtraction() const;
     // False when the document stores its metadata stream unencrypted (EncryptMetadata false):
     // a reader must then not pass that stream through Decrypt.
-    bool GetEncryptMetadata() const { return FAlgorithm->GetEncryptMetadata(); }
+    bool GetEncryptMetadata() const override { return FAlgorithm->GetEncryptMetadata(); }
 
     const TPDFCustomEncryptionAlgorithm& GetAlgorithm() const { return *FAlgorithm; }
 

@@ -329,6 +329,8 @@ void TPDFAESBasedEncryptionAlgorithm::ReadCryptFilters(const TPDFDictionary& dic
     if (filters)
         if (TPDFBase* value = filters->GetObject("StdCF"); value && value->GetObjectType() == otDictionary)
             standardFilter = static_cast<TPDFDictionary*>(value);
+    if (standardFilter)
+        FAuthEvent = ReadName(*standardFilter, "AuthEvent", "DocOpen");
     for (const std::string& name : {FStreamFilterName, FStringFilterName})
         if (name != "Identity" && !(name == "StdCF" && standardFilter))
             throw EPDFEncryptionException(UnsupportedMessage("crypt filter (" + name + ")"));
@@ -364,6 +366,11 @@ void TPDFAESBasedEncryptionAlgorithm::ReadCryptFilters(const TPDFDictionary& dic
 bool TPDFAESBasedEncryptionAlgorithm::IsIdentity() const
 {
     return FStreamFilterName == "Identity" || FCryptMethodVersion == cmvNone;
+}
+
+bool TPDFAESBasedEncryptionAlgorithm::IsReadableWithoutPassword() const
+{
+    return FAuthEvent == "EFOpen" && IsIdentity();
 }
 
 std::string TPDFAESBasedEncryptionAlgorithm::DecryptAES(std::string_view key, std::string_view data)

@@ -63,6 +63,9 @@ public:
     uint32_t GetPermissionFlags() const { return FPermissionFlags; }
     bool GetEncryptMetadata() const { return FEncryptMetadata; }
     bool HasKey() const { return !FEncryptionKey.empty(); }
+    // Whether nothing the reader decrypts depends on a password, so that the document opens
+    // when the empty password fails.
+    virtual bool IsReadableWithoutPassword() const { return false; }
 
     // Set by the password dialogue when the owner password grants every permission.
     bool FIsOwnerKey = false;
@@ -121,6 +124,10 @@ class TPDFAESBasedEncryptionAlgorithm : public TPDFCustomEncryptionAlgorithm {
 public:
     using TPDFCustomEncryptionAlgorithm::TPDFCustomEncryptionAlgorithm;
 
+    // A crypt filter whose AuthEvent is EFOpen asks for the password only when an embedded
+    // file is opened; with identity filters the document itself is readable without one.
+    bool IsReadableWithoutPassword() const override;
+
     const std::string& GetStreamFilterName() const { return FStreamFilterName; }
     TPDFCryptMethodVersion GetCryptMethodVersion() const { return FCryptMethodVersion; }
 
@@ -137,6 +144,7 @@ protected:
     std::string FStreamFilterName = "Identity";
     std::string FStringFilterName = "Identity";
     TPDFCryptMethodVersion FCryptMethodVersion = cmvNone;
+    std::string FAuthEvent = "DocOpen";
 };
 
 // V 4, revision 4: RC4 or AES-128 as the standard crypt filter says.

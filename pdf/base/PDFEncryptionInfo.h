@@ -12,6 +12,8 @@ class IPDFEncryptionInfo {
 public:
     // The decrypted bytes of a string or stream of the given object.
     virtual std::string Decrypt(std::string_view data, int32_t objectNumber) = 0;
+    // False when the document keeps its metadata streams in the clear.
+    virtual bool GetEncryptMetadata() const = 0;
 
 protected:
     ~IPDFEncryptionInfo() = default;

@@ -34,18 +34,24 @@ int32_t TPDFUtils::RoundToInteger(double value)
     return static_cast<int32_t>(std::nearbyint(value));
 }
 
-TRectF TPDFUtils::ArrayToRectF(const TPDFArray* array)
+TRectF TPDFUtils::MakeRectF(double x1, double y1, double x2, double y2)
 {
     TRectF rect;
-    if (!array || array->Count() < 4)
-        return rect;
-    rect.Left = static_cast<float>(ConvertToDouble(array->Elements(0)));
-    rect.Bottom = static_cast<float>(ConvertToDouble(array->Elements(1)));
-    rect.Right = static_cast<float>(ConvertToDouble(array->Elements(2)));
-    rect.Top = static_cast<float>(ConvertToDouble(array->Elements(3)));
+    rect.Left = static_cast<float>(x1);
+    rect.Bottom = static_cast<float>(y1);
+    rect.Right = static_cast<float>(x2);
+    rect.Top = static_cast<float>(y2);
     if (rect.Top < rect.Bottom)
         std::swap(rect.Top, rect.Bottom);
     return rect;
+}
+
+TRectF TPDFUtils::ArrayToRectF(const TPDFArray* array)
+{
+    if (!array || array->Count() < 4)
+        return {};
+    return MakeRectF(ConvertToDouble(array->Elements(0)), ConvertToDouble(array->Elements(1)),
+                     ConvertToDouble(array->Elements(2)), ConvertToDouble(array->Elements(3)));
 }
 
 TPointF TPDFUtils::ArrayToPointF(const TPDFArray* array, int index)

@@ -44,6 +44,9 @@ struct TPDFUtils {
     // Rounds half to even; values outside the 32-bit range are clamped.
     static int32_t RoundToInteger(double value);
 
+    // (x1, y1, x2, y2) as Left, Bottom, Right, Top with Top and Bottom ordered; Left and
+    // Right stay as given.
+    static TRectF MakeRectF(double x1, double y1, double x2, double y2);
     // [x1 y1 x2 y2] as Left, Bottom, Right, Top with Top and Bottom ordered; fewer than four
     // elements (or none) give the empty rectangle.
     static TRectF ArrayToRectF(const TPDFArray* array);

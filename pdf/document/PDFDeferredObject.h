@@ -36,7 +36,9 @@ using TPDFDeferredObjectBuilder = std::function<TPDFObjectPtr(TPDFDeferredObject
 TPDFDeferredObjectBuilder PDFRegisterDeferredObjectBuilder(std::string key, TPDFDeferredObjectBuilder builder);
 
 // An entry that stands for an engine object not built yet: it is built on the first
-// GetResolvedObject and kept until Reset.
+// GetResolvedObject and kept until Reset. The entry's lock is held while its object is built
+// and is taken before the repository's lock (builders of fonts and images take that one), so
+// code holding the repository's lock must not ask an entry for its object.
 class TPDFDeferredObject : public TPDFObject {
 public:
     explicit TPDFDeferredObject(TPDFDeferredObjectInfo info = {}) : FInfo(std::move(info)) {}

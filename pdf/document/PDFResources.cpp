@@ -268,7 +268,7 @@ TPDFResourcesPtr TPDFSharedResources::Get(TPDFDocumentRepository* repository, TP
     if (shareable) {
         auto found = FByNumber.find(number);
         if (found != FByNumber.end())
-            return found->second;
+            return TPDFResourcesPtr(found->second);
     }
     auto resources = MakePDF<TPDFResources>();
     resources->SetRepository(repository);
@@ -276,7 +276,7 @@ TPDFResourcesPtr TPDFSharedResources::Get(TPDFDocumentRepository* repository, TP
     resources->SetShared(true);
     FByID.emplace(resources->GetID(), resources);
     if (shareable)
-        FByNumber.emplace(number, resources);
+        FByNumber.emplace(number, resources.Get());
     return resources;
 }
 

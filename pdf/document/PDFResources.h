@@ -166,7 +166,8 @@ public:
 
 private:
     std::mutex FLock;
-    std::map<int32_t, TPDFResourcesPtr> FByNumber;
+    // The table keeps one hold on each resources object, through FByID.
+    std::map<int32_t, TPDFResources*> FByNumber;
     std::map<std::string, TPDFResourcesPtr, std::less<>> FByID;
 };
 

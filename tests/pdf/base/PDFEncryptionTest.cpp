@@ -6,16 +6,12 @@
 #include "pdf/base/PDFRC4.h"
 #include "pdf/base/PDFSHA2.h"
 #include "pdf/base/PDFStructureParser.h"
+#include "support/PDFQpdf.h"
 #include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +20,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace quillan {
 namespace {
 
-namespace fs = std::filesystem;
 using test::TPDFTestFile;
 
 std::string ToHex(std::string_view bytes)
@@ -186,6 +179,8 @@ TEST(EncryptionTest, ReportsUnsupportedAndMalformedDictionaries)
          "The document is encrypted with an unsupported crypt filter (MyCF)."},
         // Malformed entries are format errors.
         {"/Filter /Standard /V 2 /R 3 /Length 128 /U " + HexString(31) + " /O " + HexString(32), "abort"},
+        {"/Filter /Standard /V 2 /R 3 /Length 128 /U " + HexString(33) + " /O " + HexString(32), "abort"},
+        {"/Filter /Standard /V 1 /R 2 /U " + HexString(31) + " /O " + HexString(32), "abort"},
         {"/Filter /Standard /V 1 /R 2 /U " + HexString(32) + " /O " + HexString(127), "abort"},
         {"/Filter /Standard /V 2 /R 3 /Length 41" + u32, "abort"},
         {"/Filter /Standard /V 2 /R 3 /Length 136" + u32, "abort"},
@@ -239,6 +234,36 @@ TEST(EncryptionTest, PermissionsFollowTheRevisionsBits)
     }
 }
 
+TEST(EncryptionTest, PasswordForEmbeddedFilesOnlyDoesNotBlockOpening)
+{
+    const std::string entries = " /U " + HexString(48, '1') + " /O " + HexString(48, '2') + " /UE " + HexString(32) +
+                                " /OE " + HexString(32) + " /Perms " + HexString(16);
+    struct TCase {
+        std::string Filters;
+        bool Opens;
+    };
+    const std::vector<TCase> cases = {
+        {"/StmF /Identity /StrF /Identity /EFF /StdCF /CF <</StdCF <</AuthEvent /EFOpen /CFM /AESV3>> >>", true},
+        {"/StmF /Identity /StrF /Identity /CF <</StdCF <</AuthEvent /DocOpen /CFM /AESV3>> >>", false},
+        {"/StmF /StdCF /StrF /StdCF /CF <</StdCF <</AuthEvent /EFOpen /CFM /AESV3>> >>", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Filters);
+        auto info = TPDFEncryptionInfo::Create(
+            ParseDictionary("<</Filter /Standard /V 5 /R 6 /P -4 " + c.Filters + entries + ">>").Get(), "id");
+        int asked = 0;
+        bool opened = info->CheckPassword(3, [&](std::string&) {
+            ++asked;
+            return false;
+        });
+        EXPECT_EQ(opened, c.Opens);
+        EXPECT_EQ(asked, c.Opens ? 0 : 1);
+        if (opened) {
+            EXPECT_EQ(info->Decrypt("plain text", 4), "plain text");
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files encrypted by qpdf at test time.
 
@@ -257,80 +282,9 @@ std::string PlainDocument()
     return file.Data();
 }
 
-const char* QpdfPath()
-{
-    for (const char* path : {"/usr/bin/qpdf", "/usr/local/bin/qpdf"})
-        if (access(path, X_OK) == 0)
-            return path;
-    return nullptr;
-}
-
-// A private folder for the files qpdf reads and writes, removed when the tests end.
-class TScratchFolder {
-public:
-    TScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillan-encryption-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            FPath = pattern;
-    }
-    ~TScratchFolder()
-    {
-        std::error_code ignored;
-        if (!FPath.empty())
-            fs::remove_all(FPath, ignored);
-    }
-    const fs::path& Path() const { return FPath; }
-
-private:
-    fs::path FPath;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-// Runs qpdf directly (no shell) with fixed arguments around the scratch file names, and
-// returns the encrypted file, or empty data when qpdf failed.
 std::string RunQpdf(const std::vector<std::string>& options)
 {
-    static TScratchFolder folder;
-    static std::atomic<int> counter{0};
-    if (folder.Path().empty())
-        return {};
-    fs::path input = folder.Path() / "plain.pdf";
-    if (!fs::exists(input)) {
-        std::ofstream(input, std::ios::binary) << PlainDocument();
-    }
-    fs::path output = folder.Path() / ("encrypted-" + std::to_string(counter++) + ".pdf");
-
-    std::vector<std::string> arguments = {"qpdf"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.push_back(input.string());
-    arguments.push_back(output.string());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, QpdfPath(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return {};
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return {};
-    // 3 means success with warnings.
-    if (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 3)
-        return {};
-    return ReadFile(output);
+    return test::RunQpdf(PlainDocument(), options);
 }
 
 enum TFixture { fxRC4v40, fxRC4v128LowPrint, fxAES128, fxRC4v4ClearMetadata, fxAES256, fxAES256R5 };
@@ -357,7 +311,7 @@ const std::string& Fixture(TFixture kind)
 
 #define REQUIRE_QPDF()                                   \
     do {                                                 \
-        if (!QpdfPath())                                 \
+        if (!test::QpdfPath())                                 \
             GTEST_SKIP() << "qpdf is not installed";     \
     } while (false)
 

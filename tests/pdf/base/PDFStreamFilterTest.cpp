@@ -273,24 +273,27 @@ TEST(DCTDecodeFilterTest, ArrangesDecodedPixels)
 {
     struct Case {
         const char* Name;
-        TPDFDecodedBitmap Bitmap;
+        std::string Pixels;
+        int32_t Stride, Rows;
         int32_t Width, Components, Height;
         std::string Expected;
     };
     const std::vector<Case> cases = {
-        {"four components are inverted", {"\x00\x10\xF0\xFF\x01\x02\x03\x04"s, 8, 1}, 2, 4, 1,
+        {"four components are inverted", "\x00\x10\xF0\xFF\x01\x02\x03\x04"s, 8, 1, 2, 4, 1,
          "\xFF\xEF\x0F\x00\xFE\xFD\xFC\xFB"s},
-        {"three components are reversed", {"BGRbgr"s, 6, 1}, 2, 3, 1, "RGBrgb"},
-        {"one component stays", {"\x01\x02\x03"s, 3, 1}, 3, 1, 1, "\x01\x02\x03"s},
-        {"rows follow the stride", {"BGR##bgr##"s, 5, 2}, 1, 3, 2, "RGBrgb"},
-        {"missing rows and pixels stay zero", {"BGRbg"s, 5, 1}, 2, 3, 2, "RGB\0\0\0\0\0\0\0\0\0"s},
-        {"a stride narrower than the row is not overrun", {"BGRbgr"s, 3, 2}, 2, 3, 2, "RGB\0\0\0rgb\0\0\0"s},
-        {"an empty image", {"BGR"s, 3, 1}, 0, 3, 1, ""},
+        {"three components are reversed", "BGRbgr"s, 6, 1, 2, 3, 1, "RGBrgb"},
+        {"one component stays", "\x01\x02\x03"s, 3, 1, 3, 1, 1, "\x01\x02\x03"s},
+        {"rows follow the stride", "BGR##bgr##"s, 5, 2, 1, 3, 2, "RGBrgb"},
+        {"missing rows and pixels stay zero", "BGRbg"s, 5, 1, 2, 3, 2, "RGB\0\0\0\0\0\0\0\0\0"s},
+        {"a stride narrower than the row is not overrun", "BGRbgr"s, 3, 2, 2, 3, 2, "RGB\0\0\0rgb\0\0\0"s},
+        {"an empty image", "BGR"s, 3, 1, 0, 3, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto filter = MakePDF<TFakeJPEGFilter>();
-        filter->FBitmap = c.Bitmap;
+        filter->FBitmap.Pixels = c.Pixels;
+        filter->FBitmap.Stride = static_cast<size_t>(c.Stride);
+        filter->FBitmap.Height = static_cast<size_t>(c.Rows);
         auto image = filter->DecodeImageData(" \r\n\xFF\xD8", c.Width, c.Components, c.Height);
         EXPECT_EQ(image.Data, c.Expected);
         EXPECT_EQ(image.Format, pfUnknown);

@@ -1,0 +1,35 @@
+#include "PDFDocumentInformation.h"
+
+#include "pdf/base/PDFExceptions.h"
+#include "pdf/base/PDFReaderDictionary.h"
+
+namespace quillan {
+
+namespace {
+
+// A value of the wrong kind reads as absent: a damaged information dictionary must not keep
+// the document from opening.
+std::string ReadText(const TPDFReaderDictionary& dictionary, std::string_view key)
+{
+    try {
+        return dictionary.GetTextString(key);
+    } catch (const EPDFConvertError&) {
+        return {};
+    }
+}
+
+} // namespace
+
+void TPDFDocumentInformation::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    FTitle = ReadText(*dictionary, "Title");
+    FAuthor = ReadText(*dictionary, "Author");
+    FSubject = ReadText(*dictionary, "Subject");
+    FKeywords = ReadText(*dictionary, "Keywords");
+    FApplication = ReadText(*dictionary, "Creator");
+    FProducer = ReadText(*dictionary, "Producer");
+    FCreationDate = dictionary->GetDate("CreationDate");
+    FModificationDate = dictionary->GetDate("ModDate");
+}
+
+} // namespace quillan

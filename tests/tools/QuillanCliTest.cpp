@@ -1,0 +1,146 @@
+#include "support/PDFQpdf.h"
+#include "support/PDFTestFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace quillan {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+    int Status = -1;
+    std::string Output; // standard output and standard error together
+};
+
+// Runs the command-line tool on files this test wrote itself, so the quoted command line
+// holds nothing from outside.
+TRun RunCli(const std::string& arguments)
+{
+    TRun run;
+    std::string command = std::string("'") + QUILLAN_CLI_PATH + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    size_t read;
+    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.Output.append(buffer, read);
+    int status = pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class QuillanCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "quillan-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        FFolder = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(FFolder, ignored);
+    }
+    std::string Write(const std::string& name, const std::string& data)
+    {
+        fs::path path = FFolder / name;
+        std::ofstream(path, std::ios::binary) << data;
+        return "'" + path.string() + "'";
+    }
+
+    fs::path FFolder;
+};
+
+std::string SampleDocument()
+{
+    test::TPDFTestFile file("%PDF-1.6\n");
+    file.AddObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+    file.AddObject(2, "<</Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792]>>");
+    file.AddObject(3, "<</Type /Page /Parent 2 0 R>>");
+    file.AddObject(4, "<</Type /Page /Parent 2 0 R /Rotate -90 /MediaBox [0 0 100.125 50]>>");
+    file.AddObject(5, "<</Title (Sample) /Producer (Tests) /ModDate (D:19991231235959Z)>>");
+    file.AddXrefTable("/Size 6 /Root 1 0 R /Info 5 0 R");
+    return file.Data();
+}
+
+TEST_F(QuillanCli, InfoPrintsOneFactPerLine)
+{
+    TRun run = RunCli("info " + Write("sample.pdf", SampleDocument()));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Output, "Version: 1.6\n"
+                          "Pages: 2\n"
+                          "Encrypted: no\n"
+                          "Printing: allowed\n"
+                          "Copying: allowed\n"
+                          "Title: Sample\n"
+                          "Author: \n"
+                          "Subject: \n"
+                          "Keywords: \n"
+                          "Creator: \n"
+                          "Producer: Tests\n"
+                          "CreationDate: \n"
+                          "ModDate: 1999-12-31T23:59:59\n"
+                          "Page 1: 612.00 x 792.00 pt, rotate 0\n"
+                          "Page 2: 50.00 x 100.12 pt, rotate 270\n");
+}
+
+TEST_F(QuillanCli, ErrorsGiveTheirSentenceAndStatus)
+{
+    std::string text = Write("text.pdf", "just some text\n");
+    struct TCase {
+        std::string Arguments;
+        int Status;
+        std::string Output;
+    };
+    const std::vector<TCase> cases = {
+        {"info " + text, 2, "The document format is not recognized as valid PDF.\n"},
+        {"info " + Write("missing", "") + "-gone", 2, ": No such file or directory\n"},
+        {"info", 1, "usage:"},
+        {"info a b", 1, "usage:"},
+        {"render " + text, 1, "usage:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        TRun run = RunCli(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_NE(run.Output.find(c.Output), std::string::npos) << run.Output;
+    }
+}
+
+TEST_F(QuillanCli, PasswordsOpenEncryptedFiles)
+{
+    if (!test::QpdfPath())
+        GTEST_SKIP() << "qpdf is not installed";
+    std::string encrypted = test::RunQpdf(SampleDocument(), {"--encrypt", "user", "owner", "256", "--extract=n", "--"});
+    ASSERT_FALSE(encrypted.empty());
+    std::string file = Write("encrypted.pdf", encrypted);
+    struct TCase {
+        std::string Password;
+        int Status;
+        std::string Output;
+    };
+    const std::vector<TCase> cases = {
+        {"", 3, "The password you supplied is not correct.\n"},
+        {"--password ''", 3, "The password you supplied is not correct.\n"},
+        {"--password wrong", 3, "The password you supplied is not correct.\n"},
+        {"--password user", 0, "Encrypted: yes\nPrinting: allowed\nCopying: not allowed\nTitle: Sample\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Password);
+        TRun run = RunCli("info " + file + " " + c.Password);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_NE(run.Output.find(c.Output), std::string::npos) << run.Output;
+    }
+}
+
+} // namespace
+} // namespace quillan
