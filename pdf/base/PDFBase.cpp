@@ -135,8 +135,7 @@ void TPDFArray::Add(int32_t number, int32_t generation)
 
 TPDFBase* TPDFDictionary::GetStoredObject(std::string_view key) const
 {
-    auto found = FObjects.find(key);
-    return found == FObjects.end() ? nullptr : found->second.Get();
+    return FObjects.Find(key);
 }
 
 TPDFArray* TPDFDictionary::GetArray(std::string_view key) const
@@ -266,9 +265,8 @@ double TPDFDictionary::GetDate(std::string_view key) const
 
 bool TPDFDictionary::TryGetObject(std::string_view key, TPDFBase*& value) const
 {
-    auto found = FObjects.find(key);
-    value = found == FObjects.end() ? nullptr : found->second.Get();
-    return found != FObjects.end();
+    value = FObjects.Find(key);
+    return value || FObjects.Contains(key);
 }
 
 bool TPDFDictionary::TryGetArray(std::string_view key, TPDFArray*& value) const
@@ -305,13 +303,8 @@ bool TPDFDictionary::TryGetReference(std::string_view key, int32_t& number) cons
 
 void TPDFDictionary::Add(std::string_view key, TPDFBase* value)
 {
-    if (!value)
-        return;
-    auto found = FObjects.find(key);
-    if (found == FObjects.end())
-        FObjects.emplace(std::string(key), TPDFBasePtr(value));
-    else
-        PDFChangeValue(value, found->second);
+    if (value)
+        FObjects.Set(key, value);
 }
 
 void TPDFDictionary::Add(std::string_view key, int32_t value)
@@ -346,9 +339,7 @@ void TPDFDictionary::Add(std::string_view key, const TRectF& rectangle)
 
 void TPDFDictionary::Remove(std::string_view key)
 {
-    auto found = FObjects.find(key);
-    if (found != FObjects.end())
-        FObjects.erase(found);
+    FObjects.Remove(key);
 }
 
 // TPDFStream

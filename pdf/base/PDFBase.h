@@ -2,11 +2,11 @@
 
 #include "PDFEncryptionInfo.h"
 #include "PDFGeometry.h"
+#include "PDFObjectMap.h"
 #include "PDFReferencedObject.h"
 #include "PDFUtils.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -155,15 +155,13 @@ private:
 // A dictionary. Keys are names without the slash and compare case-sensitively.
 class TPDFDictionary : public TPDFBase {
 public:
-    using TObjectMap = std::map<std::string, TPDFBasePtr, std::less<>>;
-
     TPDFBaseType GetObjectType() const override { return otDictionary; }
 
     // The value as a caller should see it: the reader dictionary follows references.
     virtual TPDFBase* ResolveValue(TPDFBase* value) const { return value; }
 
     TPDFBase* GetObject(std::string_view key) const { return ResolveValue(GetStoredObject(key)); }
-    bool Contains(std::string_view key) const { return FObjects.find(key) != FObjects.end(); }
+    bool Contains(std::string_view key) const { return FObjects.Contains(key); }
     TPDFArray* GetArray(std::string_view key) const;
     TPDFArray* GetArray(std::string_view key, std::string_view alternativeKey) const;
     TPDFDictionary* GetDictionary(std::string_view key) const;
@@ -203,9 +201,9 @@ public:
     void Add(std::string_view key, const char* text) { Add(key, std::string(text)); }
     void Add(std::string_view key, const TRectF& rectangle);
     void Remove(std::string_view key);
-    void Clear() { FObjects.clear(); }
+    void Clear() { FObjects.Clear(); }
     int Count() const { return static_cast<int>(FObjects.size()); }
-    const TObjectMap& GetObjects() const { return FObjects; }
+    const TPDFObjectMap& GetObjects() const { return FObjects; }
 
     // The stream whose dictionary this is (not counted: the stream owns its dictionary).
     TPDFStream* FStreamRef = nullptr;
@@ -215,7 +213,7 @@ protected:
     TPDFBase* GetStoredObject(std::string_view key) const;
 
 private:
-    TObjectMap FObjects;
+    TPDFObjectMap FObjects;
 };
 
 // An indirect reference, or a cross-reference entry.

@@ -29,4 +29,21 @@ std::string ReadFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string CorpusPassword(const std::filesystem::path& path)
+{
+    static const std::map<std::string, std::string> passwords = [] {
+        std::map<std::string, std::string> table;
+        std::ifstream in(std::filesystem::path(QUILLAN_CORPUS_DIR) / "passwords.tsv");
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t tab = line.find('\t');
+            if (tab != std::string::npos)
+                table[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+        return table;
+    }();
+    auto found = passwords.find(path.filename().string());
+    return found == passwords.end() ? std::string() : found->second;
+}
+
 } // namespace quillan::test

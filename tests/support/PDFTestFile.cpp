@@ -154,10 +154,14 @@ std::string Describe(const TPDFBase* object)
         break;
     }
     case otDictionary: {
+        // Keys sorted, so that a description does not depend on the order they were written.
+        std::map<std::string, std::string> entries;
+        for (const auto& [key, value] : static_cast<const TPDFDictionary*>(object)->GetObjects())
+            entries[key] = Describe(value.Get());
         out << "<<";
         bool first = true;
-        for (const auto& [key, value] : static_cast<const TPDFDictionary*>(object)->GetObjects()) {
-            out << (first ? "" : " ") << "/" << key << " " << Describe(value.Get());
+        for (const auto& [key, value] : entries) {
+            out << (first ? "" : " ") << "/" << key << " " << value;
             first = false;
         }
         out << ">>";

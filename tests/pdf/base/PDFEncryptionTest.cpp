@@ -142,7 +142,10 @@ std::string Outcome(F&& action)
 
 std::string HexString(size_t bytes, char digit = '0')
 {
-    return "<" + std::string(bytes * 2, digit) + ">";
+    std::string text(bytes * 2 + 2, digit);
+    text.front() = '<';
+    text.back() = '>';
+    return text;
 }
 
 TEST(EncryptionTest, ReportsUnsupportedAndMalformedDictionaries)
