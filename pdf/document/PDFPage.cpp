@@ -1,6 +1,7 @@
 #include "PDFPage.h"
 
 #include "pdf/base/PDFReaderDictionary.h"
+#include "pdf/content/PDFCommandStreamParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,20 @@ std::string TPDFPageContents::GetData() const
     return data;
 }
 
+TPDFCommandListPtr TPDFPageContents::GetCommands(TPDFResources* resources)
+{
+    // Rendering holds the page's lock, but recognition and other readers may ask at the same
+    // time; the contents parse once.
+    std::lock_guard lock(FCommandsLock);
+    if (!FCommands) {
+        auto commands = MakePDF<TPDFCommandList>();
+        // Page content is parsed without a repository: content streams hold no references.
+        TPDFCommandStreamParser::Parse(nullptr, GetData(), resources, *commands);
+        FCommands = std::move(commands);
+    }
+    return FCommands;
+}
+
 // ---------------------------------------------------------------------------------------
 // TPDFPageData
 
@@ -96,6 +111,18 @@ void TPDFPageData::ReadProperties(TPDFReaderDictionary* dictionary)
     FContents->SetOwner(this);
     FContents->Read(dictionary);
     FTransparencyGroup = dictionary ? dictionary->GetDictionary("Group") : nullptr;
+}
+
+void TPDFPageData::ExtractCommands()
+{
+    GetCommands();
+}
+
+TPDFCommandListPtr TPDFPageData::GetCommands()
+{
+    if (!FContents)
+        return MakePDF<TPDFCommandList>();
+    return FContents->GetCommands(GetResources());
 }
 
 TPDFPage* TPDFPageData::GetPage() const

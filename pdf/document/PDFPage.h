@@ -2,6 +2,7 @@
 
 #include "PDFPageTreeObject.h"
 #include "PDFViewRotation.h"
+#include "pdf/content/PDFCommand.h"
 
 #include <atomic>
 #include <functional>
@@ -27,9 +28,15 @@ public:
     std::string GetData() const;
     const std::vector<TPDFPtr<TPDFStream>>& GetContentList() const { return FContentList; }
 
-    // The parsed operators (FCommands) arrive with the content-stream parser, which parses
-    // GetData() with the page's resources.
+    // The operators of GetData(), parsed with the resources on the first request and kept
+    // until the contents are dropped. The caller's hold keeps the list alive.
+    TPDFCommandListPtr GetCommands(TPDFResources* resources);
+
     std::vector<TPDFPtr<TPDFStream>> FContentList;
+
+private:
+    std::mutex FCommandsLock;
+    TPDFCommandListPtr FCommands;
 };
 
 // What a page shows: its dictionary, content streams and transparency group. Built on first
@@ -47,9 +54,14 @@ public:
     TPDFResources* GetResources() const;
     TPDFPage* GetPage() const;
 
-    // Later layers add here: ExtractCommands/GetCommands (the content-stream parser runs on
-    // GetContents()->GetData() with GetResources()) and GetAnnotations (the Annots entry of
-    // GetDictionary(), read on first request).
+    // Parses the page's content streams with the page's resources (own or inherited) unless
+    // that was done already.
+    void ExtractCommands();
+    // The page's operators, parsed on first request. Never none.
+    TPDFCommandListPtr GetCommands();
+
+    // A later layer adds GetAnnotations here (the Annots entry of GetDictionary(), read on
+    // first request).
 
 private:
     TPDFPtr<TPDFReaderDictionary> FDictionary;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "PDFFunction.h"
+#include "PDFPostScriptInterpreter.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillan {
+
+// Type 4: a program of the PostScript calculator language.
+class TPDFPostScriptCalculatorFunction : public TPDFCustomFunction {
+public:
+    // The calculator language has no loops: a real program needs a few hundred steps, and it
+    // may run for every pixel of a shading.
+    static constexpr int64_t MaxOperationCount = 100000;
+
+    int Number() const override { return 4; }
+    // Parses the program: it must be exactly one procedure (a format error otherwise).
+    void Read(TPDFDictionary* dictionary, const std::string& data) override;
+    // Pushes the arguments as reals, runs the program and takes the n outputs from the stack.
+    // A run that fails (a division by zero, too much work) or leaves too few values gives
+    // PDFInvalidValue for the missing outputs, which the range turns into its minimum.
+    std::vector<double> PerformTransformation(const std::vector<double>& arguments) override;
+
+    std::string FCode;
+    std::vector<TPDFBasePtr> FProgram;
+    std::unique_ptr<TPDFPostScriptInterpreter> FInterpreter;
+
+protected:
+    bool IsSameData(const TPDFCustomFunction& other) const override;
+
+private:
+    // One function object may be shared by pages rendered on several threads; its interpreter
+    // serves one evaluation at a time.
+    std::mutex FLock;
+};
+
+// The two calculator programs that only move a gray level into the black of CMYK: (0, 0, 0, t).
+class TPDFPostScriptGrayToCMYKColorFunction : public TPDFPostScriptCalculatorFunction {
+public:
+    void Read(TPDFDictionary* dictionary, const std::string& data) override;
+    std::vector<double> PerformTransformation(const std::vector<double>& arguments) override;
+};
+
+} // namespace quillan
