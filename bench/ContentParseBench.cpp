@@ -25,15 +25,11 @@ const TLargestContent& LargestContent()
         TLargestContent largest;
         for (const auto& path : quillan::test::CorpusFiles()) {
             auto document = std::make_unique<quillan::TPDFDocument>();
-            std::string password = quillan::test::CorpusPassword(path);
-            document->FOnGetPassword = [password](quillan::TPDFDocument&, std::string& answer) {
-                answer = password;
-                return !password.empty();
-            };
+            if (!quillan::test::OpenCorpusDocument(path, *document))
+                continue;
             bool found = false;
             try {
-                document->LoadFromFile(path.string());
-                for (int i = 0; document->GetIsLoaded() && i < document->GetPageCount(); ++i) {
+                for (int i = 0; i < document->GetPageCount(); ++i) {
                     quillan::TPDFPage* page = document->GetPages()->GetPage(i);
                     quillan::TPDFPtr<quillan::TPDFPageData> data = page->GetData();
                     if (!data)

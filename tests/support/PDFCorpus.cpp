@@ -1,5 +1,7 @@
 #include "PDFCorpus.h"
 
+#include "pdf/document/PDFDocument.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -44,6 +46,21 @@ std::string CorpusPassword(const std::filesystem::path& path)
     }();
     auto found = passwords.find(path.filename().string());
     return found == passwords.end() ? std::string() : found->second;
+}
+
+bool OpenCorpusDocument(const std::filesystem::path& path, TPDFDocument& document)
+{
+    std::string password = CorpusPassword(path);
+    document.FOnGetPassword = [password](TPDFDocument&, std::string& answer) {
+        answer = password;
+        return !password.empty();
+    };
+    try {
+        document.LoadFromFile(path.string());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return document.GetIsLoaded();
 }
 
 } // namespace quillan::test

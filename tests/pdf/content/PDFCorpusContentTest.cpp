@@ -22,17 +22,7 @@ TEST(CorpusContent, EveryPageParsesIntoCommands)
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
         TPDFDocument document;
-        std::string password = test::CorpusPassword(path);
-        document.FOnGetPassword = [&password](TPDFDocument&, std::string& answer) {
-            answer = password;
-            return !password.empty();
-        };
-        try {
-            document.LoadFromFile(path.string());
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!document.GetIsLoaded())
+        if (!test::OpenCorpusDocument(path, document))
             continue;
         for (int i = 0; i < document.GetPageCount(); ++i) {
             TPDFPage* page = document.GetPages()->GetPage(i);

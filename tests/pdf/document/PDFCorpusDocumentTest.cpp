@@ -19,17 +19,7 @@ TEST(CorpusDocument, EveryFileOpensOrFailsCleanly)
     for (const auto& path : files) {
         SCOPED_TRACE(path.string());
         TPDFDocument document;
-        std::string password = test::CorpusPassword(path);
-        document.FOnGetPassword = [&password](TPDFDocument&, std::string& answer) {
-            answer = password;
-            return !password.empty();
-        };
-        try {
-            document.LoadFromFile(path.string());
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (!document.GetIsLoaded())
+        if (!test::OpenCorpusDocument(path, document))
             continue;
         ++opened;
         for (int i = 0; i < document.GetPageCount(); ++i) {
