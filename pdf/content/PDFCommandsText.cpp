@@ -1,6 +1,7 @@
 #include "PDFCommandsText.h"
 
 #include "pdf/document/PDFResources.h"
+#include "pdf/fonts/PDFFont.h"
 
 namespace quillan {
 
@@ -101,10 +102,12 @@ void TPDFSetTextFontCommand::Create(TPDFCommandOperandStack& operands, TPDFResou
 {
     FFontSize = operands.PopAsSingle();
     FFontName = operands.PopAsString();
-    // A font that is missing stays none here; the fonts layer supplies a substitute when the
-    // text is drawn.
     if (resources && !FFontName.empty())
         FFont = PDFLookupResource([&] { return resources->GetFont(FFontName); });
+    // A font the resources do not hold still sets a font, so that the text keeps its place:
+    // an empty TrueType font without widths, one per command.
+    if (!FFont)
+        FFont = PDFCreateSubstituteFont();
 }
 
 void TPDFSetTextFontCommand::Execute(IPDFCommandInterpreter& interpreter)
@@ -114,7 +117,11 @@ void TPDFSetTextFontCommand::Execute(IPDFCommandInterpreter& interpreter)
 
 void TPDFSetTextFontCommand::Write(std::string& stream, TPDFResources* resources) const
 {
-    std::string name = resources && FFont ? resources->AddFont(FFont.Get()) : FFontName;
+    // A substitute stands for a font the resources lacked: it is written under the name it
+    // replaced, not added to the resources.
+    auto* font = dynamic_cast<TPDFCustomFont*>(FFont.Get());
+    bool substitute = font && !font->GetDictionary();
+    std::string name = resources && FFont && !substitute ? resources->AddFont(FFont.Get()) : FFontName;
     PDFWriteName(stream, name);
     stream += ' ';
     PDFWriteNumber(stream, FFontSize);

@@ -80,4 +80,19 @@ public:
 
 using TPDFFontDescriptorPtr = TPDFPtr<TPDFFontDescriptor>;
 
+// Tolerant readers for font dictionaries: a value of the wrong kind counts as missing, so a
+// damaged entry never stops a font from being read.
+// The value under key, references followed through the dictionary's repository.
+TPDFBase* PDFFontGetValue(const TPDFDictionary* dictionary, std::string_view key);
+// A value seen through a reference when it is one and the dictionary can resolve it.
+TPDFBase* PDFFontResolveValue(const TPDFDictionary* dictionary, TPDFBase* value);
+// Whether the value is an integer or a real; number takes it.
+bool PDFFontTryGetNumber(const TPDFBase* value, double& number);
+double PDFFontGetNumber(const TPDFDictionary* dictionary, std::string_view key, double defaultValue);
+// The name stored under key; empty when missing or not a name.
+std::string PDFFontGetName(const TPDFDictionary* dictionary, std::string_view key);
+// A double cut into the range of T and truncated toward zero (no undefined conversion for
+// huge or non-finite values; NaN gives 0).
+int64_t PDFFontClampToInteger(double value, int64_t minimum, int64_t maximum);
+
 } // namespace quillan

@@ -110,10 +110,10 @@ TEST(CommandStreamParser, TextOperators)
         {"(Hi) Tj () Tj <41 42> Tj (x) '", "Show(Hi); Show(); Show(AB); T*; Show(x)"},
         // The standard form of ": word spacing, character spacing, then as '.
         {"5 6 (z) \"", "Tw(5); Tc(6); T*; Show(z)"},
-        // No font resources: the font stays none.
-        {"/F1 12 Tf", "Font(none 12)"},
+        // No font resources: an empty substitute font stands in.
+        {"/F1 12 Tf", "Font(Font 12)"},
         // BT followed directly by a name: BT, then the name is an operand.
-        {"BT/F1 12 Tf ET", "BT; Font(none 12); ET"},
+        {"BT/F1 12 Tf ET", "BT; Font(Font 12); ET"},
         {"9 Tr", "Tr(0)"},
     });
 }

@@ -1,0 +1,208 @@
+#include "PDFCompositeFonts.h"
+
+#include "pdf/base/PDFDocumentRepository.h"
+
+#include <algorithm>
+
+namespace quillan {
+
+TPDFPtr<TPDFDictionary> TPDFCompositeFont::GetDescendantDictionary(const TPDFDictionary* dictionary)
+{
+    TPDFBase* descendants = PDFFontGetValue(dictionary, "DescendantFonts");
+    if (!descendants || descendants->GetObjectType() != otArray || static_cast<TPDFArray*>(descendants)->Count() == 0)
+        return nullptr;
+    TPDFBase* first = PDFFontResolveValue(dictionary, static_cast<TPDFArray*>(descendants)->Elements(0));
+    if (!first || first->GetObjectType() != otDictionary)
+        return nullptr;
+    return TPDFPtr<TPDFDictionary>(static_cast<TPDFDictionary*>(first));
+}
+
+void TPDFCompositeFont::ReadFontProperties(TPDFReaderDictionary* dictionary)
+{
+    TPDFCustomFont::ReadFontProperties(dictionary);
+    FDescendant = GetDescendantDictionary(dictionary);
+    if (!FDescendant)
+        FIsReadable = false;
+    FCIDBaseFont = PDFFontGetName(FDescendant.Get(), "BaseFont");
+}
+
+void TPDFCompositeFont::ReadEncoding(TPDFBase* encoding)
+{
+    TPDFCustomRepository* repository = FRepository;
+    if (!repository && FDictionary)
+        repository = FDictionary->GetRepository();
+    SetEncoding(TPDFCompositeFontEncoding::Parse(encoding, repository).Get());
+}
+
+void TPDFCompositeFont::ReadWidths(TPDFDictionary* dictionary)
+{
+    FDefaultWidth = static_cast<int32_t>(PDFFontClampToInteger(PDFFontGetNumber(dictionary, "DW", 1000), INT32_MIN, INT32_MAX));
+    TPDFBase* widths = PDFFontGetValue(dictionary, "W");
+    if (!widths)
+        widths = PDFFontGetValue(dictionary, "Widths");
+    if (!widths || widths->GetObjectType() != otArray)
+        return;
+    auto* array = static_cast<TPDFArray*>(widths);
+    // CIDs are 16-bit: ranges are cut to them, so a range such as 0 4294967295 costs no more
+    // than the CIDs that can exist.
+    auto addWidth = [this](int64_t cid, double width) {
+        if (cid >= 0 && cid < PDFMaxFontCodeCount)
+            AddWidth(static_cast<uint32_t>(cid), width);
+    };
+    bool hasStart = false;
+    bool hasEnd = false;
+    int64_t start = 0;
+    int64_t end = 0;
+    for (int i = 0; i < array->Count(); ++i) {
+        TPDFBase* element = PDFFontResolveValue(dictionary, array->Elements(i));
+        double number = 0;
+        bool isNumber = PDFFontTryGetNumber(element, number);
+        if (!hasStart) {
+            if (isNumber) {
+                start = PDFFontClampToInteger(number, INT64_MIN / 2, INT64_MAX / 2);
+                hasStart = true;
+            }
+        } else if (!hasEnd) {
+            if (element && element->GetObjectType() == otArray) {
+                auto* list = static_cast<TPDFArray*>(element);
+                for (int j = 0; j < list->Count() && start + j < PDFMaxFontCodeCount; ++j) {
+                    double width = 0;
+                    if (PDFFontTryGetNumber(PDFFontResolveValue(dictionary, list->Elements(j)), width))
+                        addWidth(start + j, width);
+                }
+                hasStart = false;
+            } else if (isNumber) {
+                end = PDFFontClampToInteger(number, INT64_MIN / 2, INT64_MAX / 2);
+                hasEnd = true;
+            }
+        } else {
+            if (isNumber) {
+                int64_t first = std::max<int64_t>(start, 0);
+                int64_t last = std::min<int64_t>(end, PDFMaxFontCodeCount - 1);
+                for (int64_t cid = first; cid <= last; ++cid)
+                    addWidth(cid, number);
+            }
+            hasStart = false;
+            hasEnd = false;
+        }
+    }
+}
+
+void TPDFCompositeFont::ReadFontDescriptor(TPDFDictionary* descriptor)
+{
+    TPDFCustomFont::ReadFontDescriptor(descriptor);
+    TPDFFontDescriptor& metrics = *FFontDescriptor;
+    if (metrics.FFontName.empty())
+        metrics.FFontName = FBaseFont;
+    if (metrics.FFontWeight == 0)
+        metrics.FFontWeight = 400;
+    if (metrics.FAscent < 0)
+        metrics.FAscent = -metrics.FAscent;
+    if (metrics.FDescent > 0)
+        metrics.FDescent = -metrics.FDescent;
+}
+
+int32_t TPDFCompositeFont::GetWeight() const
+{
+    int32_t weight = TPDFCustomFont::GetWeight();
+    return weight == 0 ? 400 : weight;
+}
+
+void TPDFCompositeFont::ReadFontProgram()
+{
+    ReadGlyphMap();
+    ReadFontFileData(GetFontDescriptorDictionary());
+}
+
+void TPDFCompositeFont::ReadGlyphMap()
+{
+    FCIDToGIDMap.clear();
+    TPDFBase* value = nullptr;
+    if (!FDescendant || !FDescendant->TryGetObject("CIDToGIDMap", value))
+        return;
+    TPDFPtr<TPDFStream> stream = ResolveStream(value);
+    if (!stream)
+        return;
+    std::string data;
+    try {
+        data = stream->GetUncompressedData();
+    } catch (const std::exception&) {
+        return;
+    }
+    // An odd length is not a table of 16-bit entries; past 65536 entries no CID can reach.
+    if (data.size() % 2 != 0)
+        return;
+    size_t count = std::min<size_t>(data.size() / 2, static_cast<size_t>(PDFMaxFontCodeCount));
+    FCIDToGIDMap.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        FCIDToGIDMap[i] = static_cast<uint16_t>(static_cast<uint8_t>(data[2 * i]) << 8 | static_cast<uint8_t>(data[2 * i + 1]));
+}
+
+void TPDFCompositeFont::UpdateGlyphs(std::vector<uint16_t>& glyphs)
+{
+    if (!FCIDToGIDMap.empty())
+        for (uint16_t& glyph : glyphs)
+            glyph = glyph < FCIDToGIDMap.size() ? FCIDToGIDMap[glyph] : 0;
+    if (FIsIdentityEncoding)
+        for (uint16_t& glyph : glyphs) {
+            auto found = FEmbeddedCIDToGIDMapping.find(glyph);
+            glyph = found == FEmbeddedCIDToGIDMapping.end() ? 0 : found->second;
+        }
+}
+
+void TPDFCompositeFont::GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                                          double wordSpacing, double characterSpacing, double fontSize)
+{
+    positions.assign(data.Glyphs.size(), 0.0);
+    double widthFactor = GetWidthFactor();
+    double x = 0;
+    for (size_t i = 0; i < data.Glyphs.size(); ++i) {
+        double width = FDefaultWidth;
+        TryGetWidth(data.Glyphs[i], width);
+        double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
+        // The code's bytes as one big-endian number: both <20> and <0020> are a space.
+        uint64_t code = 0;
+        if (i < data.CharacterCodes.size())
+            for (uint8_t byte : data.CharacterCodes[i])
+                code = (code << 8 | byte) & 0xFFFFFFFFull;
+        bool space = i < data.CharacterCodes.size() && !data.CharacterCodes[i].empty() && code == 32;
+        x += scalingFactor * (characterSpacing + widthFactor * fontSize * (width - adjustment) + (space ? widthFactor * wordSpacing : 0));
+        positions[i] = x;
+    }
+}
+
+void TPDFCIDType0Font::ReadFontFileData(TPDFDictionary* descriptor)
+{
+    std::string data;
+    TPDFPtr<TPDFDictionary> streamDictionary;
+    // The CFF reader later takes the CFF table out of OpenType data and reads the charset.
+    if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty()) {
+        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType")
+            FOpenTypeFontFileData = std::move(data);
+        else
+            FCompactFontFileData = std::move(data);
+        FontProgramFound();
+    } else if (ReadStreamData(descriptor, "FontFile", data) && !data.empty()) {
+        FType1FontFileData = std::move(data);
+        FontProgramFound();
+    }
+}
+
+void TPDFCIDType2Font::ReadFontFileData(TPDFDictionary* descriptor)
+{
+    std::string data;
+    TPDFPtr<TPDFDictionary> streamDictionary;
+    if (ReadStreamData(descriptor, "FontFile2", data, &streamDictionary) && !data.empty()) {
+        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "Type1C")
+            FCompactFontFileData = std::move(data);
+        else
+            FFontFileData = std::move(data);
+        FontProgramFound();
+    } else if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty() &&
+               PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType") {
+        FOpenTypeFontFileData = std::move(data);
+        FontProgramFound();
+    }
+}
+
+} // namespace quillan

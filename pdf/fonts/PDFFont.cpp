@@ -1,0 +1,401 @@
+#include "PDFFont.h"
+
+#include "pdf/base/PDFDocumentRepository.h"
+#include "pdf/base/PDFExceptions.h"
+#include "pdf/document/PDFDeferredObject.h"
+#include "pdf/document/PDFResources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <set>
+
+namespace quillan {
+
+namespace {
+
+// A version-4 GUID in its braced text form: the font's identity towards the platform layer.
+std::string NewFontID()
+{
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    uint64_t high = (generator() & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+    uint64_t low = (generator() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+// The fonts of one document by object number, kept in the repository's font slot so that
+// every page using a font dictionary gets the same font object.
+class TPDFFontCache : public TPDFReferencedObject {
+public:
+    std::map<int32_t, TPDFCustomFontPtr> Fonts;
+    // Dictionaries being read: a font whose glyph procedures name the font itself gets none
+    // instead of a second read.
+    std::set<int32_t> Reading;
+};
+
+TPDFFontCache* GetFontCache(TPDFDocumentRepository* repository)
+{
+    if (!repository)
+        return nullptr;
+    if (!repository->GetFontDataStorage())
+        repository->SetFontDataStorage(new TPDFFontCache());
+    // Another storage in the slot means another layer manages fonts; then nothing is cached
+    // here.
+    return dynamic_cast<TPDFFontCache*>(repository->GetFontDataStorage());
+}
+
+template <class T>
+TPDFFontFactory::TFactory FontClass()
+{
+    return [] { return TPDFCustomFontPtr(MakePDF<T>()); };
+}
+
+[[maybe_unused]] const bool FontClassesRegistered = [] {
+    TPDFFontFactory& factory = TPDFFontFactory::Instance();
+    factory.Register("TrueType", FontClass<TPDFTrueTypeFont>());
+    factory.Register("Type1", FontClass<TPDFType1Font>());
+    factory.Register("MMType1", FontClass<TPDFMMType1Font>());
+    factory.Register("Type3", FontClass<TPDFType3Font>());
+    factory.Register("CIDFontType0", FontClass<TPDFCIDType0Font>());
+    factory.Register("CIDFontType2", FontClass<TPDFCIDType2Font>());
+
+    // A Font resource entry is the font dictionary stored under its name.
+    PDFRegisterDeferredObjectBuilder("Font", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
+        TPDFBase* stored = nullptr;
+        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
+            return TPDFObjectPtr();
+        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
+        if (!repository)
+            repository = entry.GetRepository();
+        std::unique_lock<std::recursive_mutex> lock;
+        if (repository)
+            lock = std::unique_lock(repository->GetLock());
+        TPDFBasePtr value = stored;
+        if (value->GetObjectType() == otIndirectReference)
+            value = repository ? repository->ResolveObject(value->FNumber) : nullptr;
+        if (value && value->GetObjectType() == otStream)
+            value = static_cast<TPDFStream*>(value.Get())->GetDictionary();
+        auto* dictionary = dynamic_cast<TPDFReaderDictionary*>(value.Get());
+        if (!dictionary)
+            return TPDFObjectPtr();
+        return TPDFObjectPtr(TPDFCustomFont::Parse(entry.GetOwner(), dictionary));
+    });
+    return true;
+}();
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TPDFFontFactory
+
+TPDFFontFactory& TPDFFontFactory::Instance()
+{
+    static TPDFFontFactory factory;
+    return factory;
+}
+
+void TPDFFontFactory::Register(std::string subtype, TFactory factory)
+{
+    std::lock_guard lock(FLock);
+    FClasses[std::move(subtype)] = std::move(factory);
+}
+
+TPDFFontFactory::TFactory TPDFFontFactory::TryGetClass(std::string_view subtype) const
+{
+    std::lock_guard lock(FLock);
+    auto found = FClasses.find(subtype);
+    return found == FClasses.end() ? TFactory() : found->second;
+}
+
+// ---------------------------------------------------------------------------------------
+// TPDFCustomFont
+
+TPDFCustomFont::TPDFCustomFont() : FID(NewFontID()), FFontDescriptor(MakePDF<TPDFFontDescriptor>()) {}
+
+TPDFCustomFont::~TPDFCustomFont()
+{
+    std::vector<IPDFFontListener*> listeners;
+    {
+        std::lock_guard lock(FListenerLock);
+        listeners.swap(FListeners);
+    }
+    for (IPDFFontListener* listener : listeners)
+        listener->FontDestroyed(this);
+}
+
+void TPDFCustomFont::AddListener(IPDFFontListener* listener)
+{
+    std::lock_guard lock(FListenerLock);
+    if (listener && std::find(FListeners.begin(), FListeners.end(), listener) == FListeners.end())
+        FListeners.push_back(listener);
+}
+
+void TPDFCustomFont::RemoveListener(IPDFFontListener* listener)
+{
+    std::lock_guard lock(FListenerLock);
+    std::erase(FListeners, listener);
+}
+
+TPDFCustomFontPtr TPDFCustomFont::Parse(TPDFObject* owner, TPDFReaderDictionary* dictionary)
+{
+    if (!dictionary)
+        return nullptr;
+    auto* repository = dynamic_cast<TPDFDocumentRepository*>(dictionary->GetRepository());
+    if (!repository && owner)
+        repository = owner->GetRepository();
+    std::unique_lock<std::recursive_mutex> lock;
+    if (repository)
+        lock = std::unique_lock(repository->GetLock());
+
+    int32_t number = dictionary->FNumber;
+    bool numbered = number != PDFInvalidValue && number > 0;
+    TPDFFontCache* cache = numbered ? GetFontCache(repository) : nullptr;
+    if (cache) {
+        if (auto found = cache->Fonts.find(number); found != cache->Fonts.end())
+            return found->second;
+        if (cache->Reading.contains(number))
+            return nullptr;
+    }
+
+    bool hasType = dictionary->Contains("Type");
+    bool hasSubtype = dictionary->Contains("Subtype");
+    bool hasBaseFont = dictionary->Contains("BaseFont");
+    std::string type = PDFFontGetName(dictionary, "Type");
+    std::string subtype = PDFFontGetName(dictionary, "Subtype");
+    if (!hasType && !hasSubtype && !hasBaseFont)
+        return nullptr;
+    if (hasType && type != "Font")
+        return nullptr;
+    if (subtype != "Type3" && !hasBaseFont)
+        return nullptr;
+    if (subtype == "Type0") {
+        TPDFPtr<TPDFDictionary> descendant = TPDFCompositeFont::GetDescendantDictionary(dictionary);
+        subtype = descendant ? PDFFontGetName(descendant.Get(), "Subtype") : std::string();
+        // A Type 0 font without its CIDFont has nothing to show with.
+        if (!descendant)
+            return nullptr;
+    }
+    TPDFFontFactory::TFactory factory = TPDFFontFactory::Instance().TryGetClass(subtype);
+    if (!factory && !subtype.empty())
+        return nullptr;
+    TPDFCustomFontPtr font = factory ? factory() : TPDFCustomFontPtr(MakePDF<TPDFUnknownFont>());
+    // A Type 0 subtype of the descendant must lead to a composite class, and only a Type 0
+    // dictionary may (a CIDFont dictionary used directly has no encoding).
+    bool composite = dynamic_cast<TPDFCompositeFont*>(font.Get()) != nullptr;
+    if (composite != (PDFFontGetName(dictionary, "Subtype") == "Type0"))
+        return nullptr;
+
+    font->SetOwner(owner);
+    if (repository)
+        font->SetRepository(repository);
+    if (cache)
+        cache->Reading.insert(number);
+    try {
+        font->Read(dictionary);
+    } catch (const EPDFConvertError&) {
+        font->FIsReadable = false;
+    } catch (const EPDFIndexError&) {
+        font->FIsReadable = false;
+    }
+    if (cache)
+        cache->Reading.erase(number);
+    if (!font->GetIsReadable())
+        return nullptr;
+    if (cache)
+        cache->Fonts.emplace(number, font);
+    return font;
+}
+
+void TPDFCustomFont::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    FDictionary = dictionary;
+    ReadFontProperties(dictionary);
+    TPDFBase* encoding = nullptr;
+    if (dictionary)
+        dictionary->TryGetObject("Encoding", encoding);
+    ReadEncoding(encoding);
+    ReadWidths(GetFontDictionary());
+    ReadToUnicode();
+    ReadFontDescriptor(GetFontDescriptorDictionary());
+    ReadFontProgram();
+}
+
+void TPDFCustomFont::ReadFontProperties(TPDFReaderDictionary* dictionary)
+{
+    if (dictionary)
+        SetBaseFont(PDFFontGetName(dictionary, "BaseFont"));
+}
+
+void TPDFCustomFont::SetBaseFont(std::string baseFont)
+{
+    FBaseFont = std::move(baseFont);
+    ReadFontName();
+}
+
+void TPDFCustomFont::ReadFontName()
+{
+    bool subset = FBaseFont.size() >= 7 && FBaseFont[6] == '+' &&
+                  std::all_of(FBaseFont.begin(), FBaseFont.begin() + 6, [](char c) {
+                      return c == static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                  });
+    FSubsetName = subset ? FBaseFont.substr(0, 6) : std::string();
+    FName = subset ? FBaseFont.substr(7) : FBaseFont;
+}
+
+TPDFDictionary* TPDFCustomFont::GetFontDescriptorDictionary() const
+{
+    TPDFBase* value = PDFFontGetValue(GetFontDictionary(), "FontDescriptor");
+    return value && value->GetObjectType() == otDictionary ? static_cast<TPDFDictionary*>(value) : nullptr;
+}
+
+void TPDFCustomFont::ReadToUnicode()
+{
+    FToUnicodeData.clear();
+    TPDFBase* value = nullptr;
+    if (!FDictionary || !FDictionary->TryGetObject("ToUnicode", value))
+        return;
+    // Only a stream is a mapping; a name such as Identity-H says nothing.
+    if (TPDFPtr<TPDFStream> stream = ResolveStream(value)) {
+        try {
+            FToUnicodeData = stream->GetUncompressedData();
+        } catch (const std::exception&) {
+            FToUnicodeData.clear();
+        }
+    }
+}
+
+void TPDFCustomFont::ReadFontDescriptor(TPDFDictionary* descriptor)
+{
+    if (descriptor)
+        FFontDescriptor->Read(descriptor);
+}
+
+TPDFBasePtr TPDFCustomFont::Resolve(TPDFBase* value) const
+{
+    TPDFBasePtr resolved = value;
+    if (resolved && resolved->GetObjectType() == otIndirectReference) {
+        TPDFCustomRepository* repository = FRepository;
+        if (!repository && FDictionary)
+            repository = FDictionary->GetRepository();
+        resolved = repository ? repository->ResolveObject(resolved->FNumber) : nullptr;
+    }
+    return resolved;
+}
+
+TPDFPtr<TPDFStream> TPDFCustomFont::ResolveStream(TPDFBase* value) const
+{
+    TPDFBasePtr resolved = Resolve(value);
+    if (!resolved)
+        return nullptr;
+    if (resolved->GetObjectType() == otStream)
+        return TPDFPtr<TPDFStream>(static_cast<TPDFStream*>(resolved.Get()));
+    if (resolved->GetObjectType() == otDictionary)
+        return TPDFPtr<TPDFStream>(static_cast<TPDFDictionary*>(resolved.Get())->FStreamRef);
+    return nullptr;
+}
+
+bool TPDFCustomFont::ReadStreamData(TPDFDictionary* dictionary, std::string_view key, std::string& data,
+                                    TPDFPtr<TPDFDictionary>* streamDictionary) const
+{
+    data.clear();
+    TPDFBase* value = nullptr;
+    if (!dictionary || !dictionary->TryGetObject(key, value))
+        return false;
+    TPDFPtr<TPDFStream> stream = ResolveStream(value);
+    if (!stream)
+        return false;
+    if (streamDictionary)
+        *streamDictionary = stream->GetDictionary();
+    // A stream that cannot be decoded leaves the font without that program, not unreadable.
+    try {
+        data = stream->GetUncompressedData();
+    } catch (const std::exception&) {
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TPDFCustomFont::TryGetWidth(uint32_t code, double& width) const
+{
+    auto found = FWidths.find(code);
+    if (found == FWidths.end())
+        return false;
+    width = found->second;
+    return true;
+}
+
+int32_t TPDFCustomFont::GetWeight() const
+{
+    if (!FFontDescriptor)
+        return 400;
+    if (FFontDescriptor->FFlags & PDFFontFlagForceBold)
+        return 700;
+    return FFontDescriptor->FFontWeight;
+}
+
+bool TPDFCustomFont::GetItalic() const
+{
+    return FFontDescriptor && FFontDescriptor->FItalicAngle != 0;
+}
+
+bool TPDFCustomFont::GetForceBold() const
+{
+    return FFontDescriptor && (FFontDescriptor->FFlags & PDFFontFlagForceBold) != 0;
+}
+
+uint8_t TPDFCustomFont::GetPitchAndFamily() const
+{
+    uint32_t flags = FFontDescriptor ? FFontDescriptor->FFlags : 0;
+    uint8_t result = (flags & PDFFontFlagFixedPitch) ? 1 : 2;
+    if (flags & PDFFontFlagSerif)
+        result |= 0x10;
+    if (flags & PDFFontFlagScript)
+        result |= 0x40;
+    return result;
+}
+
+TRectF TPDFCustomFont::GetFontBBox() const
+{
+    return FFontDescriptor ? FFontDescriptor->FFontBBox : TRectF{};
+}
+
+double TPDFCustomFont::GetWidthToHeightFactor()
+{
+    if (!FFontDescriptor)
+        return 0;
+    double average = 0;
+    {
+        std::lock_guard lock(FCacheLock);
+        if (FAverageWidth == 0) {
+            FAverageWidth = FFontDescriptor->FAvgWidth;
+            if (FAverageWidth == 0) {
+                double sum = 0;
+                int count = 0;
+                for (const auto& [code, width] : FWidths)
+                    if (width > 0) {
+                        sum += width;
+                        ++count;
+                    }
+                FAverageWidth = count ? sum / count : 0;
+            }
+        }
+        average = FAverageWidth;
+    }
+    double height = FFontDescriptor->GetHeight();
+    return height != 0 ? average / height : average;
+}
+
+TPDFCustomFontPtr PDFCreateSubstituteFont()
+{
+    auto font = MakePDF<TPDFTrueTypeFont>();
+    font->SetEncoding(MakePDF<TPDFStandartEncoding>().Get());
+    return TPDFCustomFontPtr(font);
+}
+
+} // namespace quillan

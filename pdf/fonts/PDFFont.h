@@ -1,0 +1,349 @@
+#pragma once
+
+#include "PDFFontDescriptor.h"
+#include "PDFFontEncoding.h"
+#include "pdf/base/PDFReaderDictionary.h"
+#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/document/PDFObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillan {
+
+class TPDFCommandList;
+class TPDFResources;
+class TPDFCustomFont;
+
+// Told when a font is destroyed, so that caches keyed by the font can drop it.
+class IPDFFontListener {
+public:
+    virtual ~IPDFFontListener() = default;
+    virtual void FontDestroyed(TPDFCustomFont* font) = 0;
+};
+
+// The most codes (or CIDs) whose widths one font stores: codes of simple fonts are bytes and
+// CIDs are 16-bit, so larger spans in a damaged dictionary are cut here.
+constexpr int64_t PDFMaxFontCodeCount = 65536;
+
+// Base of every font read from a font dictionary. One object per font dictionary and
+// document; shared by every page that uses it.
+class TPDFCustomFont : public TPDFObject {
+public:
+    TPDFCustomFont();
+    ~TPDFCustomFont() override;
+
+    std::string GetTypeName() const override { return "Font"; }
+
+    // The font of a font dictionary, or none when the dictionary is not a usable font. The
+    // font is kept per document (by object number), so a dictionary shared by pages gives
+    // one font. Call under the repository's lock.
+    static TPDFPtr<TPDFCustomFont> Parse(TPDFObject* owner, TPDFReaderDictionary* dictionary);
+
+    // Reads the font dictionary in the fixed order: properties, font name, encoding,
+    // widths, ToUnicode, descriptor, then the font program of the class.
+    void ReadProperties(TPDFReaderDictionary* dictionary) override;
+
+    virtual std::string GetSubTypeName() const = 0;
+    // The dictionary the font was read from (the Type 0 dictionary for composite fonts).
+    TPDFReaderDictionary* GetDictionary() const { return FDictionary.Get(); }
+    // The dictionary holding widths and descriptor: the descendant for composite fonts.
+    virtual TPDFDictionary* GetFontDictionary() const { return FDictionary.Get(); }
+    TPDFDictionary* GetFontDescriptorDictionary() const;
+
+    TPDFCustomEncoding* GetEncoding() const { return FEncoding.Get(); }
+    void SetEncoding(TPDFCustomEncoding* encoding) { PDFChangeValue(encoding, FEncoding); }
+    TPDFFontDescriptor* GetFontDescriptor() const { return FFontDescriptor.Get(); }
+
+    // 1/1000 for ordinary fonts: widths are in thousandths of text space.
+    virtual double GetWidthFactor() const { return 0.001; }
+    virtual double GetHeightFactor() const { return GetWidthFactor(); }
+    // Whether the values made by UpdateGlyphs are glyph indices (else character codes).
+    virtual bool GetUseGlyphIndexes() const { return false; }
+    // Replaces each code or CID by the value to hand to the platform for drawing.
+    virtual void UpdateGlyphs(std::vector<uint16_t>& /*glyphs*/) {}
+
+    // One cumulative position per glyph along the baseline, starting from 0, in unscaled
+    // text space. scalingFactor: text width factor times horizontal scaling / 100;
+    // fontSize: the absolute font size.
+    virtual void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                                   double wordSpacing, double characterSpacing, double fontSize) = 0;
+
+    // The width of a code (simple fonts) or CID (composite fonts) in glyph units, when the
+    // font records one.
+    bool TryGetWidth(uint32_t code, double& width) const;
+    const std::map<uint32_t, double>& GetWidths() const { return FWidths; }
+    // A new list of the recorded widths, in ascending code order.
+    std::vector<std::pair<uint32_t, double>> CreateGlyphWidths() const { return {FWidths.begin(), FWidths.end()}; }
+
+    // Names and style, as the platform layer describes the font.
+    const std::string& GetBaseFontName() const { return FBaseFont; }
+    const std::string& GetFontName() const { return FName; }
+    const std::string& GetSubsetName() const { return FSubsetName; }
+    const std::string& GetID() const { return FID; }
+    // The registration name when a font program was found, else BaseFont.
+    const std::string& GetRegistrationName() const { return FRegistrationName.empty() ? FBaseFont : FRegistrationName; }
+    int32_t GetBoldWeight() const { return 700; }
+    virtual int32_t GetWeight() const;
+    bool GetItalic() const;
+    bool GetForceBold() const;
+    uint8_t GetPitchAndFamily() const;
+    TRectF GetFontBBox() const;
+    // Average width over descriptor height (0 without a descriptor); for substitutes.
+    double GetWidthToHeightFactor();
+    bool GetShouldUseEmbeddedFontEncoding() const { return FEncoding && FEncoding->ShouldUseEmbeddedFontEncoding(); }
+
+    // The raw ToUnicode stream bytes, kept for the CMap reader; empty when there is none.
+    const std::string& GetToUnicodeData() const { return FToUnicodeData; }
+
+    // False when reading showed the dictionary cannot serve as a font.
+    bool GetIsReadable() const { return FIsReadable; }
+
+    void AddListener(IPDFFontListener* listener);
+    void RemoveListener(IPDFFontListener* listener);
+
+    // Adds the width unless the code has one already.
+    void AddWidth(uint32_t code, double width) { FWidths.emplace(code, width); }
+
+    // Set BaseFont and split the subset tag off it.
+    void SetBaseFont(std::string baseFont);
+
+    double FAverageWidth = 0;
+    std::string FBaseFont;
+    TPDFCustomEncodingPtr FEncoding;
+    std::string FID;
+    TPDFFontDescriptorPtr FFontDescriptor;
+    std::string FName;
+    std::string FRegistrationName;
+    std::string FSubsetName;
+    std::map<uint32_t, double> FWidths;
+
+protected:
+    virtual void ReadFontProperties(TPDFReaderDictionary* dictionary);
+    void ReadFontName();
+    virtual void ReadEncoding(TPDFBase* encoding) = 0;
+    virtual void ReadWidths(TPDFDictionary* dictionary) = 0;
+    void ReadToUnicode();
+    virtual void ReadFontDescriptor(TPDFDictionary* descriptor);
+    // The font program and whatever else the class reads last.
+    virtual void ReadFontProgram() {}
+    // Marks that a font program was found: it gets a registration name.
+    void FontProgramFound() { FRegistrationName = FID; }
+    // The decoded data of a stream stored under key in the dictionary (references
+    // followed); false when there is no stream.
+    bool ReadStreamData(TPDFDictionary* dictionary, std::string_view key, std::string& data,
+                        TPDFPtr<TPDFDictionary>* streamDictionary = nullptr) const;
+    // The value seen through a reference, resolved by the font's repository.
+    TPDFBasePtr Resolve(TPDFBase* value) const;
+    // The stream a value stands for (a stream, or the dictionary of one), references followed.
+    TPDFPtr<TPDFStream> ResolveStream(TPDFBase* value) const;
+
+    TPDFPtr<TPDFReaderDictionary> FDictionary;
+    std::string FToUnicodeData;
+    bool FIsReadable = true;
+
+private:
+    std::mutex FCacheLock;
+    std::mutex FListenerLock;
+    std::vector<IPDFFontListener*> FListeners;
+};
+
+using TPDFCustomFontPtr = TPDFPtr<TPDFCustomFont>;
+
+// The font classes keyed by the Subtype they read. Process-wide and thread-safe.
+class TPDFFontFactory {
+public:
+    using TFactory = std::function<TPDFCustomFontPtr()>;
+    static TPDFFontFactory& Instance();
+    void Register(std::string subtype, TFactory factory);
+    // Empty when no class reads that subtype.
+    TFactory TryGetClass(std::string_view subtype) const;
+
+private:
+    mutable std::mutex FLock;
+    std::map<std::string, TFactory, std::less<>> FClasses;
+};
+
+// Fonts with one byte per code: Type 1, TrueType, Type 3.
+class TPDFSimpleFont : public TPDFCustomFont {
+public:
+    TPDFSimpleFontEncoding* GetSimpleEncoding() const { return dynamic_cast<TPDFSimpleFontEncoding*>(FEncoding.Get()); }
+    // The glyph name of a code through the encoding; ".notdef" without one.
+    std::string GetGlyphName(uint32_t code) const;
+    virtual bool IsCourierFont() const { return false; }
+    bool GetUseGlyphIndexes() const override { return FUseGlyphIndexes; }
+
+    void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                           double wordSpacing, double characterSpacing, double fontSize) override;
+
+    // The widths as read, one per code from FFirstChar.
+    std::vector<double> FActualWidths;
+    int32_t FFirstChar = 0;
+    int32_t FLastChar = 255;
+    bool FUseGlyphIndexes = false;
+
+protected:
+    void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
+    void ReadEncoding(TPDFBase* encoding) override;
+    void ReadWidths(TPDFDictionary* dictionary) override;
+    // The number of codes from FirstChar to LastChar, capped; 0 when LastChar < FirstChar.
+    int64_t GetCodeSpan() const;
+};
+
+class TPDFType1Font : public TPDFSimpleFont {
+public:
+    std::string GetSubTypeName() const override { return "Type1"; }
+    bool IsCourierFont() const override;
+
+    // CFF bytes of a FontFile3 that is not OpenType.
+    std::string FCompactFontFileData;
+    std::string FOpenTypeFontFileData;
+    // The whole FontFile stream and its three part lengths, for the Type 1 reader.
+    std::string FType1FontFileData;
+    int32_t FType1Length1 = 0;
+    int32_t FType1Length2 = 0;
+    int32_t FType1Length3 = 0;
+
+protected:
+    // A Type 1 font without a descriptor borrows the standard face's one.
+    void ReadFontDescriptor(TPDFDictionary* descriptor) override;
+    void ReadFontProgram() override;
+};
+
+class TPDFMMType1Font : public TPDFType1Font {
+public:
+    std::string GetSubTypeName() const override { return "MMType1"; }
+};
+
+// A font dictionary without Subtype: read as Type 1.
+class TPDFUnknownFont : public TPDFType1Font {
+public:
+    std::string GetSubTypeName() const override { return {}; }
+};
+
+class TPDFTrueTypeFont : public TPDFSimpleFont {
+public:
+    std::string GetSubTypeName() const override { return "TrueType"; }
+    bool IsCourierFont() const override;
+    bool GetUseGlyphIndexes() const override { return !FEmbeddedFontEncoding.empty() || FUseGlyphIndexes; }
+    void UpdateGlyphs(std::vector<uint16_t>& glyphs) override;
+    // For drawing with a substitute system font: each code becomes the Unicode value of its
+    // glyph name through the encoding (the code itself when the name means nothing).
+    static void UpdateSubstituteGlyphs(std::vector<uint16_t>& glyphs, const TPDFCustomEncoding* encoding);
+
+    // Filled by the font-file layer when the program is patched.
+    std::vector<uint16_t> FEmbeddedFontEncoding;
+    std::string FFontFileData;
+    std::map<std::string, uint16_t, std::less<>> FGlyphMapping;
+    std::vector<uint32_t> FGlyphRanges;
+    std::string FOpenTypeFontFileData;
+    std::string FPatchedFontFileData;
+    std::string FType1FontFileData;
+
+protected:
+    void ReadFontProgram() override;
+};
+
+// Glyphs drawn by content procedures; glyph space mapped to text space by FMatrix.
+class TPDFType3Font : public TPDFSimpleFont {
+public:
+    TPDFType3Font();
+    ~TPDFType3Font() override;
+
+    std::string GetSubTypeName() const override { return "Type3"; }
+    double GetWidthFactor() const override { return FWidthFactor; }
+    double GetHeightFactor() const override { return FHeightFactor; }
+    // The parsed procedure for a glyph name, or none.
+    TPDFCommandList* GetCharProc(std::string_view glyphName) const;
+    TPDFResources* GetResources() const { return FResources; }
+
+    std::map<std::string, TPDFPtr<TPDFCommandList>, std::less<>> FCharProcs;
+    TRectF FFontBBox;
+    TPDFTransformationMatrix FMatrix{0.001, 0, 0, 0.001, 0, 0};
+    double FWidthFactor = 0.001;
+    double FHeightFactor = 0.001;
+    // Not owned: the document's shared resources table keeps it (a font listed in its own
+    // resources would otherwise keep itself alive).
+    TPDFResources* FResources = nullptr;
+
+private:
+    // Resources read without a document have no table to keep them.
+    TPDFPtr<TPDFResources> FUnsharedResources;
+
+protected:
+    void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
+    void ReadFontProgram() override;
+};
+
+// Type 0 fonts: the descendant CIDFont gives widths, descriptor and program.
+class TPDFCompositeFont : public TPDFCustomFont {
+public:
+    TPDFDictionary* GetFontDictionary() const override { return FDescendant.Get(); }
+    int32_t GetWeight() const override;
+    bool GetUseGlyphIndexes() const override { return !FIsIdentityEncoding; }
+    void UpdateGlyphs(std::vector<uint16_t>& glyphs) override;
+    void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                           double wordSpacing, double characterSpacing, double fontSize) override;
+
+    // The descendant font dictionary of a Type 0 dictionary, or none.
+    static TPDFPtr<TPDFDictionary> GetDescendantDictionary(const TPDFDictionary* dictionary);
+
+    std::string FCIDBaseFont;
+    // Glyph index by CID; empty for the identity.
+    std::vector<uint16_t> FCIDToGIDMap;
+    int32_t FDefaultWidth = 1000;
+    std::map<uint16_t, uint16_t> FEmbeddedCIDToGIDMapping;
+    bool FIsIdentityEncoding = false;
+    std::string FCompactFontFileData;
+    std::string FFontFileData;
+    std::string FOpenTypeFontFileData;
+
+protected:
+    void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
+    void ReadEncoding(TPDFBase* encoding) override;
+    void ReadWidths(TPDFDictionary* dictionary) override;
+    void ReadFontDescriptor(TPDFDictionary* descriptor) override;
+    void ReadFontProgram() override;
+    void ReadGlyphMap();
+    virtual void ReadFontFileData(TPDFDictionary* descriptor) = 0;
+
+    TPDFPtr<TPDFDictionary> FDescendant;
+};
+
+class TPDFCIDType0Font : public TPDFCompositeFont {
+public:
+    std::string GetSubTypeName() const override { return "CIDFontType0"; }
+    bool GetUseGlyphIndexes() const override { return true; }
+
+    std::string FActualCompactFontFileData;
+    std::string FType1FontFileData;
+
+protected:
+    void ReadFontFileData(TPDFDictionary* descriptor) override;
+};
+
+class TPDFCIDType2Font : public TPDFCompositeFont {
+public:
+    std::string GetSubTypeName() const override { return "CIDFontType2"; }
+    bool GetUseGlyphIndexes() const override
+    {
+        return FCompactFontFileData.empty() || TPDFCompositeFont::GetUseGlyphIndexes();
+    }
+
+    std::string FPatchedFontFileData;
+
+protected:
+    void ReadFontFileData(TPDFDictionary* descriptor) override;
+};
+
+// A stand-in for a font that a content stream names but its resources do not hold: no
+// dictionary, no widths, the standard encoding.
+TPDFCustomFontPtr PDFCreateSubstituteFont();
+
+} // namespace quillan

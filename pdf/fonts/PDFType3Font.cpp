@@ -1,0 +1,77 @@
+#include "PDFType3Font.h"
+
+#include "pdf/base/PDFDocumentRepository.h"
+#include "pdf/content/PDFCommand.h"
+#include "pdf/content/PDFCommandStreamParser.h"
+#include "pdf/document/PDFResources.h"
+
+namespace quillan {
+
+TPDFType3Font::TPDFType3Font() = default;
+TPDFType3Font::~TPDFType3Font() = default;
+
+TPDFCommandList* TPDFType3Font::GetCharProc(std::string_view glyphName) const
+{
+    auto found = FCharProcs.find(glyphName);
+    return found == FCharProcs.end() ? nullptr : found->second.Get();
+}
+
+void TPDFType3Font::ReadFontProperties(TPDFReaderDictionary* dictionary)
+{
+    TPDFSimpleFont::ReadFontProperties(dictionary);
+    TPDFFontDescriptor box;
+    if (TPDFBase* value = PDFFontGetValue(dictionary, "FontBBox")) {
+        // The descriptor's box reading normalises the corners the same way.
+        auto holder = MakePDF<TPDFDictionary>();
+        holder->Add("FontBBox", value);
+        box.Read(holder.Get());
+    }
+    FFontBBox = box.FFontBBox;
+}
+
+void TPDFType3Font::ReadFontProgram()
+{
+    TPDFDictionary* dictionary = FDictionary.Get();
+    if (TPDFBase* matrix = PDFFontGetValue(dictionary, "FontMatrix"); matrix && matrix->GetObjectType() == otArray) {
+        auto* array = static_cast<TPDFArray*>(matrix);
+        double values[6];
+        bool numeric = array->Count() >= 6;
+        for (int i = 0; numeric && i < 6; ++i)
+            numeric = PDFFontTryGetNumber(PDFFontResolveValue(dictionary, array->Elements(i)), values[i]);
+        // A matrix with anything but numbers keeps the usual thousandth scale.
+        if (numeric) {
+            FMatrix = TPDFTransformationMatrix(values[0], values[1], values[2], values[3], values[4], values[5]);
+            FWidthFactor = values[0];
+            FHeightFactor = values[3];
+        }
+    }
+
+    TPDFResourcesPtr resources = PDFGetResources(GetRepository(), dictionary);
+    if (!GetRepository())
+        FUnsharedResources = resources;
+    FResources = resources.Get();
+
+    TPDFBase* charProcs = PDFFontGetValue(dictionary, "CharProcs");
+    if (!charProcs || charProcs->GetObjectType() != otDictionary)
+        return;
+    TPDFCustomRepository* repository = GetRepository();
+    if (!repository && FDictionary)
+        repository = FDictionary->GetRepository();
+    for (const auto& [name, value] : static_cast<TPDFDictionary*>(charProcs)->GetObjects()) {
+        TPDFPtr<TPDFStream> stream = ResolveStream(value.Get());
+        if (!stream)
+            continue;
+        std::string data;
+        try {
+            data = stream->GetUncompressedData();
+        } catch (const std::exception&) {
+            continue;
+        }
+        auto commands = MakePDF<TPDFCommandList>();
+        TPDFType3FontContentStreamParser parser(repository);
+        parser.Read(data, *commands, FResources);
+        FCharProcs[name] = commands;
+    }
+}
+
+} // namespace quillan
