@@ -492,7 +492,9 @@ std::string TPDFAESEncryptionAlgorithm::ComputeHash(int32_t revision, std::strin
         case 1: hash = TPDFSHA2::SHA384(encrypted); break;
         default: hash = TPDFSHA2::SHA512(encrypted); break;
         }
-        if (round >= 63 && static_cast<uint8_t>(encrypted.back()) <= round - 32)
+        // The standard numbers its rounds from 1: the round just done is round + 1. Counting
+        // from 0 here rejected a few per cent of real passwords.
+        if (round >= 63 && static_cast<uint8_t>(encrypted.back()) <= round + 1 - 32)
             break;
     }
     PDFWipeSecret(block);

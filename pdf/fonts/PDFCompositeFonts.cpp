@@ -150,25 +150,9 @@ void TPDFCompositeFont::UpdateGlyphs(std::vector<uint16_t>& glyphs)
         }
 }
 
-void TPDFCompositeFont::GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
-                                          double wordSpacing, double characterSpacing, double fontSize)
+double TPDFCompositeFont::GetMissingWidth() const
 {
-    positions.assign(data.Glyphs.size(), 0.0);
-    double widthFactor = GetWidthFactor();
-    double x = 0;
-    for (size_t i = 0; i < data.Glyphs.size(); ++i) {
-        double width = FDefaultWidth;
-        TryGetWidth(data.Glyphs[i], width);
-        double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
-        // The code's bytes as one big-endian number: both <20> and <0020> are a space.
-        uint64_t code = 0;
-        if (i < data.CharacterCodes.size())
-            for (uint8_t byte : data.CharacterCodes[i])
-                code = (code << 8 | byte) & 0xFFFFFFFFull;
-        bool space = i < data.CharacterCodes.size() && !data.CharacterCodes[i].empty() && code == 32;
-        x += scalingFactor * (characterSpacing + widthFactor * fontSize * (width - adjustment) + (space ? widthFactor * wordSpacing : 0));
-        positions[i] = x;
-    }
+    return FDefaultWidth;
 }
 
 void TPDFCIDType0Font::ReadFontFileData(TPDFDictionary* descriptor)

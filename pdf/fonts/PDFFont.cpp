@@ -321,6 +321,23 @@ bool TPDFCustomFont::ReadStreamData(TPDFDictionary* dictionary, std::string_view
     return true;
 }
 
+void TPDFCustomFont::GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                                       double wordSpacing, double characterSpacing, double fontSize)
+{
+    positions.assign(data.Glyphs.size(), 0.0);
+    const double widthFactor = GetWidthFactor();
+    const double missingWidth = GetMissingWidth();
+    double x = 0;
+    for (size_t i = 0; i < data.Glyphs.size(); ++i) {
+        double width = missingWidth;
+        TryGetWidth(data.Glyphs[i], width);
+        double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
+        bool space = i < data.CharacterCodes.size() && data.CharacterCodes[i].size() == 1 && data.CharacterCodes[i][0] == 32;
+        x += scalingFactor * (characterSpacing + fontSize * (widthFactor * width - adjustment / 1000) + (space ? wordSpacing : 0));
+        positions[i] = x;
+    }
+}
+
 bool TPDFCustomFont::TryGetWidth(uint32_t code, double& width) const
 {
     auto found = FWidths.find(code);

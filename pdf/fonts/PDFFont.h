@@ -72,8 +72,11 @@ public:
     // One cumulative position per glyph along the baseline, starting from 0, in unscaled
     // text space. scalingFactor: text width factor times horizontal scaling / 100;
     // fontSize: the absolute font size.
-    virtual void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
-                                   double wordSpacing, double characterSpacing, double fontSize) = 0;
+    // Word spacing applies to the single-byte code 32 only, whatever the font kind.
+    void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                           double wordSpacing, double characterSpacing, double fontSize);
+    // The width a glyph without a width of its own gets.
+    virtual double GetMissingWidth() const = 0;
 
     // The width of a code (simple fonts) or CID (composite fonts) in glyph units, when the
     // font records one.
@@ -179,8 +182,7 @@ public:
     virtual bool IsCourierFont() const { return false; }
     bool GetUseGlyphIndexes() const override { return FUseGlyphIndexes; }
 
-    void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
-                           double wordSpacing, double characterSpacing, double fontSize) override;
+    double GetMissingWidth() const override;
 
     // The widths as read, one per code from FFirstChar.
     std::vector<double> FActualWidths;
@@ -288,8 +290,7 @@ public:
     int32_t GetWeight() const override;
     bool GetUseGlyphIndexes() const override { return !FIsIdentityEncoding; }
     void UpdateGlyphs(std::vector<uint16_t>& glyphs) override;
-    void GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
-                           double wordSpacing, double characterSpacing, double fontSize) override;
+    double GetMissingWidth() const override;
 
     // The descendant font dictionary of a Type 0 dictionary, or none.
     static TPDFPtr<TPDFDictionary> GetDescendantDictionary(const TPDFDictionary* dictionary);

@@ -129,21 +129,9 @@ void TPDFSimpleFont::ReadWidths(TPDFDictionary* dictionary)
     }
 }
 
-void TPDFSimpleFont::GetGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
-                                       double wordSpacing, double characterSpacing, double fontSize)
+double TPDFSimpleFont::GetMissingWidth() const
 {
-    positions.assign(data.Glyphs.size(), 0.0);
-    double missingWidth = FFontDescriptor ? FFontDescriptor->FMissingWidth : 0;
-    double widthFactor = GetWidthFactor();
-    double x = 0;
-    for (size_t i = 0; i < data.Glyphs.size(); ++i) {
-        double width = missingWidth;
-        TryGetWidth(data.Glyphs[i], width);
-        double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
-        bool space = i < data.CharacterCodes.size() && !data.CharacterCodes[i].empty() && data.CharacterCodes[i][0] == 32;
-        x += scalingFactor * (characterSpacing + fontSize * (widthFactor * width - adjustment * 0.001) + (space ? wordSpacing : 0));
-        positions[i] = x;
-    }
+    return FFontDescriptor ? FFontDescriptor->FMissingWidth : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -412,6 +412,24 @@ TEST(EncryptionFileTest, DecryptsStreamsAndStringsWithEachPassword)
     }
 }
 
+// The revision 6 hash runs a data-dependent number of rounds, so a mistake in when it stops
+// shows only for some salts: every one of many freshly salted files must open with both
+// passwords.
+TEST(EncryptionFileTest, EveryFreshlySaltedAES256FileOpens)
+{
+    REQUIRE_QPDF();
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const std::string file = RunQpdf({"--encrypt", "user", "owner", "256", "--"});
+        ASSERT_FALSE(file.empty());
+        for (const char* password : {"user", "owner"}) {
+            TOpenedDocument document(file);
+            TScriptedUser user{{password}};
+            EXPECT_TRUE(document.Info->CheckPassword(1, user.Callback())) << password;
+        }
+    }
+}
+
 TEST(EncryptionFileTest, WrongPasswordsRaiseAndCancelDoesNot)
 {
     REQUIRE_QPDF();

@@ -417,10 +417,10 @@ TEST(FontPositions, SimpleAndCompositeFonts)
         // A: 1 + 10 * 0.667; space: 1 + 10 * (0.278 - 0.1) + 2; A again.
         {"Helvetica with word spacing", SimpleFont("Type1", "Helvetica"), {65, 32, 65}, {0, 0, 100, 0}, 1, 2, 1, 10,
          {7.67, 12.45, 20.12}},
-        // Byte 32 of a composite code is no space: <0120> is not 32.
+        // Word spacing applies to single-byte codes only: the two-byte <0020> gets none.
         {"composite", Type0Font(composite), {0, 1, 0, 0x20}, {0, 0, 50, 0, 30}, 2, 3, 1, 10,
-         // 2 * (1 + 0.01 * (500 - 50)); 2 * (1 + 0.01 * (1000 - 30) + 0.001 * 3)
-         {11, 32.406}},
+         // 2 * (1 + 0.01 * (500 - 50)); 2 * (1 + 0.01 * (1000 - 30))
+         {11, 32.4}},
         {"Type 3 width factor", type3, {65, 65}, {}, 1, 0, 0, 10, {10, 20}},
     };
     for (TCase& c : cases) {
