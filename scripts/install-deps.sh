@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  zlib1g-dev libssl-dev
+  zlib1g-dev libssl-dev libcairo2-dev
   qpdf poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )
