@@ -180,6 +180,44 @@ int32_t TPDFBaseParser::ReadExponent()
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
+double TPDFBaseParser::ReadDigits(uint32_t& wrapped)
+{
+    const uint8_t* p = FData + FCurrentPosition;
+    const uint8_t* end = FData + FDataLength;
+    uint64_t exact = 0;
+    double value = 0;
+    int count = 0;
+    for (; p < end && IsDigit(*p); ++p, ++count) {
+        unsigned digit = *p - '0';
+        wrapped = wrapped * 10 + digit;
+        if (count < 18)
+            exact = exact * 10 + digit;
+        else
+            value = (count == 18 ? static_cast<double>(exact) : value) * 10 + digit;
+    }
+    SetCurrentPosition(p - FData);
+    return count <= 18 ? static_cast<double>(exact) : value;
+}
+
+double TPDFBaseParser::ReadFraction()
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const uint8_t* p = FData + FCurrentPosition;
+    const uint8_t* end = FData + FDataLength;
+    uint64_t digits = 0;
+    int count = 0;
+    // Digits past the eighteenth change the value by less than a double can hold.
+    for (; p < end && IsDigit(*p); ++p) {
+        if (count < 18) {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            ++count;
+        }
+    }
+    SetCurrentPosition(p - FData);
+    return static_cast<double>(digits) / PowersOfTen[count];
+}
+
 TPDFBasePtr TPDFBaseParser::DoReadNumber()
 {
     bool negative = false;
@@ -194,14 +232,10 @@ TPDFBasePtr TPDFBaseParser::DoReadNumber()
     }
 
     // Integers keep 32-bit wrap-around; reals accumulate their integer part exactly so that
-    // large coordinates survive.
+    // large coordinates survive. Digits are gathered as integers and converted once, which
+    // is both faster and more exact than adding a tenth per digit.
     uint32_t integerPart = 0;
-    double realIntegerPart = 0;
-    while (!GetEOF() && IsDigit(FCurrent)) {
-        integerPart = integerPart * 10 + (FCurrent - '0');
-        realIntegerPart = realIntegerPart * 10 + (FCurrent - '0');
-        ReadNext();
-    }
+    double realIntegerPart = ReadDigits(integerPart);
     if (GetEOF() || (FCurrent != '.' && FCurrent != ',')) {
         int32_t value = static_cast<int32_t>(negative ? 0u - integerPart : integerPart);
         return MakePDF<TPDFInteger>(value);
@@ -218,13 +252,7 @@ TPDFBasePtr TPDFBaseParser::DoReadNumber()
         }
     }
 
-    double fraction = 0;
-    double divisor = 10;
-    while (!GetEOF() && IsDigit(FCurrent)) {
-        fraction += (FCurrent - '0') / divisor;
-        divisor *= 10;
-        ReadNext();
-    }
+    double fraction = ReadFraction();
     double value = realIntegerPart + fraction;
     if (!GetEOF() && FCurrent == 'E') {
         if (!ReadNext())

@@ -88,6 +88,11 @@ protected:
 private:
     std::string ReadNameText();
     void ReadEscape(std::string& bytes);
+    // The run of digits at the position: as a 32-bit wrapping integer (added into wrapped)
+    // and as an exact real.
+    double ReadDigits(uint32_t& wrapped);
+    // The digits after a decimal point as a fraction.
+    double ReadFraction();
     // Integer part of an exponent: a sign and digits, which must not be followed by a point.
     int32_t ReadExponent();
 
