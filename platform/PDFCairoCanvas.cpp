@@ -1,0 +1,659 @@
+#include "platform/PDFCairoCanvas.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <utility>
+
+namespace quillan {
+
+namespace {
+
+bool IsFinite(TCanvasPointF p)
+{
+    return std::isfinite(p.X) && std::isfinite(p.Y);
+}
+
+cairo_matrix_t ToCairo(const TCanvasMatrix& m)
+{
+    cairo_matrix_t result;
+    cairo_matrix_init(&result, m.A, m.B, m.C, m.D, m.E, m.F);
+    return result;
+}
+
+bool IsFinite(const cairo_matrix_t& m)
+{
+    return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
+           std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+// The test cairo applies when a matrix is set, made beforehand because a refused matrix puts
+// the context in error; cairo_matrix_invert alone lets entries that are not numbers through.
+bool IsCairoInvertible(const cairo_matrix_t& m)
+{
+    const double determinant = m.xx * m.yy - m.yx * m.xy;
+    if (!IsFinite(m) || determinant == 0 || !std::isfinite(determinant))
+        return false;
+    cairo_matrix_t copy = m;
+    return cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS && IsFinite(copy);
+}
+
+cairo_filter_t ToCairo(TCanvasInterpolation interpolation)
+{
+    switch (interpolation) {
+    case TCanvasInterpolation::NearestNeighbor:
+        return CAIRO_FILTER_NEAREST;
+    case TCanvasInterpolation::Bilinear:
+        return CAIRO_FILTER_BILINEAR;
+    case TCanvasInterpolation::HighQuality:
+        return CAIRO_FILTER_BEST;
+    case TCanvasInterpolation::Default:
+        break;
+    }
+    return CAIRO_FILTER_GOOD;
+}
+
+// Owns one reference to a cairo object.
+struct TSurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using TSurfacePtr = std::unique_ptr<cairo_surface_t, TSurfaceDeleter>;
+
+struct TPatternDeleter {
+    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+};
+using TPatternPtr = std::unique_ptr<cairo_pattern_t, TPatternDeleter>;
+
+void CheckSurface(cairo_surface_t* surface)
+{
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw ECanvasException(cairo_status_to_string(status));
+}
+
+// A surface over the bitmap's own memory. Surfaces made from a const bitmap are only ever used
+// as a source, which cairo reads and never writes, so dropping the const is sound.
+TSurfacePtr WrapBitmap(const TCanvasBitmap& bitmap)
+{
+    auto* data = const_cast<unsigned char*>(bitmap.GetScanline(0));
+    TSurfacePtr surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.GetWidth(),
+                                                            bitmap.GetHeight(), bitmap.GetStride()));
+    CheckSurface(surface.get());
+    return surface;
+}
+
+std::uint8_t Premultiply(std::uint8_t value, std::uint8_t alpha)
+{
+    return std::uint8_t((value * alpha + 127) / 255);
+}
+
+std::uint8_t Unpremultiply(std::uint8_t value, std::uint8_t alpha)
+{
+    return std::uint8_t(std::min(255, (value * 255 + alpha / 2) / alpha));
+}
+
+} // namespace
+
+// --- Values --------------------------------------------------------------------------------
+
+bool TCanvasMatrix::IsInvertible() const
+{
+    return IsCairoInvertible(ToCairo(*this));
+}
+
+TCanvasBitmap::TCanvasBitmap(int width, int height) : FWidth(width), FHeight(height)
+{
+    if (width < 1 || height < 1 || width > CanvasMaxBitmapSide || height > CanvasMaxBitmapSide ||
+        std::int64_t(width) * height > CanvasMaxBitmapPixels)
+        throw ECanvasException("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) +
+                               " is not supported.");
+    // The surface layer expects rows of exactly four bytes per pixel, which is what we store.
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != GetStride())
+        throw ECanvasException("Unexpected bitmap row layout.");
+    FBits.assign(std::size_t(width) * std::size_t(height), 0);
+}
+
+void TCanvasBitmap::CheckPosition(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= FWidth || y >= FHeight)
+        throw ECanvasException("Pixel position outside the bitmap.");
+}
+
+std::uint8_t* TCanvasBitmap::GetScanline(int y)
+{
+    CheckPosition(0, y);
+    return reinterpret_cast<std::uint8_t*>(FBits.data() + std::size_t(y) * std::size_t(FWidth));
+}
+
+const std::uint8_t* TCanvasBitmap::GetScanline(int y) const
+{
+    CheckPosition(0, y);
+    return reinterpret_cast<const std::uint8_t*>(FBits.data() + std::size_t(y) * std::size_t(FWidth));
+}
+
+TCanvasColor TCanvasBitmap::GetPixel(int x, int y) const
+{
+    CheckPosition(x, y);
+    std::uint32_t word = FBits[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)];
+    TCanvasColor color = TCanvasColor::FromARGB(word);
+    if (color.A == 0)
+        return {};
+    if (color.A < 255) {
+        color.R = Unpremultiply(color.R, color.A);
+        color.G = Unpremultiply(color.G, color.A);
+        color.B = Unpremultiply(color.B, color.A);
+    }
+    return color;
+}
+
+void TCanvasBitmap::SetPixel(int x, int y, TCanvasColor color)
+{
+    CheckPosition(x, y);
+    color.R = Premultiply(color.R, color.A);
+    color.G = Premultiply(color.G, color.A);
+    color.B = Premultiply(color.B, color.A);
+    FBits[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)] = color.ToARGB();
+}
+
+void TCanvasPath::AddRectangle(const TCanvasRectF& rect)
+{
+    StartFigure({rect.X, rect.Y});
+    LineTo({rect.X + rect.Width, rect.Y});
+    LineTo({rect.X + rect.Width, rect.Y + rect.Height});
+    LineTo({rect.X, rect.Y + rect.Height});
+    CloseFigure();
+}
+
+TCanvasRegion TCanvasRegion::FromRect(const TCanvasRectF& rect)
+{
+    TCanvasPath path;
+    path.AddRectangle(rect);
+    return FromPath(path);
+}
+
+TCanvasRegion TCanvasRegion::FromPath(const TCanvasPath& path)
+{
+    TCanvasRegion region;
+    region.FInfinite = false;
+    region.FPaths.push_back(path);
+    return region;
+}
+
+void TCanvasRegion::Intersect(const TCanvasRegion& other)
+{
+    if (other.FInfinite)
+        return;
+    FInfinite = false;
+    FPaths.insert(FPaths.end(), other.FPaths.begin(), other.FPaths.end());
+}
+
+TCanvasBrush TCanvasBrush::Solid(TCanvasColor color)
+{
+    TCanvasBrush brush;
+    brush.FColor = color;
+    return brush;
+}
+
+TCanvasBrush TCanvasBrush::Texture(std::shared_ptr<const TCanvasBitmap> bitmap, const TCanvasMatrix& transform)
+{
+    if (!bitmap)
+        throw ECanvasException("A texture brush needs a bitmap.");
+    TCanvasBrush brush;
+    brush.FTexture = std::move(bitmap);
+    brush.FTransform = transform;
+    return brush;
+}
+
+std::unique_ptr<TCanvas> TCanvas::Create(std::shared_ptr<TCanvasBitmap> target)
+{
+    return std::make_unique<TCairoCanvas>(std::move(target));
+}
+
+// --- The cairo canvas ----------------------------------------------------------------------
+
+TCairoCanvas::TCairoCanvas(std::shared_ptr<TCanvasBitmap> target) : FTarget(std::move(target))
+{
+    if (!FTarget)
+        throw ECanvasException("A canvas needs a bitmap.");
+    FSurface = cairo_image_surface_create_for_data(FTarget->GetScanline(0), CAIRO_FORMAT_ARGB32, FTarget->GetWidth(),
+                                                   FTarget->GetHeight(), FTarget->GetStride());
+    cairo_status_t status = cairo_surface_status(FSurface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(FSurface);
+        throw ECanvasException(cairo_status_to_string(status));
+    }
+    try {
+        CreateContext();
+    } catch (...) {
+        cairo_surface_destroy(FSurface);
+        throw;
+    }
+}
+
+TCairoCanvas::~TCairoCanvas()
+{
+    cairo_destroy(FContext);
+    cairo_surface_flush(FSurface);
+    cairo_surface_destroy(FSurface);
+}
+
+void TCairoCanvas::CreateContext()
+{
+    cairo_t* context = cairo_create(FSurface);
+    cairo_status_t status = cairo_status(context);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(context);
+        throw ECanvasException(cairo_status_to_string(status));
+    }
+    cairo_destroy(FContext);
+    FContext = context;
+    ApplyState();
+}
+
+void TCairoCanvas::ApplyState()
+{
+    cairo_set_antialias(FContext, FSmoothing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    ApplyClip();
+}
+
+void TCairoCanvas::ApplyClip()
+{
+    cairo_reset_clip(FContext);
+    cairo_identity_matrix(FContext);
+    cairo_new_path(FContext);
+    if (FPaintRect) {
+        cairo_rectangle(FContext, FPaintRect->X, FPaintRect->Y, FPaintRect->Width, FPaintRect->Height);
+        cairo_clip(FContext);
+    }
+    for (const TCanvasPath& path : FClip.GetPaths()) {
+        AppendPath(path);
+        cairo_clip(FContext);
+    }
+    cairo_matrix_t matrix = ToCairo(FWorldTransform);
+    cairo_set_matrix(FContext, &matrix);
+}
+
+void TCairoCanvas::CheckStatus()
+{
+    cairo_status_t status = cairo_status(FContext);
+    if (status == CAIRO_STATUS_SUCCESS)
+        return;
+    // A cairo context stays in error for good; carry on with a fresh one in the same state.
+    std::string message = cairo_status_to_string(status);
+    CreateContext();
+    throw ECanvasException(message);
+}
+
+int TCairoCanvas::GetWidth() const
+{
+    return FTarget->GetWidth();
+}
+
+int TCairoCanvas::GetHeight() const
+{
+    return FTarget->GetHeight();
+}
+
+void TCairoCanvas::BeginPaint(const TCanvasRect& rect)
+{
+    FPaintRect = rect;
+    FClip = TCanvasRegion();
+    ApplyClip();
+    CheckStatus();
+}
+
+void TCairoCanvas::EndPaint()
+{
+    Flush();
+    FPaintRect.reset();
+    FClip = TCanvasRegion();
+    ApplyClip();
+    CheckStatus();
+}
+
+void TCairoCanvas::SetSmoothing(bool smoothing)
+{
+    FSmoothing = smoothing;
+    cairo_set_antialias(FContext, smoothing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void TCairoCanvas::AppendPath(const TCanvasPath& path)
+{
+    const auto& elements = path.GetElements();
+    std::size_t begin = 0;
+    while (begin < elements.size()) {
+        // One figure: up to the next start.
+        std::size_t end = begin + 1;
+        while (end < elements.size() && elements[end].Operation != TCanvasPath::TOperation::Start)
+            ++end;
+        bool finite = std::all_of(elements.begin() + std::ptrdiff_t(begin), elements.begin() + std::ptrdiff_t(end),
+                                  [](const TCanvasPath::TElement& element) {
+                                      switch (element.Operation) {
+                                      case TCanvasPath::TOperation::Bezier:
+                                          return IsFinite(element.Points[0]) && IsFinite(element.Points[1]) &&
+                                                 IsFinite(element.Points[2]);
+                                      case TCanvasPath::TOperation::Close:
+                                          return true;
+                                      default:
+                                          return IsFinite(element.Points[0]);
+                                      }
+                                  });
+        if (finite) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const auto& e = elements[i];
+                switch (e.Operation) {
+                case TCanvasPath::TOperation::Start:
+                    cairo_move_to(FContext, e.Points[0].X, e.Points[0].Y);
+                    break;
+                case TCanvasPath::TOperation::Line:
+                    cairo_line_to(FContext, e.Points[0].X, e.Points[0].Y);
+                    break;
+                case TCanvasPath::TOperation::Bezier:
+                    cairo_curve_to(FContext, e.Points[0].X, e.Points[0].Y, e.Points[1].X, e.Points[1].Y,
+                                   e.Points[2].X, e.Points[2].Y);
+                    break;
+                case TCanvasPath::TOperation::Close:
+                    cairo_close_path(FContext);
+                    break;
+                }
+            }
+        } else {
+            // Nothing that follows may continue from the dropped figure's points.
+            cairo_new_sub_path(FContext);
+        }
+        begin = end;
+    }
+    cairo_set_fill_rule(FContext, path.GetFillRule() == TCanvasFillRule::Alternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                   : CAIRO_FILL_RULE_WINDING);
+}
+
+bool TCairoCanvas::SetSource(const TCanvasBrush& brush)
+{
+    if (!brush.IsTexture()) {
+        TCanvasColor c = brush.GetColor();
+        cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
+        return true;
+    }
+    cairo_matrix_t matrix = ToCairo(brush.GetTransform());
+    // The pattern matrix maps the other way, from world space into the bitmap.
+    if (!IsCairoInvertible(matrix))
+        return false;
+    cairo_matrix_invert(&matrix);
+    TSurfacePtr surface = WrapBitmap(*brush.GetTexture());
+    TPatternPtr pattern(cairo_pattern_create_for_surface(surface.get()));
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern.get(), ToCairo(FInterpolation));
+    cairo_pattern_set_matrix(pattern.get(), &matrix);
+    cairo_set_source(FContext, pattern.get());
+    return true;
+}
+
+void TCairoCanvas::ReleaseSource()
+{
+    // The context must not keep a pattern over a texture bitmap it does not own.
+    cairo_set_source_rgb(FContext, 0, 0, 0);
+}
+
+void TCairoCanvas::FillPath(const TCanvasPath& path, const TCanvasBrush& brush)
+{
+    cairo_new_path(FContext);
+    AppendPath(path);
+    if (SetSource(brush))
+        cairo_fill(FContext);
+    cairo_new_path(FContext);
+    ReleaseSource();
+    CheckStatus();
+}
+
+void TCairoCanvas::StrokePath(const TCanvasPath& path, const TCanvasPen& pen)
+{
+    if (!std::isfinite(pen.Width) || pen.Width <= 0)
+        return;
+    cairo_set_line_width(FContext, pen.Width);
+    switch (pen.Cap) {
+    case TCanvasLineCap::Flat:
+        cairo_set_line_cap(FContext, CAIRO_LINE_CAP_BUTT);
+        break;
+    case TCanvasLineCap::Square:
+        cairo_set_line_cap(FContext, CAIRO_LINE_CAP_SQUARE);
+        break;
+    case TCanvasLineCap::Round:
+        cairo_set_line_cap(FContext, CAIRO_LINE_CAP_ROUND);
+        break;
+    }
+    switch (pen.Join) {
+    case TCanvasLineJoin::Miter:
+        cairo_set_line_join(FContext, CAIRO_LINE_JOIN_MITER);
+        break;
+    case TCanvasLineJoin::Round:
+        cairo_set_line_join(FContext, CAIRO_LINE_JOIN_ROUND);
+        break;
+    case TCanvasLineJoin::Bevel:
+        cairo_set_line_join(FContext, CAIRO_LINE_JOIN_BEVEL);
+        break;
+    }
+    cairo_set_miter_limit(FContext, std::isfinite(pen.MiterLimit) ? pen.MiterLimit : 10.0);
+
+    std::vector<double> dashes;
+    double total = 0;
+    bool usable = true;
+    for (double entry : pen.DashPattern) {
+        if (!std::isfinite(entry) || entry < 0) {
+            usable = false;
+            break;
+        }
+        dashes.push_back(entry * pen.Width);
+        total += entry * pen.Width;
+    }
+    if (usable && total > 0 && std::isfinite(total)) {
+        double offset = std::isfinite(pen.DashOffset) ? pen.DashOffset * pen.Width : 0.0;
+        // cairo reduces the offset by the pattern length one step at a time; keep it small.
+        offset = std::isfinite(offset) ? std::fmod(offset, total) : 0.0;
+        cairo_set_dash(FContext, dashes.data(), int(dashes.size()), offset);
+    } else {
+        cairo_set_dash(FContext, nullptr, 0, 0);
+    }
+
+    cairo_new_path(FContext);
+    AppendPath(path);
+    if (SetSource(pen.Brush))
+        cairo_stroke(FContext);
+    cairo_new_path(FContext);
+    ReleaseSource();
+    CheckStatus();
+}
+
+void TCairoCanvas::DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen)
+{
+    TCanvasPath path;
+    path.StartFigure(from);
+    path.LineTo(to);
+    StrokePath(path, pen);
+}
+
+void TCairoCanvas::SetClip(const TCanvasRegion& region)
+{
+    FClip = region;
+    ApplyClip();
+    CheckStatus();
+}
+
+void TCairoCanvas::ResetClip()
+{
+    FClip = TCanvasRegion();
+    ApplyClip();
+    CheckStatus();
+}
+
+TCanvasRectF TCairoCanvas::GetClipBounds()
+{
+    cairo_identity_matrix(FContext);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(FContext, &x1, &y1, &x2, &y2);
+    cairo_matrix_t matrix = ToCairo(FWorldTransform);
+    cairo_set_matrix(FContext, &matrix);
+    CheckStatus();
+    // cairo reports the whole surface for an unclipped context; the surface bounds it anyway.
+    x1 = std::max(x1, 0.0);
+    y1 = std::max(y1, 0.0);
+    x2 = std::min(x2, double(GetWidth()));
+    y2 = std::min(y2, double(GetHeight()));
+    if (x2 <= x1 || y2 <= y1)
+        return {};
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+void TCairoCanvas::DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination, double alpha)
+{
+    if (!(alpha > 0))
+        return;
+    alpha = std::min(alpha, 1.0);
+    if (!std::all_of(destination.begin(), destination.end(), [](TCanvasPointF p) { return IsFinite(p); }))
+        return;
+    const double width = image.GetWidth();
+    const double height = image.GetHeight();
+    const TCanvasPointF& p0 = destination[0];
+    const TCanvasPointF& p1 = destination[1];
+    const TCanvasPointF& p2 = destination[2];
+    cairo_matrix_t placement;
+    cairo_matrix_init(&placement, (p1.X - p0.X) / width, (p1.Y - p0.Y) / width, (p2.X - p0.X) / height,
+                      (p2.Y - p0.Y) / height, p0.X, p0.Y);
+    cairo_matrix_t world = ToCairo(FWorldTransform);
+    cairo_matrix_t combined;
+    cairo_matrix_multiply(&combined, &placement, &world);
+    // A flat parallelogram covers nothing; cairo would put the context in error over it.
+    if (!IsCairoInvertible(placement) || !IsCairoInvertible(combined))
+        return;
+
+    TSurfacePtr surface = WrapBitmap(image);
+    cairo_save(FContext);
+    cairo_transform(FContext, &placement);
+    cairo_set_source_surface(FContext, surface.get(), 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(FContext);
+    // Pixels beyond the edge repeat the edge, so that a filtered edge does not fade to
+    // transparent inside the parallelogram.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, ToCairo(FInterpolation));
+    cairo_new_path(FContext);
+    cairo_rectangle(FContext, 0, 0, width, height);
+    cairo_clip(FContext);
+    cairo_paint_with_alpha(FContext, alpha);
+    // Restoring also drops the source, which points into the caller's bitmap.
+    cairo_restore(FContext);
+    CheckStatus();
+}
+
+void TCairoCanvas::DrawImage(const TCanvasBitmap& image, int x, int y)
+{
+    const double left = x;
+    const double top = y;
+    DrawImage(image, {TCanvasPointF{left, top}, TCanvasPointF{left + image.GetWidth(), top},
+                      TCanvasPointF{left, top + image.GetHeight()}});
+}
+
+void TCairoCanvas::SetWorldTransform(const TCanvasMatrix& matrix)
+{
+    cairo_matrix_t m = ToCairo(matrix);
+    if (!IsCairoInvertible(m))
+        throw ECanvasException("The world transform cannot be inverted.");
+    cairo_set_matrix(FContext, &m);
+    // Kept only once cairo has accepted it, so that a refused matrix is not set again on the
+    // fresh context that replaces the failed one.
+    CheckStatus();
+    FWorldTransform = matrix;
+}
+
+void TCairoCanvas::ResetWorldTransform()
+{
+    SetWorldTransform(TCanvasMatrix());
+}
+
+void TCairoCanvas::TranslateWorldTransform(double dx, double dy)
+{
+    MultiplyWorldTransform(TCanvasMatrix::Translation(dx, dy));
+}
+
+void TCairoCanvas::MultiplyWorldTransform(const TCanvasMatrix& matrix)
+{
+    SetWorldTransform(TCanvasMatrix::Concat(matrix, FWorldTransform));
+}
+
+std::shared_ptr<TCanvasBitmap> TCairoCanvas::CopyPixels(const TCanvasRect& rect)
+{
+    auto result = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+    Flush();
+    // The overlap of the rectangle with the canvas, in 64 bits so that no sum overflows.
+    const std::int64_t left = std::max<std::int64_t>(rect.X, 0);
+    const std::int64_t top = std::max<std::int64_t>(rect.Y, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t(rect.X) + rect.Width, GetWidth());
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(rect.Y) + rect.Height, GetHeight());
+    for (std::int64_t y = top; y < bottom && left < right; ++y) {
+        const std::uint8_t* source = FTarget->GetScanline(int(y)) + left * 4;
+        std::uint8_t* target = result->GetScanline(int(y - rect.Y)) + (left - rect.X) * 4;
+        std::memcpy(target, source, std::size_t(right - left) * 4);
+    }
+    return result;
+}
+
+void TCairoCanvas::Clear(TCanvasColor color)
+{
+    cairo_save(FContext);
+    cairo_set_operator(FContext, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(FContext, color.R / 255.0, color.G / 255.0, color.B / 255.0, color.A / 255.0);
+    cairo_paint(FContext);
+    cairo_restore(FContext);
+    CheckStatus();
+}
+
+void TCairoCanvas::Flush()
+{
+    cairo_surface_flush(FSurface);
+    // The caller may now write the pixels; cairo must not trust anything it remembers of them.
+    cairo_surface_mark_dirty(FSurface);
+    CheckSurface(FSurface);
+}
+
+// --- PNG ---------------------------------------------------------------------------------
+
+namespace {
+
+cairo_status_t AppendPNGData(void* closure, const unsigned char* data, unsigned int length)
+{
+    // No exception may travel through cairo's C code.
+    try {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    } catch (...) {
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+}
+
+} // namespace
+
+std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap)
+{
+    TSurfacePtr surface = WrapBitmap(bitmap);
+    std::string result;
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), AppendPNGData, &result);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw ECanvasException(cairo_status_to_string(status));
+    return result;
+}
+
+void SaveCanvasBitmapPNG(const TCanvasBitmap& bitmap, const std::string& fileName)
+{
+    std::string data = EncodeCanvasBitmapPNG(bitmap);
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(data.data(), std::streamsize(data.size()));
+    if (file)
+        file.close();
+    if (!file)
+        throw ECanvasException("Cannot write the file " + fileName + ".");
+}
+
+} // namespace quillan

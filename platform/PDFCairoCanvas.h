@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/PDFCanvas.h"
+
+#include <memory>
+#include <optional>
+
+// The graphics library's handle types, declared as its own header declares them, so that
+// this header does not pull the library into the code that includes it.
+struct _cairo;
+struct _cairo_surface;
+
+namespace quillan {
+
+// The canvas on a cairo image surface that shares the bitmap's pixel memory.
+class TCairoCanvas final : public TCanvas {
+public:
+    explicit TCairoCanvas(std::shared_ptr<TCanvasBitmap> target);
+    ~TCairoCanvas() override;
+    TCairoCanvas(const TCairoCanvas&) = delete;
+    TCairoCanvas& operator=(const TCairoCanvas&) = delete;
+
+    int GetWidth() const override;
+    int GetHeight() const override;
+
+    void BeginPaint(const TCanvasRect& rect) override;
+    void EndPaint() override;
+
+    void SetSmoothing(bool smoothing) override;
+    bool GetSmoothing() const override { return FSmoothing; }
+    void SetInterpolation(TCanvasInterpolation interpolation) override { FInterpolation = interpolation; }
+    TCanvasInterpolation GetInterpolation() const override { return FInterpolation; }
+
+    void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) override;
+    void StrokePath(const TCanvasPath& path, const TCanvasPen& pen) override;
+    void DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen) override;
+
+    void SetClip(const TCanvasRegion& region) override;
+    void ResetClip() override;
+    TCanvasRegion GetClip() const override { return FClip; }
+    TCanvasRectF GetClipBounds() override;
+
+    void DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination,
+                   double alpha = 1) override;
+    void DrawImage(const TCanvasBitmap& image, int x, int y) override;
+
+    void SetWorldTransform(const TCanvasMatrix& matrix) override;
+    TCanvasMatrix GetWorldTransform() const override { return FWorldTransform; }
+    void ResetWorldTransform() override;
+    void TranslateWorldTransform(double dx, double dy) override;
+    void MultiplyWorldTransform(const TCanvasMatrix& matrix) override;
+
+    std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) override;
+
+    void Clear(TCanvasColor color) override;
+    void Flush() override;
+
+private:
+    void CreateContext();
+    void ApplyState();
+    void ApplyClip();
+    void AppendPath(const TCanvasPath& path);
+    // Makes the brush the source; false when it paints nothing.
+    bool SetSource(const TCanvasBrush& brush);
+    void ReleaseSource();
+    void CheckStatus();
+
+    std::shared_ptr<TCanvasBitmap> FTarget;
+    _cairo_surface* FSurface = nullptr;
+    _cairo* FContext = nullptr;
+    // Kept here as well as in the context, so that a context put out of action by an error
+    // can be replaced by one in the same state.
+    TCanvasMatrix FWorldTransform;
+    TCanvasRegion FClip;
+    std::optional<TCanvasRect> FPaintRect;
+    bool FSmoothing = true;
+    TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
+};
+
+} // namespace quillan

@@ -1,0 +1,282 @@
+#pragma once
+
+#include "platform/PDFCanvasException.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillan {
+
+// Bitmaps larger than this are refused: 2^28 pixels is 1 GiB of pixel data, far beyond any
+// page or offscreen group a viewer needs, and it keeps a corrupt size from exhausting memory.
+inline constexpr std::int64_t CanvasMaxBitmapPixels = std::int64_t(1) << 28;
+// The largest width or height the graphics library accepts for an image surface.
+inline constexpr int CanvasMaxBitmapSide = 32767;
+
+struct TCanvasPointF {
+    double X = 0;
+    double Y = 0;
+    friend bool operator==(const TCanvasPointF&, const TCanvasPointF&) = default;
+};
+
+struct TCanvasRectF {
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    friend bool operator==(const TCanvasRectF&, const TCanvasRectF&) = default;
+};
+
+// Whole device pixels.
+struct TCanvasRect {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+    friend bool operator==(const TCanvasRect&, const TCanvasRect&) = default;
+};
+
+// A colour with straight (not premultiplied) alpha.
+struct TCanvasColor {
+    std::uint8_t A = 0;
+    std::uint8_t R = 0;
+    std::uint8_t G = 0;
+    std::uint8_t B = 0;
+
+    static constexpr TCanvasColor FromARGB(std::uint32_t argb)
+    {
+        return {std::uint8_t(argb >> 24), std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb)};
+    }
+    constexpr std::uint32_t ToARGB() const
+    {
+        return (std::uint32_t(A) << 24) | (std::uint32_t(R) << 16) | (std::uint32_t(G) << 8) | std::uint32_t(B);
+    }
+    friend bool operator==(const TCanvasColor&, const TCanvasColor&) = default;
+};
+
+// An affine map in the PDF convention: x' = A·x + C·y + E, y' = B·x + D·y + F.
+struct TCanvasMatrix {
+    double A = 1;
+    double B = 0;
+    double C = 0;
+    double D = 1;
+    double E = 0;
+    double F = 0;
+
+    static TCanvasMatrix Translation(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
+    static TCanvasMatrix Scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    // The map that applies first, then second.
+    static TCanvasMatrix Concat(const TCanvasMatrix& first, const TCanvasMatrix& second)
+    {
+        return {first.A * second.A + first.B * second.C, first.A * second.B + first.B * second.D,
+                first.C * second.A + first.D * second.C, first.C * second.B + first.D * second.D,
+                first.E * second.A + first.F * second.C + second.E, first.E * second.B + first.F * second.D + second.F};
+    }
+    TCanvasPointF Transform(TCanvasPointF p) const { return {A * p.X + C * p.Y + E, B * p.X + D * p.Y + F}; }
+    // Finite entries and a determinant that is neither zero nor too small to invert.
+    bool IsInvertible() const;
+    friend bool operator==(const TCanvasMatrix&, const TCanvasMatrix&) = default;
+};
+
+enum class TCanvasFillRule { Winding, Alternate };
+enum class TCanvasLineCap { Flat, Square, Round };
+enum class TCanvasLineJoin { Miter, Round, Bevel };
+// How images and texture brushes are resampled. HighQuality filters when scaling down.
+enum class TCanvasInterpolation { Default, NearestNeighbor, Bilinear, HighQuality };
+
+// A 32-bit ARGB image. The pixels are premultiplied by alpha and stored as native-endian 32-bit
+// words 0xAARRGGBB, rows of Width words without padding: on a little-endian machine the bytes
+// of a pixel are B, G, R, A. A new bitmap is transparent, every byte 0. Its size is fixed for
+// its lifetime, so a canvas drawing on it can rely on the pixel memory staying where it is.
+class TCanvasBitmap {
+public:
+    // Raises ECanvasException unless 1 <= width, height <= CanvasMaxBitmapSide and
+    // width·height <= CanvasMaxBitmapPixels.
+    TCanvasBitmap(int width, int height);
+    TCanvasBitmap(const TCanvasBitmap&) = default;
+    TCanvasBitmap& operator=(const TCanvasBitmap&) = delete;
+    TCanvasBitmap& operator=(TCanvasBitmap&&) = delete;
+
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    // Bytes from one row to the next.
+    int GetStride() const { return FWidth * 4; }
+    // The premultiplied pixels of row y (GetStride() bytes); y outside the bitmap raises.
+    std::uint8_t* GetScanline(int y);
+    const std::uint8_t* GetScanline(int y) const;
+
+    // One pixel with straight alpha; coordinates outside the bitmap raise.
+    TCanvasColor GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, TCanvasColor color);
+
+private:
+    void CheckPosition(int x, int y) const;
+
+    int FWidth;
+    int FHeight;
+    std::vector<std::uint32_t> FBits;
+};
+
+// A canvas path: figures of lines and cubic Béziers, open or closed, in the coordinates of the
+// canvas's world space, filled with its fill rule. A figure holding a coordinate that is not
+// finite is left out when the path is drawn.
+class TCanvasPath {
+public:
+    enum class TOperation : std::uint8_t { Start, Line, Bezier, Close };
+    struct TElement {
+        TOperation Operation;
+        // Start and Line use the first point; Bezier uses two control points and the end.
+        std::array<TCanvasPointF, 3> Points;
+    };
+
+    explicit TCanvasPath(TCanvasFillRule fillRule = TCanvasFillRule::Winding) : FFillRule(fillRule) {}
+
+    TCanvasFillRule GetFillRule() const { return FFillRule; }
+    void SetFillRule(TCanvasFillRule fillRule) { FFillRule = fillRule; }
+
+    // Begins a new figure at the point.
+    void StartFigure(TCanvasPointF point) { FElements.push_back({TOperation::Start, {point, {}, {}}}); }
+    // Without a figure begun, a line starts one at its end point.
+    void LineTo(TCanvasPointF point) { FElements.push_back({TOperation::Line, {point, {}, {}}}); }
+    void BezierTo(TCanvasPointF control1, TCanvasPointF control2, TCanvasPointF point)
+    {
+        FElements.push_back({TOperation::Bezier, {control1, control2, point}});
+    }
+    // Joins the current figure's last point to its first; drawing continues from the first.
+    void CloseFigure() { FElements.push_back({TOperation::Close, {}}); }
+    // A closed figure of its own: (X, Y), (X+Width, Y), (X+Width, Y+Height), (X, Y+Height).
+    void AddRectangle(const TCanvasRectF& rect);
+
+    bool IsEmpty() const { return FElements.empty(); }
+    const std::vector<TElement>& GetElements() const { return FElements; }
+
+private:
+    TCanvasFillRule FFillRule;
+    std::vector<TElement> FElements;
+};
+
+// An area of device pixels for clipping: everything, or the intersection of filled paths.
+// Its coordinates are device pixels whatever the world transform when it is set as the clip.
+class TCanvasRegion {
+public:
+    // The infinite region: clips nothing.
+    TCanvasRegion() = default;
+    static TCanvasRegion FromRect(const TCanvasRectF& rect);
+    static TCanvasRegion FromPath(const TCanvasPath& path);
+
+    bool IsInfinite() const { return FInfinite; }
+    void Intersect(const TCanvasRegion& other);
+    // The paths whose intersection the region is (none when infinite).
+    const std::vector<TCanvasPath>& GetPaths() const { return FPaths; }
+
+private:
+    bool FInfinite = true;
+    std::vector<TCanvasPath> FPaths;
+};
+
+// A solid colour, or a bitmap repeated in both directions; Transform maps bitmap pixels into
+// the canvas's world space.
+class TCanvasBrush {
+public:
+    // Opaque black.
+    TCanvasBrush() = default;
+    static TCanvasBrush Solid(TCanvasColor color);
+    // A texture brush; a missing bitmap raises ECanvasException. A transform that cannot be
+    // inverted makes a brush that paints nothing.
+    static TCanvasBrush Texture(std::shared_ptr<const TCanvasBitmap> bitmap, const TCanvasMatrix& transform);
+
+    bool IsTexture() const { return FTexture != nullptr; }
+    TCanvasColor GetColor() const { return FColor; }
+    const std::shared_ptr<const TCanvasBitmap>& GetTexture() const { return FTexture; }
+    const TCanvasMatrix& GetTransform() const { return FTransform; }
+
+private:
+    TCanvasColor FColor{255, 0, 0, 0};
+    std::shared_ptr<const TCanvasBitmap> FTexture;
+    TCanvasMatrix FTransform;
+};
+
+// How a path is stroked. Width is in world units; the dash pattern (alternating on and off
+// lengths, repeated) and its offset are in multiples of Width. A width that is not a positive
+// finite number strokes nothing; a pattern with a negative or non-finite entry, or with no
+// length at all, strokes solid.
+struct TCanvasPen {
+    TCanvasBrush Brush;
+    double Width = 1;
+    TCanvasLineCap Cap = TCanvasLineCap::Flat;
+    TCanvasLineJoin Join = TCanvasLineJoin::Miter;
+    double MiterLimit = 10;
+    std::vector<double> DashPattern;
+    double DashOffset = 0;
+};
+
+// A 2-D drawing surface on a bitmap. Paths, brushes and images go through the world transform;
+// clip regions are in device pixels. Failures raise ECanvasException and leave the canvas usable.
+class TCanvas {
+public:
+    virtual ~TCanvas() = default;
+
+    // A canvas drawing on the bitmap, which it keeps alive.
+    static std::unique_ptr<TCanvas> Create(std::shared_ptr<TCanvasBitmap> target);
+
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+
+    // Restricts all drawing to the rectangle (on top of any clip) until EndPaint; the clip is
+    // reset. EndPaint finishes pending drawing and lifts the restriction and the clip.
+    virtual void BeginPaint(const TCanvasRect& rect) = 0;
+    virtual void EndPaint() = 0;
+
+    // Anti-aliasing of path edges and clip edges; on for a new canvas.
+    virtual void SetSmoothing(bool smoothing) = 0;
+    virtual bool GetSmoothing() const = 0;
+    virtual void SetInterpolation(TCanvasInterpolation interpolation) = 0;
+    virtual TCanvasInterpolation GetInterpolation() const = 0;
+
+    virtual void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) = 0;
+    virtual void StrokePath(const TCanvasPath& path, const TCanvasPen& pen) = 0;
+    virtual void DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen) = 0;
+
+    // Replaces the clip; the region is kept as given (regions are values, so it is a copy).
+    virtual void SetClip(const TCanvasRegion& region) = 0;
+    virtual void ResetClip() = 0;
+    virtual TCanvasRegion GetClip() const = 0;
+    // The device-pixel bounds of what may be drawn: the clip within the paint rectangle and
+    // the bitmap. Empty (zero width or height) when nothing may be drawn.
+    virtual TCanvasRectF GetClipBounds() = 0;
+
+    // Draws the whole image into the parallelogram whose corners are destination[0] (the
+    // image's upper-left), destination[1] (upper-right) and destination[2] (lower-left), under
+    // the world transform, with its alpha scaled by alpha (clamped to 0…1). A flat
+    // parallelogram or a coordinate that is not finite draws nothing.
+    virtual void DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination,
+                           double alpha = 1) = 0;
+    // Draws the image unscaled with its upper-left corner at (x, y) in world space.
+    virtual void DrawImage(const TCanvasBitmap& image, int x, int y) = 0;
+
+    // Matrices that are not invertible raise ECanvasException and change nothing.
+    virtual void SetWorldTransform(const TCanvasMatrix& matrix) = 0;
+    virtual TCanvasMatrix GetWorldTransform() const = 0;
+    virtual void ResetWorldTransform() = 0;
+    // The translation, or the matrix, is applied before the current world transform.
+    virtual void TranslateWorldTransform(double dx, double dy) = 0;
+    virtual void MultiplyWorldTransform(const TCanvasMatrix& matrix) = 0;
+
+    // A new bitmap with the device pixels under the rectangle (transparent outside the canvas).
+    virtual std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) = 0;
+
+    // Sets every pixel within the clip to the colour, replacing what was there.
+    virtual void Clear(TCanvasColor color) = 0;
+    // Finishes pending drawing so that the bitmap's pixels may be read or written directly.
+    virtual void Flush() = 0;
+};
+
+// The bitmap as a PNG file image (RGBA, straight alpha).
+std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap);
+// Writes the PNG to the file; a file that cannot be written raises ECanvasException.
+void SaveCanvasBitmapPNG(const TCanvasBitmap& bitmap, const std::string& fileName);
+
+} // namespace quillan
