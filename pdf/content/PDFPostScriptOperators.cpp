@@ -185,6 +185,39 @@ void Logical(TPDFPostScriptInterpreter& interpreter, TOperation operation)
     }
 }
 
+// idiv and mod: two integers, the second not zero.
+template <class TOperation>
+void IntegerDivision(TPDFPostScriptInterpreter& interpreter, TOperation operation)
+{
+    TPDFBase* a = Operand(interpreter, 1);
+    TPDFBase* b = Operand(interpreter, 0);
+    if (!IsInteger(a) || !IsInteger(b))
+        return;
+    if (IntegerValue(b) == 0)
+        RaiseError("PostScript division by zero.");
+    int64_t result = operation(IntegerValue(a), IntegerValue(b));
+    Drop(interpreter, 2);
+    PushInteger(interpreter, result);
+}
+
+// abs and neg: an integer stays an integer, a real a real.
+template <class TIntegerOperation, class TRealOperation>
+void SignOperation(TPDFPostScriptInterpreter& interpreter, TIntegerOperation integerOperation,
+                   TRealOperation realOperation)
+{
+    TPDFBase* x = Operand(interpreter, 0);
+    if (!IsNumber(x))
+        return;
+    bool integer = IsInteger(x);
+    int64_t i = integer ? IntegerValue(x) : 0;
+    double r = x->GetDoubleValue();
+    Drop(interpreter, 1);
+    if (integer)
+        PushInteger(interpreter, integerOperation(i));
+    else
+        PushReal(interpreter, realOperation(r));
+}
+
 // Runs the body of a loop; false when exit left the loop.
 bool RunLoopBody(TPDFPostScriptInterpreter& interpreter, const TPDFPostScriptArray* procedure)
 {
@@ -202,17 +235,7 @@ bool RunLoopBody(TPDFPostScriptInterpreter& interpreter, const TPDFPostScriptArr
 
 void TPDFPostScriptAbsOperator::Execute(TPDFPostScriptInterpreter& interpreter)
 {
-    TPDFBase* x = Operand(interpreter, 0);
-    if (!IsNumber(x))
-        return;
-    bool integer = IsInteger(x);
-    int64_t i = integer ? IntegerValue(x) : 0;
-    double r = x->GetDoubleValue();
-    Drop(interpreter, 1);
-    if (integer)
-        PushInteger(interpreter, i < 0 ? -i : i);
-    else
-        PushReal(interpreter, std::fabs(r));
+    SignOperation(interpreter, [](int64_t i) { return i < 0 ? -i : i; }, [](double r) { return std::fabs(r); });
 }
 
 void TPDFPostScriptAddOperator::Execute(TPDFPostScriptInterpreter& interpreter)
@@ -245,43 +268,17 @@ void TPDFPostScriptDivOperator::Execute(TPDFPostScriptInterpreter& interpreter)
 
 void TPDFPostScriptIDivOperator::Execute(TPDFPostScriptInterpreter& interpreter)
 {
-    TPDFBase* a = Operand(interpreter, 1);
-    TPDFBase* b = Operand(interpreter, 0);
-    if (!IsInteger(a) || !IsInteger(b))
-        return;
-    if (IntegerValue(b) == 0)
-        RaiseError("PostScript division by zero.");
-    int64_t result = IntegerValue(a) / IntegerValue(b);
-    Drop(interpreter, 2);
-    PushInteger(interpreter, result);
+    IntegerDivision(interpreter, [](int64_t a, int64_t b) { return a / b; });
 }
 
 void TPDFPostScriptModOperator::Execute(TPDFPostScriptInterpreter& interpreter)
 {
-    TPDFBase* a = Operand(interpreter, 1);
-    TPDFBase* b = Operand(interpreter, 0);
-    if (!IsInteger(a) || !IsInteger(b))
-        return;
-    if (IntegerValue(b) == 0)
-        RaiseError("PostScript division by zero.");
-    int64_t result = IntegerValue(a) % IntegerValue(b);
-    Drop(interpreter, 2);
-    PushInteger(interpreter, result);
+    IntegerDivision(interpreter, [](int64_t a, int64_t b) { return a % b; });
 }
 
 void TPDFPostScriptNegOperator::Execute(TPDFPostScriptInterpreter& interpreter)
 {
-    TPDFBase* x = Operand(interpreter, 0);
-    if (!IsNumber(x))
-        return;
-    bool integer = IsInteger(x);
-    int64_t i = integer ? IntegerValue(x) : 0;
-    double r = x->GetDoubleValue();
-    Drop(interpreter, 1);
-    if (integer)
-        PushInteger(interpreter, -i);
-    else
-        PushReal(interpreter, -r);
+    SignOperation(interpreter, [](int64_t i) { return -i; }, [](double r) { return -r; });
 }
 
 void TPDFPostScriptCeilingOperator::Execute(TPDFPostScriptInterpreter& interpreter)
