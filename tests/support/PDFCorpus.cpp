@@ -1,5 +1,6 @@
 #include "PDFCorpus.h"
 
+#include "pdf/base/PDFFile.h"
 #include "pdf/document/PDFDocument.h"
 
 #include <algorithm>
@@ -27,8 +28,7 @@ std::vector<std::filesystem::path> CorpusFiles()
 
 std::string ReadFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return PDFReadWholeFile(path.string());
 }
 
 std::string CorpusPassword(const std::filesystem::path& path)
