@@ -1,8 +1,11 @@
 #include "platform/PDFCairoCanvas.h"
 
+#include "platform/PDFFontEngine.h"
+
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -617,43 +620,71 @@ void TCairoCanvas::Flush()
     CheckSurface(FSurface);
 }
 
-// --- PNG ---------------------------------------------------------------------------------
+// --- Glyph runs ------------------------------------------------------------------------------
 
 namespace {
 
-cairo_status_t AppendPNGData(void* closure, const unsigned char* data, unsigned int length)
-{
-    // No exception may travel through cairo's C code.
-    try {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-    } catch (...) {
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-}
+// Glyph origins farther out than this are dropped: the device is never that large, and
+// cairo's fixed-point coordinates would wrap.
+constexpr double MaxGlyphCoordinate = 1 << 22;
+
+struct TScaledFontDeleter {
+    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
+};
+using TScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, TScaledFontDeleter>;
 
 } // namespace
 
-std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap)
+void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
 {
-    TSurfacePtr surface = WrapBitmap(bitmap);
-    std::string result;
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), AppendPNGData, &result);
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw ECanvasException(cairo_status_to_string(status));
-    return result;
-}
+    const auto* font = dynamic_cast<const TCairoFont*>(run.Font.get());
+    if (!font)
+        throw ECanvasException("A glyph run needs a font made by the font engine.");
+    const std::size_t count = run.Glyphs.size();
+    if (count == 0 || run.Color.A == 0)
+        return;
+    if (run.Advances.size() + 1 < count)
+        throw ECanvasException("A glyph run needs an advance for every glyph but the last.");
+    // A flat transform covers nothing.
+    if (run.Transform && !run.Transform->IsInvertible())
+        return;
 
-void SaveCanvasBitmapPNG(const TCanvasBitmap& bitmap, const std::string& fileName)
-{
-    std::string data = EncodeCanvasBitmapPNG(bitmap);
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (file)
-        file.write(data.data(), std::streamsize(data.size()));
-    if (file)
-        file.close();
-    if (!file)
-        throw ECanvasException("Cannot write the file " + fileName + ".");
+    TScaledFontPtr scaledFont(font->AcquireScaledFont(run.Transform ? &*run.Transform : nullptr));
+    std::vector<std::uint32_t> indexes;
+    font->GetFace().ResolveGlyphs(scaledFont.get(), run.Kind, run.Glyphs, indexes);
+
+    std::vector<cairo_glyph_t> glyphs;
+    glyphs.reserve(count);
+    const TCanvasPointF direction = font->GetBaselineDirection();
+    // In 64 bits: the sum of many large advances must not overflow.
+    std::int64_t distance = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (indexes[i] != TFontFace::NoGlyph) {
+            TCanvasPointF origin{run.X + double(distance) * direction.X, run.Y + double(distance) * direction.Y};
+            if (run.Transform)
+                origin = run.Transform->Transform(origin);
+            if (std::abs(origin.X) <= MaxGlyphCoordinate && std::abs(origin.Y) <= MaxGlyphCoordinate)
+                glyphs.push_back({indexes[i], origin.X, origin.Y});
+        }
+        if (i < run.Advances.size())
+            distance += run.Advances[i];
+    }
+    if (glyphs.empty())
+        return;
+
+    const TCanvasColor& c = run.Color;
+    cairo_save(FContext);
+    // Device pixels: the clip, kept in the context, still applies.
+    cairo_identity_matrix(FContext);
+    cairo_set_scaled_font(FContext, scaledFont.get());
+    // Glyphs too large for cairo's glyph cache are filled as paths, with the context's setting.
+    cairo_set_antialias(FContext, font->GetSpec().Antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
+    cairo_show_glyphs(FContext, glyphs.data(), int(std::min<std::size_t>(glyphs.size(), INT_MAX)));
+    cairo_restore(FContext);
+    if (cairo_scaled_font_status(scaledFont.get()) != CAIRO_STATUS_SUCCESS)
+        font->DiscardScaledFont(scaledFont.get());
+    CheckStatus();
 }
 
 } // namespace quillan

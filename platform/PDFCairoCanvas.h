@@ -52,6 +52,8 @@ public:
 
     std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) override;
 
+    void DrawGlyphRun(const TCanvasGlyphRun& run) override;
+
     void Clear(TCanvasColor color) override;
     void Flush() override;
 

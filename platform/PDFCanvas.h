@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,60 @@ struct TCanvasPen {
     double DashOffset = 0;
 };
 
+// A logical font as the renderer asks for it: a face by name, sized in device pixels.
+struct TCanvasFontSpec {
+    // A privately registered face name first, else an installed family (fontconfig).
+    std::string FaceName;
+    // The em height in pixels (> 0).
+    int Height = 0;
+    // The average character width in pixels: the glyphs are stretched until the face's
+    // average character is that wide. 0 keeps the face's own proportions.
+    int Width = 0;
+    // The baseline's angle in tenths of a degree, counterclockwise as seen on the page.
+    int Escapement = 0;
+    // 100 (thin) to 900 (black); 400 is regular, 700 bold.
+    int Weight = 400;
+    bool Italic = false;
+    // Anti-aliased glyph edges.
+    bool Antialias = true;
+};
+
+// A realised font: a face at one size and orientation, made by the font engine.
+class TCanvasFont {
+public:
+    virtual ~TCanvasFont() = default;
+    // The face chosen for the spec: a registered face, or the best installed match, made
+    // bolder or slanted when the spec asks for a style the face lacks. Never fails while any
+    // font is installed; raises ECanvasException when none is, or when the height is below 1.
+    static std::shared_ptr<TCanvasFont> Create(const TCanvasFontSpec& spec);
+
+    virtual const TCanvasFontSpec& GetSpec() const = 0;
+    // The average character width in pixels at this size (the face's OS/2 value, else an
+    // estimate from its glyphs).
+    virtual int GetAverageCharWidth() const = 0;
+};
+
+// What glyph runs carry: glyph indexes of the face, or character codes that the face's own
+// character map turns into glyphs (Unicode; codes a symbol font keeps at 0xF000 + code are
+// found as well).
+enum class TCanvasGlyphKind { GlyphIndex, CharacterCode };
+
+struct TCanvasGlyphRun {
+    std::shared_ptr<const TCanvasFont> Font;
+    TCanvasGlyphKind Kind = TCanvasGlyphKind::GlyphIndex;
+    std::vector<std::uint32_t> Glyphs;
+    // The distance in whole pixels from each glyph's origin to the next, along the baseline;
+    // the last glyph's may be left out.
+    std::vector<int> Advances;
+    // The first glyph's baseline origin in device pixels.
+    int X = 0;
+    int Y = 0;
+    TCanvasColor Color{255, 0, 0, 0};
+    // Maps the device points of the whole run, glyph origins and outlines alike, when set,
+    // translation included; it expresses scale and skew about the origin.
+    std::optional<TCanvasMatrix> Transform;
+};
+
 // A 2-D drawing surface on a bitmap. Paths, brushes and images go through the world transform;
 // clip regions are in device pixels. Failures raise ECanvasException and leave the canvas usable.
 class TCanvas {
@@ -267,6 +322,12 @@ public:
 
     // A new bitmap with the device pixels under the rectangle (transparent outside the canvas).
     virtual std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) = 0;
+
+    // Draws the glyphs in device pixels, ignoring the world transform, within the clip. Glyphs
+    // the face lacks are skipped; their advances still apply. A transform that cannot be
+    // inverted draws nothing. A font not made by TCanvasFont::Create, too few advances, or
+    // glyphs larger than the font engine can scale raise ECanvasException.
+    virtual void DrawGlyphRun(const TCanvasGlyphRun& run) = 0;
 
     // Sets every pixel within the clip to the colour, replacing what was there.
     virtual void Clear(TCanvasColor color) = 0;

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  zlib1g-dev libssl-dev libcairo2-dev
+  zlib1g-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
+  fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
   qpdf poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
 )

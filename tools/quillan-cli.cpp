@@ -3,10 +3,13 @@
 #include "pdf/base/PDFExceptions.h"
 #include "pdf/base/PDFFile.h"
 #include "pdf/base/PDFStructureCheck.h"
+#include "pdf/content/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
+#include "platform/PDFCanvas.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <iostream>
@@ -22,28 +25,68 @@ using namespace quillan;
 constexpr int ExitUsage = 1;
 constexpr int ExitCannotOpen = 2;
 constexpr int ExitPassword = 3;
+constexpr int ExitNoSuchPage = 4;
 
 const char* const Usage =
     "usage: quillan-cli info FILE [--password PW]   document and page facts\n"
-    "       quillan-cli check FILE                  read every object and stream and report what was found\n";
+    "       quillan-cli check FILE                  read every object and stream and report what was found\n"
+    "       quillan-cli render FILE [--page N] [--dpi D] [--password PW] -o OUT.png\n"
+    "                                               draw one page (1-based, default 1) at D dots per inch\n"
+    "                                               (default 72) on white into a PNG file\n";
 
 struct TArguments {
     std::string Command;
     std::string File;
     std::string Password;
+    int Page = 1;
+    double Dpi = 72;
+    std::string Output;
 };
+
+// A positive number (a whole one when whole is set) written alone, or none.
+std::optional<double> ParsePositive(const std::string& text, bool whole)
+{
+    try {
+        size_t used = 0;
+        const double value = whole ? double(std::stol(text, &used)) : std::stod(text, &used);
+        if (used != text.size() || !(value > 0) || !std::isfinite(value))
+            return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
 {
     if (args.size() < 2)
         return std::nullopt;
-    TArguments parsed{args[0], args[1], {}};
+    TArguments parsed;
+    parsed.Command = args[0];
+    parsed.File = args[1];
+    const bool render = parsed.Command == "render";
     for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--password" && i + 1 < args.size() && parsed.Command == "info")
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--password" && hasValue && (parsed.Command == "info" || render)) {
             parsed.Password = args[++i];
-        else
+        } else if (args[i] == "--page" && hasValue && render) {
+            std::optional<double> page = ParsePositive(args[++i], true);
+            if (!page || *page > 1000000000)
+                return std::nullopt;
+            parsed.Page = static_cast<int>(*page);
+        } else if (args[i] == "--dpi" && hasValue && render) {
+            std::optional<double> dpi = ParsePositive(args[++i], false);
+            if (!dpi || *dpi > 100000)
+                return std::nullopt;
+            parsed.Dpi = *dpi;
+        } else if (args[i] == "-o" && hasValue && render) {
+            parsed.Output = args[++i];
+        } else {
             return std::nullopt;
+        }
     }
+    if (render && parsed.Output.empty())
+        return std::nullopt;
     return parsed;
 }
 
@@ -85,9 +128,9 @@ void PrintInfo(const TPDFDocument& document)
     }
 }
 
-int RunInfo(const TArguments& args)
+// Opens the document with the password of the arguments; the exit status when it fails.
+std::optional<int> OpenDocument(TPDFDocument& document, const TArguments& args)
 {
-    TPDFDocument document;
     // The same answer for every attempt: a wrong password fails after the attempts limit,
     // and no password at all counts as a cancelled prompt.
     document.FOnGetPassword = [&args](TPDFDocument&, std::string& password) {
@@ -110,7 +153,36 @@ int RunInfo(const TArguments& args)
         std::cerr << SPDFIncorrectPassword << "\n";
         return ExitPassword;
     }
+    return std::nullopt;
+}
+
+int RunInfo(const TArguments& args)
+{
+    TPDFDocument document;
+    if (std::optional<int> failed = OpenDocument(document, args))
+        return *failed;
     PrintInfo(document);
+    return 0;
+}
+
+int RunRender(const TArguments& args)
+{
+    TPDFDocument document;
+    if (std::optional<int> failed = OpenDocument(document, args))
+        return *failed;
+    const int count = document.GetPageCount();
+    if (args.Page > count) {
+        std::cerr << "The document has no page " << args.Page << " (it has " << count << ").\n";
+        return ExitNoSuchPage;
+    }
+    try {
+        TPDFPage* page = document.GetPages()->GetPage(args.Page - 1);
+        std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(*page, args.Dpi);
+        SaveCanvasBitmapPNG(*bitmap, args.Output);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return ExitCannotOpen;
+    }
     return 0;
 }
 
@@ -144,6 +216,8 @@ int main(int argc, char** argv)
         return RunInfo(*args);
     if (args && args->Command == "check")
         return RunCheck(*args);
+    if (args && args->Command == "render")
+        return RunRender(*args);
     std::cerr << Usage;
     return ExitUsage;
 }

@@ -113,7 +113,8 @@ void TPDFCustomCommandInterpreter::DoExport(const TPDFCommandList& commands)
 
 bool TPDFCustomCommandInterpreter::IsCancelled()
 {
-    if (!FCancelled && FParameters.CancelCallback && FParameters.CancelCallback())
+    if (!FCancelled && ((FParameters.CancelCallback && FParameters.CancelCallback()) ||
+                        (FOuterInterpreter && FOuterInterpreter->IsCancelled())))
         FCancelled = true;
     return FCancelled;
 }
@@ -487,10 +488,12 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
     double advance = 0;
     if (FActualTextWidthFactor > 0 && !positions.empty())
         advance = positions.back() / FActualTextWidthFactor - firstOffset;
-    // An advance that is not a number would move every later glyph off the page.
+    // An advance that is not a number would move every later glyph off the page. Drawing may
+    // have saved and restored states (Type 3 glyphs), so the text state is looked up afresh.
+    TPDFTextState& current = FGraphicsState->FTextState;
     if (std::isfinite(advance) && advance != 0)
-        text.FTextMatrix =
-            TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, advance, 0), text.FTextMatrix);
+        current.FTextMatrix =
+            TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, advance, 0), current.FTextMatrix);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -517,7 +520,17 @@ bool TPDFCustomCommandInterpreter::IsFormBeingDrawn(const TPDFFormXObject* form)
     for (const TPDFFormXObject* drawn : FFormStack)
         if (drawn == form || (numbered && drawn->FNumber == form->FNumber && drawn->GetRepository() == form->GetRepository()))
             return true;
-    return false;
+    return FOuterInterpreter && FOuterInterpreter->IsFormBeingDrawn(form);
+}
+
+size_t TPDFCustomCommandInterpreter::GetFormDepth() const
+{
+    return FFormStack.size() + (FOuterInterpreter ? FOuterInterpreter->GetFormDepth() : 0);
+}
+
+TPDFCustomCommandInterpreter& TPDFCustomCommandInterpreter::GetOutermostInterpreter()
+{
+    return FOuterInterpreter ? FOuterInterpreter->GetOutermostInterpreter() : *this;
 }
 
 TPDFCommandListPtr TPDFCustomCommandInterpreter::GetFormCommands(TPDFFormXObject* form, TPDFResources* resources)
@@ -535,17 +548,25 @@ TPDFCommandListPtr TPDFCustomCommandInterpreter::GetFormCommands(TPDFFormXObject
 
 void TPDFCustomCommandInterpreter::DrawForm(TPDFFormXObject* form, TPDFResources* resources)
 {
+    DrawFormContent(form, resources, true);
+}
+
+void TPDFCustomCommandInterpreter::DrawFormContent(TPDFFormXObject* form, TPDFResources* resources, bool applyMatrix)
+{
     if (!form || IsCancelled())
         return;
-    if (FFormStack.size() >= MaxFormDepth || FFormCount >= MaxFormCount || IsFormBeingDrawn(form))
+    int& formCount = GetOutermostInterpreter().FFormCount;
+    if (GetFormDepth() >= MaxFormDepth || formCount >= MaxFormCount || IsFormBeingDrawn(form))
         return;
     // Parsed before anything changes, so that a damaged stream leaves the state untouched.
     TPDFCommandListPtr commands = GetFormCommands(form, resources);
-    ++FFormCount;
+    ++formCount;
     FFormStack.push_back(form);
 
     SaveState();
-    FGraphicsState->FTransformMatrix = TPDFTransformationMatrix::MultiplyMatrix(form->GetMatrix(), FGraphicsState->FTransformMatrix);
+    if (applyMatrix)
+        FGraphicsState->FTransformMatrix =
+            TPDFTransformationMatrix::MultiplyMatrix(form->GetMatrix(), FGraphicsState->FTransformMatrix);
     FTilingTransformMatrixStack.push_back(FTilingTransformMatrix);
     const size_t savedLock = FGraphicsStateStackLock;
     const int savedSkippedSaves = FSkippedSaves;

@@ -226,6 +226,13 @@ protected:
 
     // The form's commands for this export, parsed on first use.
     TPDFCommandListPtr GetFormCommands(TPDFFormXObject* form, TPDFResources* resources);
+    // DrawForm without the form's matrix when applyMatrix is false: for a caller that has
+    // mapped the form's space already.
+    void DrawFormContent(TPDFFormXObject* form, TPDFResources* resources, bool applyMatrix);
+    // Makes this interpreter part of the outer one's drawing (an offscreen group or mask):
+    // forms the outer one is drawing count as being drawn here, nesting depth and the form
+    // budget are shared, and its cancel test applies.
+    void SetOuterInterpreter(TPDFCustomCommandInterpreter* outer) { FOuterInterpreter = outer; }
 
 private:
     struct TFormCommands {
@@ -238,9 +245,14 @@ private:
     // Whether the form is being drawn already: the same object, or the same stream reached
     // through other resources.
     bool IsFormBeingDrawn(const TPDFFormXObject* form) const;
+    // Forms being drawn here and by the outer interpreters.
+    size_t GetFormDepth() const;
+    // The interpreter that keeps the form budget.
+    TPDFCustomCommandInterpreter& GetOutermostInterpreter();
 
     // The forms being drawn, innermost last.
     std::vector<const TPDFFormXObject*> FFormStack;
+    TPDFCustomCommandInterpreter* FOuterInterpreter = nullptr;
     // Dropped after each export: the lists hold resources that hold the forms.
     std::map<std::pair<const void*, const void*>, TFormCommands> FFormCommands;
     int FFormCount = 0;

@@ -1,5 +1,7 @@
 #include "PDFPage.h"
 
+#include "pdf/content/PDFCustomCommandInterpreter.h"
+
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/content/PDFCommandStreamParser.h"
 
@@ -301,6 +303,11 @@ void TPDFPage::Pack()
     LockAndExecute([this] { FRecognizedContent = nullptr; }, false);
     if (FOnPack)
         FOnPack(this);
+}
+
+void TPDFPage::Export(TPDFCustomCommandInterpreter& device, const TPDFExportParameters& parameters)
+{
+    device.Export(this, parameters);
 }
 
 } // namespace quillan

@@ -11,6 +11,9 @@
 
 namespace quillan {
 
+class TPDFCustomCommandInterpreter;
+struct TPDFExportParameters;
+
 class TPDFPage;
 
 // The content streams of a page, in order.
@@ -100,6 +103,10 @@ public:
     TPointF FromUserSpace(TPointF point, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds, TPointF scale) const;
     // Converts the corners (Left, Top) and (Right, Bottom) as they are.
     TRectF FromUserSpace(const TRectF& rect, TPointF dpi, TPDFViewRotation viewAngle, const TRectF& screenBounds, TPointF scale) const;
+
+    // Draws the page through the interpreter (a graphics device, a text recogniser) under the
+    // page's lock, rotated and scaled as the parameters say.
+    void Export(TPDFCustomCommandInterpreter& device, const TPDFExportParameters& parameters);
 
     // Runs the procedure under the page's lock: waiting for it, or, with tryLock, only when
     // the lock is free at once. Returns whether the procedure ran.

@@ -107,6 +107,9 @@ TEST_F(QuillanCli, ErrorsGiveTheirSentenceAndStatus)
         {"info", 1, "usage:"},
         {"info a b", 1, "usage:"},
         {"render " + text, 1, "usage:"},
+        {"render " + text + " -o out.png --dpi 0", 1, "usage:"},
+        {"render " + text + " -o out.png --page x", 1, "usage:"},
+        {"render " + text + " -o out.png", 2, "The document format is not recognized as valid PDF.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments);
@@ -140,6 +143,29 @@ TEST_F(QuillanCli, PasswordsOpenEncryptedFiles)
         EXPECT_EQ(run.Status, c.Status);
         EXPECT_NE(run.Output.find(c.Output), std::string::npos) << run.Output;
     }
+}
+
+TEST_F(QuillanCli, RenderWritesThePageAsPNG)
+{
+    const std::string sample = Write("sample.pdf", SampleDocument());
+    const std::string output = (FFolder / "page.png").string();
+    TRun run = RunCli("render " + sample + " --page 2 --dpi 144 -o '" + output + "'");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::ifstream file(output, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The second page is 50 x 100.125 points turned: 100 x 200 pixels at 144 dpi.
+    auto bigEndian = [&](size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+               (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(bigEndian(16), 100u);
+    EXPECT_EQ(bigEndian(20), 200u);
+
+    run = RunCli("render " + sample + " --page 3 -o '" + output + "'");
+    EXPECT_EQ(run.Status, 4);
+    EXPECT_NE(run.Output.find("no page 3"), std::string::npos) << run.Output;
 }
 
 } // namespace

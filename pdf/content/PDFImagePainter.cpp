@@ -1,0 +1,46 @@
+#include "PDFImagePainter.h"
+
+namespace quillan {
+
+void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TCanvasMatrix& placement, double alpha,
+                         TMode mode) const
+{
+    if (!placement.IsInvertible())
+        return;
+    const TCanvasMatrix savedTransform = canvas.GetWorldTransform();
+    const TCanvasInterpolation savedInterpolation = canvas.GetInterpolation();
+    struct TRestore {
+        TCanvas& Canvas;
+        TCanvasMatrix Transform;
+        TCanvasInterpolation Interpolation;
+        // The saved transform was accepted before, so setting it again cannot fail.
+        ~TRestore()
+        {
+            try {
+                Canvas.SetWorldTransform(Transform);
+            } catch (const ECanvasException&) {
+            }
+            Canvas.SetInterpolation(Interpolation);
+        }
+    } restore{canvas, savedTransform, savedInterpolation};
+
+    canvas.MultiplyWorldTransform(placement);
+    switch (mode) {
+    case TMode::Smooth:
+        canvas.SetInterpolation(TCanvasInterpolation::HighQuality);
+        canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+        break;
+    case TMode::Tiled:
+        canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+        canvas.DrawImage(bitmap, FCorrectedDestinationPoints, alpha);
+        canvas.SetInterpolation(TCanvasInterpolation::Default);
+        canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+        break;
+    case TMode::Nearest:
+        canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+        canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+        break;
+    }
+}
+
+} // namespace quillan

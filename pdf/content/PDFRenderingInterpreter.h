@@ -1,0 +1,197 @@
+#pragma once
+
+#include "PDFCustomCommandInterpreter.h"
+#include "PDFGraphicsPath.h"
+#include "PDFImagePainter.h"
+#include "platform/PDFCanvas.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace quillan {
+
+class TPDFCustomFont;
+class TPDFType3Font;
+
+// What the renderer draws on: the canvas, the rectangle of it the page may cover, and the
+// device position of the page's top-left corner.
+struct TPDFRenderParameters : TPDFExportParameters {
+    TPDFRenderParameters() = default;
+    explicit TPDFRenderParameters(TPDFDocumentState* state) : TPDFExportParameters(state) {}
+
+    // None: there is nothing to draw on and nothing is drawn.
+    TCanvas* Canvas = nullptr;
+    TCanvasRect Rect;
+    TPointF Position;
+};
+
+// Draws page content on a canvas: paths, clips, colours, images, glyphs and transparency
+// groups become canvas operations in device pixels.
+class TPDFRenderingInterpreter : public TPDFCustomCommandInterpreter {
+public:
+    // Type 3 glyphs drawing Type 3 text deeper than this are skipped: a glyph procedure
+    // that shows its own font would never end.
+    static constexpr int MaxType3Depth = 4;
+
+    TPDFRenderingInterpreter();
+    ~TPDFRenderingInterpreter() override;
+
+    // The parameters must be TPDFRenderParameters to draw anything.
+    void Export(TPDFPage* page, const TPDFExportParameters& parameters) override;
+    // Draws a command list as page content with the render parameters.
+    void Render(const TPDFCommandList& commands, const TPDFRenderParameters& parameters);
+
+    // Path construction.
+    void AppendPathBezierSegment(TPointF p2, TPointF p3) override;
+    void AppendPathBezierSegment(TPointF p1, TPointF p2, TPointF p3) override;
+    void AppendPathLineSegment(TPointF point) override;
+    void AppendRectangle(float x, float y, float width, float height) override;
+    void BeginPath(TPointF point) override;
+    void ClosePath() override;
+    void FillPaths(bool nonzero) override;
+    void StrokePaths() override;
+    void TransformPaths() override;
+    void RecreatePaths() override;
+
+    // State changes that rebuild brushes or move the clip.
+    void SetColorForNonStrokingOperations(TPDFColor* color) override;
+    void SetColorForStrokingOperations(TPDFColor* color) override;
+    void ApplyGraphicsStateParameters(TPDFObject* parameters) override;
+    void SaveState() override;
+    void RestoreState() override;
+
+    void BeginText() override;
+    void EndText() override;
+
+    void DrawTransparencyGroup(TPDFGroupForm* form, TPDFResources* resources) override;
+    void DrawImage(TPDFDocumentImage* image) override;
+
+    TCanvas* GetGraphics() const { return FGraphics; }
+
+protected:
+    // An image's samples as a picture to draw.
+    struct TPDFDecodedImage {
+        std::shared_ptr<const TCanvasBitmap> Bitmap;
+        int BitsPerComponent = 8;
+        // The picture carries its own transparency (a mask or a stencil's clear bits).
+        bool HasAlpha = false;
+    };
+    // The decoded picture of an image, none when it cannot be decoded.
+    virtual std::optional<TPDFDecodedImage> GetDecodedImage(TPDFDocumentImage* image);
+
+    void Initialize() override;
+    void Finalize() override;
+    TPointF GetBoundsOffset() override { return FPosition; }
+    bool IsAbsorbedError(const std::exception& error) const override;
+    void ClipPaths(bool nonzero) override;
+    void DrawString(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions) override;
+
+    // Takes the target canvas and begins painting on the rectangle.
+    virtual void CreateGraphics();
+    virtual void DestroyGraphics();
+    // Pixel units, anti-aliasing, interpolation.
+    virtual void InitializeGraphics();
+
+    // Draws through the rendering gate: straight onto the canvas, or, under the multiply
+    // blend with a luminosity soft mask, through an offscreen image covering bounds.
+    void PerformRendering(const TCanvasRectF& bounds, const std::function<void()>& draw);
+    // Sets the canvas clip: the initial clip, the page and the clipping path.
+    void UpdateClip();
+    void UpdateBrushes();
+    // The matrix that places an image's unit square on the device: the CTM's linear part
+    // scaled, with the first sample row at the top.
+    TCanvasMatrix GetImageMatrix() const;
+    bool GetIsAxisAligned() const;
+
+    // What an offscreen drawing of a form needs: the recursion guards and the cancel test
+    // of the interpreter that started it.
+    void InheritFrom(const TPDFRenderingInterpreter& outer);
+
+    TCanvas* FGraphics = nullptr;
+    TCanvasRect FTargetRect;
+    TPointF FPosition;
+    TCanvas* FTargetCanvas = nullptr;
+    // Glyph edges: off for offscreen images, which are drawn again and would blur twice.
+    bool FFontQuality = true;
+
+private:
+    using TBrush = std::shared_ptr<const TCanvasBrush>;
+    struct TSavedRenderState {
+        TBrush NonStrokingBrush;
+        TBrush StrokingBrush;
+        std::optional<TCanvasRegion> ClipRegion;
+    };
+    struct TRealisedFont {
+        TPDFCustomFont* Font = nullptr;
+        std::shared_ptr<const TCanvasFont> CanvasFont;
+        bool UseEmbeddedEncoding = false;
+        bool Drawable = false;
+    };
+
+    TBrush CreateBrush(const TPDFColor* color, double alpha);
+    TBrush GetSolidBrush(TCanvasColor color);
+
+    // Paths.
+    TPDFGraphicsPath* GetLastPath();
+    TPDFGraphicsPathBuilder CreateBuilder() const;
+    void StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder, bool smoothing);
+    bool IsSmoothnessZero() const;
+
+    // Text.
+    void DrawGlyphs(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions);
+    void DrawType3Glyphs(TPDFType3Font* font, TPointF location, const TPDFStringData& stringData,
+                         const std::vector<double>& positions);
+    const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
+    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
+    std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& spec);
+    void BeginSemitransparentText();
+    void EndSemitransparentText();
+    uint8_t GetFillAlphaByte() const;
+
+    // Transparency.
+    struct TOffscreen {
+        std::shared_ptr<TCanvasBitmap> Bitmap;
+        TPDFTransformationMatrix Matrix;
+    };
+    // Draws the form's content into a transparent image that the matrix maps the box onto.
+    std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
+                                                     const TPDFTransformationMatrix& ctm, const TRectF* clip);
+    // The form's box after its matrix, trimmed to the page under the CTM.
+    TRectF TrimToPage(const TRectF& box, const TPDFTransformationMatrix& ctm) const;
+    TPDFFormXObjectPtr GetSoftMaskGroup(TRectF& box) const;
+    bool HasLuminositySoftMask() const;
+
+    TPDFGraphicsPaths FPaths;
+    TBrush FNonStrokingBrush;
+    TBrush FStrokingBrush;
+    std::unordered_map<uint32_t, TBrush> FSolidBrushCache;
+    TCanvasRegion FInitialClipRegion;
+    std::optional<TCanvasRegion> FCurrentClipRegion;
+    TCanvasRegion FClipRegion;
+    std::vector<TSavedRenderState> FRegionStack;
+    TImagePainter FImagePainter;
+    // Face names as asked, translated into the installed family to use.
+    std::map<std::string, std::string, std::less<>> FActualFontNameCache;
+    std::map<std::tuple<std::string, int, int, int, int, bool, bool>, std::shared_ptr<const TCanvasFont>> FCanvasFonts;
+    TRealisedFont FCurrentFont;
+    // Fonts belong to the document, which outlives every drawing of its pages.
+    std::unordered_map<const TPDFCustomFont*, std::shared_ptr<const struct TPDFFontRegistrationData>> FRegistrations;
+    double FCurrentFontHeight = 0;
+    bool FUseEmbeddedFontEncoding = false;
+    // Text of a semitransparent text object goes here, then onto FPrevGraphics at ET.
+    std::shared_ptr<TCanvasBitmap> FSemitransparentTextBitmap;
+    std::unique_ptr<TCanvas> FSemitransparentTextCanvas;
+    TCanvas* FPrevGraphics = nullptr;
+    uint8_t FPrevAlpha = 255;
+    // Where the rendering gate's offscreen image lies on the page; glyph runs, drawn in
+    // device pixels, are moved by it.
+    TCanvasRect FGateOffset;
+    int FType3Depth = 0;
+};
+
+} // namespace quillan

@@ -1,0 +1,320 @@
+#include "PDFRenderingInterpreter.h"
+
+#include "pdf/fonts/PDFCompositeFonts.h"
+#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontDescriptor.h"
+#include "pdf/fonts/PDFFontFamilyInfos.h"
+#include "pdf/fonts/PDFSimpleFonts.h"
+#include "pdf/fonts/PDFType3Font.h"
+#include "platform/PDFFontRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quillan {
+
+namespace {
+
+// Installed family names keyed by the name without spaces, in lower case: the face names
+// substitution gives are looked up there.
+const std::map<std::string, std::string, std::less<>>& GetInstalledFamilyNames()
+{
+    static const std::map<std::string, std::string, std::less<>> names = [] {
+        std::map<std::string, std::string, std::less<>> result;
+        for (const std::string& family : TCanvasFontRegistry::Instance().GetInstalledFamilies()) {
+            std::string key;
+            for (char c : family)
+                if (c != ' ')
+                    key += char(std::tolower(static_cast<unsigned char>(c)));
+            result.try_emplace(key, family);
+        }
+        return result;
+    }();
+    return names;
+}
+
+std::uint8_t TruncateToByte(double component)
+{
+    return std::isfinite(component) ? static_cast<std::uint8_t>(std::trunc(std::clamp(component, 0.0, 1.0) * 255)) : 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Text objects and semitransparent text
+
+std::uint8_t TPDFRenderingInterpreter::GetFillAlphaByte() const
+{
+    return TruncateToByte(FGraphicsState->FParameters->FNonStrokingColorAlpha);
+}
+
+void TPDFRenderingInterpreter::BeginText()
+{
+    TPDFCustomCommandInterpreter::BeginText();
+    BeginSemitransparentText();
+}
+
+void TPDFRenderingInterpreter::EndText()
+{
+    TPDFCustomCommandInterpreter::EndText();
+    EndSemitransparentText();
+}
+
+void TPDFRenderingInterpreter::BeginSemitransparentText()
+{
+    const std::uint8_t alpha = GetFillAlphaByte();
+    if (!FGraphics || FPrevGraphics || alpha == 255)
+        return;
+    // Glyphs of one text object that overlap must not darken each other: they are drawn
+    // opaque on a layer, and the layer is laid on the page with the alpha.
+    FSemitransparentTextBitmap = std::make_shared<TCanvasBitmap>(FGraphics->GetWidth(), FGraphics->GetHeight());
+    FSemitransparentTextCanvas = TCanvas::Create(FSemitransparentTextBitmap);
+    FSemitransparentTextCanvas->SetSmoothing(FGraphics->GetSmoothing());
+    FSemitransparentTextCanvas->SetClip(FClipRegion);
+    FPrevGraphics = FGraphics;
+    FPrevAlpha = alpha;
+    FGraphics = FSemitransparentTextCanvas.get();
+}
+
+void TPDFRenderingInterpreter::EndSemitransparentText()
+{
+    if (!FPrevGraphics)
+        return;
+    FGraphics = FPrevGraphics;
+    FPrevGraphics = nullptr;
+    std::shared_ptr<TCanvasBitmap> layer = std::move(FSemitransparentTextBitmap);
+    std::unique_ptr<TCanvas> canvas = std::move(FSemitransparentTextCanvas);
+    canvas->Flush();
+    const TCanvasMatrix transform = FGraphics->GetWorldTransform();
+    FGraphics->ResetWorldTransform();
+    const double width = layer->GetWidth(), height = layer->GetHeight();
+    FGraphics->DrawImage(*layer, {TCanvasPointF{0, 0}, TCanvasPointF{width, 0}, TCanvasPointF{0, height}}, FPrevAlpha / 255.0);
+    FGraphics->SetWorldTransform(transform);
+}
+
+// ---------------------------------------------------------------------------------------
+// Glyphs
+
+void TPDFRenderingInterpreter::DrawString(TPointF location, const TPDFStringData& stringData,
+                                          const std::vector<double>& positions)
+{
+    auto* font = dynamic_cast<TPDFCustomFont*>(FGraphicsState->FTextState.FFont.Get());
+    if (!font || !FGraphics || stringData.Glyphs.empty())
+        return;
+    if (auto* type3 = dynamic_cast<TPDFType3Font*>(font))
+        DrawType3Glyphs(type3, location, stringData, positions);
+    else
+        DrawGlyphs(location, stringData, positions);
+}
+
+void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData& stringData,
+                                          const std::vector<double>& positions)
+{
+    const TPDFTextState& text = FGraphicsState->FTextState;
+    auto* font = static_cast<TPDFCustomFont*>(text.FFont.Get());
+    const double scale = FParameters.ScaleFactor;
+    const double pixelSize = text.GetAbsoluteFontSize() * scale * FActualTextHeightFactor;
+    if (!(pixelSize >= 0.5))
+        return;
+    const TRealisedFont& realised = UpdateCurrentFont(font, text.GetAbsoluteFontSize() * scale);
+    if (!realised.Drawable)
+        return;
+
+    std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData);
+    if (glyphs.empty())
+        return;
+    TPointF origin = ToDevicePoint(location);
+    double advanceScale = scale;
+    const double horizontalScale = text.GetAbsoluteHorizontalScaling() / 100;
+    if (!(horizontalScale > 0) || !std::isfinite(horizontalScale))
+        return;
+    const double angle = std::fabs(FActualTextAngle);
+    const bool vertical = angle > std::numbers::pi / 4 && angle < 3 * std::numbers::pi / 4;
+    if (horizontalScale != 1) {
+        // The run is scaled about the device origin by the transform below, so the origin
+        // and the advances are given before that scaling.
+        advanceScale /= horizontalScale;
+        if (vertical)
+            origin.Y = static_cast<float>(origin.Y / horizontalScale);
+        else
+            origin.X = static_cast<float>(origin.X / horizontalScale);
+    }
+    if (!std::isfinite(origin.X) || !std::isfinite(origin.Y) || std::fabs(origin.X) > 1e7 || std::fabs(origin.Y) > 1e7)
+        return;
+
+    TCanvasGlyphRun run;
+    run.Font = realised.CanvasFont;
+    run.Kind = realised.UseEmbeddedEncoding && font->GetUseGlyphIndexes() ? TCanvasGlyphKind::GlyphIndex
+                                                                          : TCanvasGlyphKind::CharacterCode;
+    run.Glyphs = std::move(glyphs);
+    run.Advances.resize(run.Glyphs.size());
+    long long drawn = 0;
+    for (size_t i = 0; i < run.Advances.size(); ++i) {
+        const double position = i < positions.size() ? positions[i] * advanceScale : double(drawn);
+        const long long target = std::isfinite(position) ? std::llround(std::clamp(position, -1e9, 1e9)) : drawn;
+        run.Advances[i] = static_cast<int>(std::clamp(target - drawn, -1000000LL, 1000000LL));
+        drawn += run.Advances[i];
+    }
+    const double x0 = std::round(origin.X), y0 = std::round(origin.Y);
+    run.X = static_cast<int>(x0) - FGateOffset.X;
+    run.Y = static_cast<int>(y0) - FGateOffset.Y;
+    const double skew = FActualTextSkewAngle;
+    if (horizontalScale != 1 || (std::isfinite(skew) && std::fabs(skew) > 0.001)) {
+        const double k = std::isfinite(skew) ? std::clamp(skew, -100.0, 100.0) : 0;
+        const double x = run.X, y = run.Y;
+        run.Transform = vertical ? TCanvasMatrix{1, -k, 0, horizontalScale, 0, k * x}
+                                 : TCanvasMatrix{horizontalScale, 0, k, 1, -k * y, 0};
+    }
+    const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get();
+    if (color && color->FComponents.size() >= 3)
+        run.Color = {255, TruncateToByte(color->FComponents[0]), TruncateToByte(color->FComponents[1]),
+                     TruncateToByte(color->FComponents[2])};
+    else if (color && color->FComponents.size() == 1)
+        run.Color = {255, TruncateToByte(color->FComponents[0]), TruncateToByte(color->FComponents[0]),
+                     TruncateToByte(color->FComponents[0])};
+
+    const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
+    PerformRendering({x0 - extent, y0 - extent, 2 * extent, 2 * extent}, [&] { FGraphics->DrawGlyphRun(run); });
+}
+
+const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateCurrentFont(TPDFCustomFont* font,
+                                                                                            double pixelHeight)
+{
+    auto& known = FRegistrations[font];
+    if (!known)
+        known = std::make_shared<const TPDFFontRegistrationData>(PDFCreateSubstituteFontData(*font, TFontFamilyInfos::GetInstance()));
+    const TPDFFontRegistrationData& registration = *known;
+    auto cached = FActualFontNameCache.find(registration.Name);
+    if (cached == FActualFontNameCache.end()) {
+        std::string key;
+        for (char c : registration.Name)
+            if (c != ' ')
+                key += char(std::tolower(static_cast<unsigned char>(c)));
+        const auto& installed = GetInstalledFamilyNames();
+        auto found = installed.find(key);
+        cached = FActualFontNameCache.emplace(registration.Name, found == installed.end() ? registration.Name : found->second).first;
+    }
+
+    TCanvasFontSpec spec;
+    spec.FaceName = cached->second;
+    spec.Height = static_cast<int>(std::lround(std::min(pixelHeight * FActualTextHeightFactor, 1e6)));
+    spec.Width = static_cast<int>(std::lround(std::min(pixelHeight * registration.WidthFactor * FActualTextWidthFactor, 1e6)));
+    spec.Escapement = static_cast<int>(std::lround(FActualTextAngle * 1800 / std::numbers::pi));
+    spec.Weight = FGraphicsState->FTextState.FRenderingMode == trmFillAndStroke ? 700 : registration.Weight;
+    spec.Italic = registration.Italic;
+    spec.Antialias = FFontQuality;
+
+    FCurrentFont.Font = font;
+    FCurrentFont.UseEmbeddedEncoding = registration.UseEmbeddedEncoding;
+    FCurrentFont.Drawable = spec.Height > 0;
+    FCurrentFont.CanvasFont.reset();
+    if (!FCurrentFont.Drawable)
+        return FCurrentFont;
+    std::shared_ptr<const TCanvasFont> canvasFont = GetCanvasFont(spec);
+    const double ratio = FActualTextHeightFactor > 0 ? FActualTextWidthFactor / FActualTextHeightFactor : 1;
+    if (spec.Width == 0 && std::isfinite(ratio) && std::fabs(ratio - 1) > 1e-6) {
+        const int average = canvasFont->GetAverageCharWidth();
+        const int width = static_cast<int>(std::lround(std::min(average * ratio, 1e6)));
+        if (width != average && width > 0) {
+            spec.Width = width;
+            canvasFont = GetCanvasFont(spec);
+        }
+    }
+    FCurrentFont.CanvasFont = std::move(canvasFont);
+    return FCurrentFont;
+}
+
+std::shared_ptr<const TCanvasFont> TPDFRenderingInterpreter::GetCanvasFont(const TCanvasFontSpec& spec)
+{
+    auto key = std::make_tuple(spec.FaceName, spec.Height, spec.Width, spec.Escapement, spec.Weight, spec.Italic,
+                               spec.Antialias);
+    auto found = FCanvasFonts.find(key);
+    if (found != FCanvasFonts.end())
+        return found->second;
+    std::shared_ptr<const TCanvasFont> font = TCanvasFont::Create(spec);
+    FCanvasFonts.emplace(std::move(key), font);
+    return font;
+}
+
+std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealisedFont& realised,
+                                                                   const TPDFStringData& stringData)
+{
+    std::vector<uint16_t> glyphs = stringData.Glyphs;
+    TPDFCustomFont* font = realised.Font;
+    if (dynamic_cast<TPDFCompositeFont*>(font)) {
+        // A substitute face cannot know the CIDs of a program it is not.
+        if (!realised.UseEmbeddedEncoding)
+            return {};
+        font->UpdateGlyphs(glyphs);
+    } else {
+        const auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(font);
+        const bool symbolic = trueType && font->GetFontDescriptor() &&
+                              (font->GetFontDescriptor()->FFlags & PDFFontFlagSymbolic) != 0;
+        if (realised.UseEmbeddedEncoding || (symbolic && !font->GetUseGlyphIndexes()))
+            font->UpdateGlyphs(glyphs);
+        else
+            TPDFTrueTypeFont::UpdateSubstituteGlyphs(glyphs, font->GetEncoding());
+    }
+    return {glyphs.begin(), glyphs.end()};
+}
+
+// ---------------------------------------------------------------------------------------
+// Type 3 glyphs: each glyph is a small content stream drawn in glyph space.
+
+void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*location*/,
+                                               const TPDFStringData& stringData, const std::vector<double>& positions)
+{
+    if (FType3Depth >= MaxType3Depth)
+        return;
+    TPDFTextState& text = FGraphicsState->FTextState;
+    const double size = text.FFontSize;
+    const TPDFTransformationMatrix glyphSpace(size * text.FHorizontalScaling / 100, 0, 0, size, 0, text.FRise);
+    const double firstOffset = stringData.Offsets.empty() ? 0 : stringData.Offsets[0];
+    const TPDFTransformationMatrix textSpace = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix(1, 0, 0, 1, -firstOffset * size / 1000, 0), text.FTextMatrix);
+    const TPDFTransformationMatrix savedCtm = FGraphicsState->FTransformMatrix;
+    const TPDFTransformationMatrix savedTextMatrix = text.FTextMatrix;
+    const TPDFTransformationMatrix savedLineMatrix = text.FTextLineMatrix;
+    const TPDFTransformationMatrix initial = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix::MultiplyMatrix(font->FMatrix, glyphSpace), textSpace),
+        savedCtm);
+    const double cosA = std::cos(FActualTextAngle), sinA = std::sin(FActualTextAngle);
+
+    ++FType3Depth;
+    auto restore = [&] {
+        --FType3Depth;
+        TPDFTextState& current = FGraphicsState->FTextState;
+        current.FTextMatrix = savedTextMatrix;
+        current.FTextLineMatrix = savedLineMatrix;
+        FGraphicsState->FTransformMatrix = savedCtm;
+    };
+    try {
+        TPDFTransformationMatrix current = initial;
+        for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
+            if (TPDFCommandList* procedure = font->GetCharProc(font->GetGlyphName(stringData.Glyphs[i]))) {
+                const size_t depth = static_cast<size_t>(GetStateStackDepth());
+                SaveState();
+                FGraphicsState->FTransformMatrix = current;
+                try {
+                    ExecuteCommand(*procedure);
+                } catch (...) {
+                    while (static_cast<size_t>(GetStateStackDepth()) > depth)
+                        RestoreState();
+                    throw;
+                }
+                while (static_cast<size_t>(GetStateStackDepth()) > depth)
+                    RestoreState();
+            }
+            const double position = i < positions.size() ? positions[i] : 0;
+            current = TPDFTransformationMatrix::TranslateMatrix(
+                initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace quillan

@@ -1,0 +1,313 @@
+#include "PDFGraphicsDevice.h"
+#include "PDFImageBlender.h"
+#include "PDFRenderingInterpreter.h"
+
+#include "pdf/base/PDFDocumentRepository.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quillan {
+
+namespace {
+
+// The smallest pixel rectangle holding the bounds, within the canvas.
+TCanvasRect ToPixelRect(const TCanvasRectF& bounds, const TCanvas& canvas)
+{
+    if (!std::isfinite(bounds.X) || !std::isfinite(bounds.Y) || !std::isfinite(bounds.Width) || !std::isfinite(bounds.Height))
+        return {};
+    const double left = std::max(0.0, std::floor(bounds.X));
+    const double top = std::max(0.0, std::floor(bounds.Y));
+    const double right = std::min(double(canvas.GetWidth()), std::ceil(bounds.X + bounds.Width));
+    const double bottom = std::min(double(canvas.GetHeight()), std::ceil(bounds.Y + bounds.Height));
+    if (right <= left || bottom <= top)
+        return {};
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+bool IsEmptyBox(const TRectF& box)
+{
+    return !(box.Right > box.Left) || !(box.Top > box.Bottom);
+}
+
+TRectF Normalized(const TRectF& box)
+{
+    return {std::min(box.Left, box.Right), std::max(box.Top, box.Bottom), std::max(box.Left, box.Right),
+            std::min(box.Top, box.Bottom)};
+}
+
+TRectF Intersect(const TRectF& a, const TRectF& b)
+{
+    return {std::max(a.Left, b.Left), std::min(a.Top, b.Top), std::min(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Geometry shared by images, groups and shadings
+
+TCanvasMatrix TPDFRenderingInterpreter::GetImageMatrix() const
+{
+    const TPDFTransformationMatrix& ctm = FGraphicsState->FTransformMatrix;
+    const double s = FParameters.ScaleFactor;
+    const TPointF origin = ToDevicePoint({ctm.e, ctm.f});
+    const TCanvasMatrix placement{s * ctm.a, -s * ctm.b, -s * ctm.c, s * ctm.d, origin.X, origin.Y};
+    return TCanvasMatrix::Concat(TCanvasMatrix::Translation(0, -1), placement);
+}
+
+bool TPDFRenderingInterpreter::GetIsAxisAligned() const
+{
+    return !FGraphicsState->FTransformMatrix.GetIsRotated();
+}
+
+TRectF TPDFRenderingInterpreter::TrimToPage(const TRectF& box, const TPDFTransformationMatrix& ctm) const
+{
+    TRectF result = Normalized(box);
+    if (!ctm.GetIsInvertable())
+        return result;
+    const TPDFTransformationMatrix inverse = TPDFTransformationMatrix::Invert(ctm);
+    float left = std::numeric_limits<float>::max(), bottom = left;
+    float right = std::numeric_limits<float>::lowest(), top = right;
+    for (const TPointF& corner : FTransformedBoundingBox) {
+        TPointF p = inverse.TransformPoint(corner);
+        left = std::min(left, p.X), right = std::max(right, p.X);
+        bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
+    }
+    return Intersect(result, {left, top, right, bottom});
+}
+
+// ---------------------------------------------------------------------------------------
+// Offscreen drawing
+
+std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFFormXObject* form,
+                                                                           TPDFResources* resources, const TSizeF& size,
+                                                                           const TPDFTransformationMatrix& ctm,
+                                                                           const TRectF* clip)
+{
+    const int width = static_cast<int>(std::lround(size.Width));
+    const int height = static_cast<int>(std::lround(size.Height));
+    if (width <= 0 || height <= 0 || int64_t(width) * height > CanvasMaxBitmapPixels)
+        return nullptr;
+    auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
+    std::unique_ptr<TCanvas> canvas = TCanvas::Create(bitmap);
+    TPDFRenderParameters parameters;
+    parameters.FDocumentState = FParameters.FDocumentState;
+    parameters.ScaleFactor = 1;
+    parameters.Bounds = {0, static_cast<float>(height), static_cast<float>(width), 0};
+    parameters.Canvas = canvas.get();
+    parameters.Rect = {0, 0, width, height};
+    TPDFGraphicsDevice device;
+    device.FFontQuality = false;
+    device.ExportContent(form, resources, parameters, ctm, clip, this);
+    canvas->Flush();
+    return bitmap;
+}
+
+bool TPDFRenderingInterpreter::HasLuminositySoftMask() const
+{
+    TRectF box;
+    return GetSoftMaskGroup(box) != nullptr;
+}
+
+TPDFFormXObjectPtr TPDFRenderingInterpreter::GetSoftMaskGroup(TRectF& box) const
+{
+    const auto* mask = dynamic_cast<const TPDFReaderDictionary*>(FGraphicsState->FParameters->FSoftMask.Get());
+    if (!mask)
+        return nullptr;
+    // Alpha masks are read like luminosity masks; any other subtype is not a mask.
+    TPDFBase* subtype = mask->GetObject("S");
+    if (!subtype || subtype->GetObjectType() != otName)
+        return nullptr;
+    const std::string& name = static_cast<TPDFString*>(subtype)->FValue;
+    if (name != "Luminosity" && name != "Alpha")
+        return nullptr;
+    TPDFStream* stream = mask->GetStream("G");
+    auto* dictionary = stream ? dynamic_cast<TPDFReaderDictionary*>(stream->GetDictionary()) : nullptr;
+    if (!dictionary)
+        return nullptr;
+    TPDFFormXObjectPtr form = TPDFFormXObject::Create(dictionary);
+    form->SetRepository(dynamic_cast<TPDFDocumentRepository*>(dictionary->GetRepository()));
+    form->Read(dictionary);
+    // A mask group reached through a dictionary has no resource entry that knows its number.
+    if (!form->FStream)
+        form->FStream = stream;
+    if (form->FNumber == PDFInvalidValue)
+        form->FNumber = mask->GetObjectNumber("G");
+    box = Normalized(form->GetBBox());
+    return form;
+}
+
+// ---------------------------------------------------------------------------------------
+// The rendering gate
+
+void TPDFRenderingInterpreter::PerformRendering(const TCanvasRectF& bounds, const std::function<void()>& draw)
+{
+    if (!FGraphics)
+        return;
+    TRectF maskBox;
+    TPDFFormXObjectPtr mask;
+    if (FGraphicsState->FParameters->FBlendMode == bmMultiply)
+        mask = GetSoftMaskGroup(maskBox);
+    if (!mask) {
+        draw();
+        return;
+    }
+    const TCanvasRect rect = ToPixelRect(bounds, *FGraphics);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return;
+    auto bitmap = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+    std::unique_ptr<TCanvas> offscreen = TCanvas::Create(bitmap);
+    offscreen->SetSmoothing(FGraphics->GetSmoothing());
+    offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
+    TCanvas* page = FGraphics;
+    FGraphics = offscreen.get();
+    FGateOffset = {rect.X, rect.Y, 0, 0};
+    try {
+        draw();
+    } catch (...) {
+        FGraphics = page;
+        FGateOffset = {};
+        throw;
+    }
+    FGraphics = page;
+    FGateOffset = {};
+    offscreen->Flush();
+
+    // The mask group in the offscreen image's pixels: its form space through the CTM and the
+    // device mapping, moved to the image's origin.
+    const TPDFTransformationMatrix toImage = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix::MultiplyMatrix(mask->GetMatrix(), FGraphicsState->FTransformMatrix),
+        TPDFTransformationMatrix::MultiplyMatrix(GetDeviceTransformationMatrix(),
+                                                 TPDFTransformationMatrix(1, 0, 0, -1, -rect.X, rect.Height + rect.Y)));
+    std::shared_ptr<TCanvasBitmap> maskBitmap = DrawFormOffscreen(
+        mask.Get(), nullptr, {float(rect.Width), float(rect.Height)}, toImage, nullptr);
+    if (maskBitmap)
+        TPDFLuminosityMaskBlender().Blend(*bitmap, *maskBitmap);
+    std::shared_ptr<TCanvasBitmap> backdrop = page->CopyPixels(rect);
+    TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
+    const TCanvasMatrix transform = page->GetWorldTransform();
+    page->ResetWorldTransform();
+    page->DrawImage(*bitmap, rect.X, rect.Y);
+    page->SetWorldTransform(transform);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transparency groups
+
+void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFResources* resources)
+{
+    if (!form || !FGraphics || IsCancelled())
+        return;
+    SaveState();
+    struct TRestore {
+        TPDFRenderingInterpreter& Interpreter;
+        ~TRestore() { Interpreter.RestoreState(); }
+    } restore{*this};
+    FGraphicsState->FTransformMatrix =
+        TPDFTransformationMatrix::MultiplyMatrix(form->GetMatrix(), FGraphicsState->FTransformMatrix);
+    const TPDFTransformationMatrix ctm = FGraphicsState->FTransformMatrix;
+    const TRectF box = form->GetHasBBox() ? TrimToPage(form->GetBBox(), ctm) : TrimToPage({-1e6f, 1e6f, 1e6f, -1e6f}, ctm);
+    if (IsEmptyBox(box))
+        return;
+    const TSizeF size = TransformSize(ctm, box);
+    const float width = std::round(size.Width), height = std::round(size.Height);
+    if (width < 1 || height < 1 || double(width) * height > double(CanvasMaxBitmapPixels))
+        return;
+    const double sx = width / (double(box.Right) - box.Left), sy = height / (double(box.Top) - box.Bottom);
+    const TPDFTransformationMatrix toImage(sx, 0, 0, sy, -box.Left * sx, -box.Bottom * sy);
+
+    std::shared_ptr<TCanvasBitmap> bitmap;
+    TRectF maskBox;
+    TPDFFormXObjectPtr mask = GetSoftMaskGroup(maskBox);
+    bool blend = !mask;
+    if (mask) {
+        // The mask is in the coordinates of the state that set it; the CTM of the group's
+        // caller stands for those.
+        const TPDFTransformationMatrix maskCtm = FGraphicsStateStack.empty() ? ctm : FGraphicsStateStack.back()->FTransformMatrix;
+        TRectF trimmed = TrimToPage(maskBox, maskCtm);
+        if (!IsEmptyBox(trimmed)) {
+            // The mask box in the group's form space.
+            const TPDFTransformationMatrix maskToForm = TPDFTransformationMatrix::MultiplyMatrix(
+                TPDFTransformationMatrix::MultiplyMatrix(mask->GetMatrix(), maskCtm), TPDFTransformationMatrix::Invert(ctm));
+            TPointF a = maskToForm.TransformPoint({trimmed.Left, trimmed.Bottom});
+            TPointF b = maskToForm.TransformPoint({trimmed.Right, trimmed.Top});
+            TRectF clip = Intersect(box, Normalized({a.X, b.Y, b.X, a.Y}));
+            if (IsEmptyBox(clip))
+                return;
+            bitmap = DrawFormOffscreen(form, resources, {width, height}, toImage, &clip);
+            const TPDFTransformationMatrix maskToImage = TPDFTransformationMatrix::MultiplyMatrix(maskToForm, toImage);
+            std::shared_ptr<TCanvasBitmap> maskBitmap = DrawFormOffscreen(
+                mask.Get(), nullptr, {width, height},
+                maskToImage, &clip);
+            if (bitmap && maskBitmap)
+                TPDFLuminosityMaskBlender().Blend(*bitmap, *maskBitmap);
+        } else {
+            blend = false;
+        }
+    }
+    if (!bitmap)
+        bitmap = DrawFormOffscreen(form, resources, {width, height}, toImage, nullptr);
+    if (!bitmap)
+        return;
+
+    // The image covers the box: the unit square placed by the image matrix of the box.
+    TPDFTransformationMatrix boxMatrix =
+        TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(double(box.Right) - box.Left, 0, 0,
+                                                                          double(box.Top) - box.Bottom, box.Left, box.Bottom),
+                                                 ctm);
+    FGraphicsState->FTransformMatrix = boxMatrix;
+    const TCanvasMatrix placement = GetImageMatrix();
+    if (blend && !mask && FGraphicsState->FParameters->FBlendMode == bmMultiply) {
+        // The backdrop under the group, mapped into the group image's pixels.
+        const TCanvasPointF corners[3] = {placement.Transform({0, 0}), placement.Transform({1, 0}),
+                                          placement.Transform({0, 1})};
+        auto matrix = TPDFBackdropMatrixCalculator::Calculate(
+            {corners[0], corners[1], corners[2]},
+            {TCanvasPointF{0, 0}, TCanvasPointF{double(bitmap->GetWidth()), 0}, TCanvasPointF{0, double(bitmap->GetHeight())}});
+        if (matrix) {
+            auto backdrop = std::make_shared<TCanvasBitmap>(bitmap->GetWidth(), bitmap->GetHeight());
+            std::unique_ptr<TCanvas> backdropCanvas = TCanvas::Create(backdrop);
+            std::shared_ptr<TCanvasBitmap> page = FGraphics->CopyPixels({0, 0, FGraphics->GetWidth(), FGraphics->GetHeight()});
+            backdropCanvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+            backdropCanvas->SetWorldTransform(*matrix);
+            backdropCanvas->DrawImage(*page, 0, 0);
+            backdropCanvas->Flush();
+            TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
+        }
+    }
+    FImagePainter.Draw(*FGraphics, *bitmap, placement, FGraphicsState->FParameters->FNonStrokingColorAlpha,
+                       GetIsAxisAligned() ? TImagePainter::TMode::Nearest : TImagePainter::TMode::Smooth);
+}
+
+// ---------------------------------------------------------------------------------------
+// Images and shadings
+
+std::optional<TPDFRenderingInterpreter::TPDFDecodedImage> TPDFRenderingInterpreter::GetDecodedImage(TPDFDocumentImage* /*image*/)
+{
+    return std::nullopt;
+}
+
+void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
+{
+    if (!image || !FGraphics || IsCancelled())
+        return;
+    std::optional<TPDFDecodedImage> decoded = GetDecodedImage(image);
+    if (!decoded || !decoded->Bitmap)
+        return;
+    const double alpha = FGraphicsState->FParameters->FNonStrokingColorAlpha;
+    // Opaque pictures are drawn twice so that images tiling a picture leave no seams.
+    const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
+    const TCanvasMatrix placement = GetImageMatrix();
+    TCanvasPath area;
+    area.StartFigure(placement.Transform({0, 0}));
+    area.LineTo(placement.Transform({1, 0}));
+    area.LineTo(placement.Transform({1, 1}));
+    area.LineTo(placement.Transform({0, 1}));
+    PerformRendering(PDFGetPathBounds(area), [&] {
+        FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha,
+                           smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);
+    });
+}
+
+} // namespace quillan

@@ -1,0 +1,122 @@
+#include "platform/PDFCanvas.h"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <limits>
+
+namespace quillan {
+
+namespace {
+
+void AppendUInt32(std::string& out, std::uint32_t value)
+{
+    out += char(value >> 24);
+    out += char(value >> 16);
+    out += char(value >> 8);
+    out += char(value);
+}
+
+void AppendChunk(std::string& out, const char* type, const std::string& data)
+{
+    if (data.size() > std::numeric_limits<std::uint32_t>::max() / 2)
+        throw ECanvasException("The image is too large for a PNG file.");
+    AppendUInt32(out, static_cast<std::uint32_t>(data.size()));
+    const size_t start = out.size();
+    out.append(type, 4);
+    out += data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(4));
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
+    AppendUInt32(out, static_cast<std::uint32_t>(crc));
+}
+
+bool IsOpaque(const TCanvasBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.GetHeight(); ++y) {
+        const std::uint8_t* row = bitmap.GetScanline(y);
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            if (row[4 * x + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
+// The rows as PNG wants them: filter type 0, then RGB or straight-alpha RGBA bytes.
+std::string GetRows(const TCanvasBitmap& bitmap, bool opaque)
+{
+    const int channels = opaque ? 3 : 4;
+    const size_t rowSize = 1 + size_t(bitmap.GetWidth()) * channels;
+    std::string rows(rowSize * size_t(bitmap.GetHeight()), '\0');
+    for (int y = 0; y < bitmap.GetHeight(); ++y) {
+        const std::uint8_t* source = bitmap.GetScanline(y);
+        auto* target = reinterpret_cast<std::uint8_t*>(rows.data() + rowSize * size_t(y) + 1);
+        for (int x = 0; x < bitmap.GetWidth(); ++x, source += 4, target += channels) {
+            const unsigned a = source[3];
+            if (opaque || a == 255) {
+                target[0] = source[2], target[1] = source[1], target[2] = source[0];
+            } else if (a == 0) {
+                target[0] = target[1] = target[2] = 0;
+            } else {
+                // Undo the premultiplication, rounding to the nearest value.
+                target[0] = static_cast<std::uint8_t>((source[2] * 255 + a / 2) / a);
+                target[1] = static_cast<std::uint8_t>((source[1] * 255 + a / 2) / a);
+                target[2] = static_cast<std::uint8_t>((source[0] * 255 + a / 2) / a);
+            }
+            if (!opaque)
+                target[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return rows;
+}
+
+std::string Compress(const std::string& data)
+{
+    // The fastest level: rendered pages are written to be looked at, not archived, and the
+    // default level costs more time than the whole drawing of a simple page.
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
+        throw ECanvasException("The PNG data cannot be compressed.");
+    std::string result(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(result.data());
+    stream.avail_out = static_cast<uInt>(result.size());
+    const int status = deflate(&stream, Z_FINISH);
+    result.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw ECanvasException("The PNG data cannot be compressed.");
+    return result;
+}
+
+} // namespace
+
+std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap)
+{
+    const bool opaque = IsOpaque(bitmap);
+    std::string header;
+    AppendUInt32(header, static_cast<std::uint32_t>(bitmap.GetWidth()));
+    AppendUInt32(header, static_cast<std::uint32_t>(bitmap.GetHeight()));
+    header += char(8);                // bits per sample
+    header += char(opaque ? 2 : 6);   // RGB or RGBA
+    header += std::string(3, '\0');   // deflate, adaptive filtering, no interlace
+    std::string result("\x89PNG\r\n\x1a\n", 8);
+    AppendChunk(result, "IHDR", header);
+    AppendChunk(result, "IDAT", Compress(GetRows(bitmap, opaque)));
+    AppendChunk(result, "IEND", {});
+    return result;
+}
+
+void SaveCanvasBitmapPNG(const TCanvasBitmap& bitmap, const std::string& fileName)
+{
+    std::string data = EncodeCanvasBitmapPNG(bitmap);
+    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+    if (file)
+        file.write(data.data(), std::streamsize(data.size()));
+    if (file)
+        file.close();
+    if (!file)
+        throw ECanvasException("Cannot write the file " + fileName + ".");
+}
+
+} // namespace quillan

@@ -1,0 +1,469 @@
+#include "platform/PDFFontEngine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cairo-ft.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace quillan {
+
+namespace {
+
+// FT_New_Face, FT_Attach_File and FT_Done_Face use the library's shared state, so they are
+// serialised. Both objects live until the process ends: cairo may release a face from any
+// thread at any time, even while static objects are being destroyed.
+std::mutex& LibraryLock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+FT_Library Library()
+{
+    static FT_Library library = [] {
+        FT_Library result = nullptr;
+        return FT_Init_FreeType(&result) == 0 ? result : nullptr;
+    }();
+    return library;
+}
+
+// The slant of a synthetic oblique face, tan 12°.
+constexpr double ObliqueSlant = 0.2126;
+// How far a font may widen or narrow its glyphs to reach the width asked for.
+constexpr double MaxWidthScale = 64;
+// More glyphs than any font format numbers.
+constexpr FT_Long MaxGlyphCount = FT_Long(1) << 20;
+// The largest em in pixels drawn; FreeType scales to less than 65536 pixels per em.
+constexpr double MaxGlyphSize = 32768;
+
+// Little-endian, as in PFM files.
+std::uint16_t ReadUInt16(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+{
+    return std::uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+cairo_matrix_t ToCairo(const TCanvasMatrix& m)
+{
+    cairo_matrix_t result;
+    cairo_matrix_init(&result, m.A, m.B, m.C, m.D, m.E, m.F);
+    return result;
+}
+
+// Unhinted outlines and metrics, so that glyphs sit exactly where the advances put them.
+const cairo_font_options_t* GlyphOptions(bool antialias)
+{
+    static const auto make = [](cairo_antialias_t antialias) {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, antialias);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        return options;
+    };
+    static cairo_font_options_t* const smooth = make(CAIRO_ANTIALIAS_GRAY);
+    static cairo_font_options_t* const sharp = make(CAIRO_ANTIALIAS_NONE);
+    return antialias ? smooth : sharp;
+}
+
+const cairo_user_data_key_t FaceDataKey{};
+
+} // namespace
+
+// --- Faces ---------------------------------------------------------------------------------
+
+// The FreeType face and the bytes it reads from. Each cairo face made from it holds a
+// reference, so the face is closed only when cairo has let go of all of them.
+struct TFontFace::TData {
+    FT_Face Face = nullptr;
+    std::shared_ptr<const std::vector<std::uint8_t>> Bytes;
+
+    ~TData()
+    {
+        if (Face) {
+            std::lock_guard lock(LibraryLock());
+            FT_Done_Face(Face);
+        }
+    }
+};
+
+// What a Type 1 font's PFM file says about it; zero where it says nothing.
+struct TFontFace::TPFMInfo {
+    int Weight = 0;
+    bool Italic = false;
+    // In thousandths of the em.
+    int AverageWidth = 0;
+
+    static TPFMInfo Read(const std::string& fileName)
+    {
+        TPFMInfo info;
+        std::error_code error;
+        if (fileName.empty() || !std::filesystem::is_regular_file(fileName, error))
+            return info;
+        // The fields wanted all lie in the fixed header.
+        std::vector<std::uint8_t> header(128);
+        std::ifstream file(fileName, std::ios::binary);
+        file.read(reinterpret_cast<char*>(header.data()), std::streamsize(header.size()));
+        header.resize(std::size_t(std::max<std::streamsize>(file.gcount(), 0)));
+        if (header.size() < 93 || ReadUInt16(header, 0) != 0x100)
+            return info;
+        info.Italic = header[80] != 0;
+        int weight = ReadUInt16(header, 83);
+        info.Weight = weight >= 1 && weight <= 1000 ? weight : 0;
+        int average = ReadUInt16(header, 91);
+        info.AverageWidth = average <= 4000 ? average : 0;
+        return info;
+    }
+};
+
+std::shared_ptr<TFontFace> TFontFace::FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
+                                               const std::string& metricsFileName)
+{
+    FT_Library library = Library();
+    if (!library || !data || data->empty())
+        return nullptr;
+    auto faceData = std::make_shared<TData>();
+    faceData->Bytes = std::move(data);
+    {
+        std::lock_guard lock(LibraryLock());
+        if (FT_New_Memory_Face(library, faceData->Bytes->data(), FT_Long(faceData->Bytes->size()), 0,
+                               &faceData->Face) != 0) {
+            faceData->Face = nullptr;
+            return nullptr;
+        }
+        // Kerning only; a face without it draws the same.
+        if (!metricsFileName.empty())
+            FT_Attach_File(faceData->Face, metricsFileName.c_str());
+    }
+    return Make(std::move(faceData), TPFMInfo::Read(metricsFileName));
+}
+
+std::shared_ptr<TFontFace> TFontFace::FromFile(const std::string& fileName, int index)
+{
+    FT_Library library = Library();
+    if (!library)
+        return nullptr;
+    auto faceData = std::make_shared<TData>();
+    {
+        std::lock_guard lock(LibraryLock());
+        if (FT_New_Face(library, fileName.c_str(), index, &faceData->Face) != 0) {
+            faceData->Face = nullptr;
+            return nullptr;
+        }
+    }
+    return Make(std::move(faceData), {});
+}
+
+std::shared_ptr<TFontFace> TFontFace::Make(std::shared_ptr<TData> data, const TPFMInfo& pfm)
+{
+    if (!FT_IS_SCALABLE(data->Face) || data->Face->num_glyphs <= 0 || data->Face->num_glyphs > MaxGlyphCount)
+        return nullptr;
+    return std::shared_ptr<TFontFace>(new TFontFace(std::move(data), pfm));
+}
+
+TFontFace::TFontFace(std::shared_ptr<TData> data, const TPFMInfo& pfm) : FData(std::move(data))
+{
+    // The face is not shared yet, so FreeType may be asked directly.
+    FT_Face face = FData->Face;
+    FGlyphCount = face->num_glyphs;
+    for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+        FT_CharMap charmap = face->charmaps[i];
+        if (charmap->encoding == FT_ENCODING_UNICODE && !FUnicodeMap)
+            FUnicodeMap = charmap;
+        else if (charmap->encoding == FT_ENCODING_MS_SYMBOL && !FSymbolMap)
+            FSymbolMap = charmap;
+        else if (!FOtherMap)
+            FOtherMap = charmap;
+    }
+    // FreeType selects the best Unicode map itself when the face has several.
+    if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE)
+        FUnicodeMap = face->charmap;
+
+    const double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000.0;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version == 0xFFFF)
+        os2 = nullptr;
+
+    FWeight = face->style_flags & FT_STYLE_FLAG_BOLD ? 700 : 400;
+    if (pfm.Weight)
+        FWeight = pfm.Weight;
+    if (os2) {
+        int weight = os2->usWeightClass;
+        // Some fonts give the class on the old 1…9 scale.
+        if (weight >= 1 && weight <= 9)
+            weight *= 100;
+        if (weight >= 1 && weight <= 1000)
+            FWeight = weight;
+    }
+    FItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 || pfm.Italic;
+
+    double average = 0;
+    if (pfm.AverageWidth > 0)
+        average = pfm.AverageWidth / 1000.0;
+    else if (os2 && os2->xAvgCharWidth > 0 && os2->xAvgCharWidth <= 4 * unitsPerEm)
+        average = os2->xAvgCharWidth / unitsPerEm;
+    if (average <= 0) {
+        // The width of 'x', as the classic text metrics take it, else the mean advance of
+        // the first glyphs.
+        const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM;
+        FT_UInt x = FT_Get_Char_Index(face, 'x');
+        if (x != 0 && FT_Load_Glyph(face, x, flags) == 0 && face->glyph->metrics.horiAdvance > 0)
+            average = face->glyph->metrics.horiAdvance / unitsPerEm;
+        if (average <= 0) {
+            double sum = 0;
+            int count = 0;
+            for (FT_Long index = 0; index < std::min<FT_Long>(FGlyphCount, 256); ++index) {
+                if (FT_Load_Glyph(face, FT_UInt(index), flags) == 0 && face->glyph->metrics.horiAdvance > 0) {
+                    sum += face->glyph->metrics.horiAdvance / unitsPerEm;
+                    ++count;
+                }
+            }
+            if (count > 0)
+                average = sum / count;
+        }
+        if (!(average > 0 && average <= 4))
+            average = 0.5;
+    }
+    FAverageWidth = average;
+}
+
+TFontFace::~TFontFace()
+{
+    // cairo may hold on to these for a while; the FreeType face closes when it lets go.
+    if (FPlainFace)
+        cairo_font_face_destroy(FPlainFace);
+    if (FBoldFace)
+        cairo_font_face_destroy(FBoldFace);
+}
+
+cairo_font_face_t* TFontFace::GetCairoFace(bool syntheticBold)
+{
+    std::lock_guard lock(FLock);
+    cairo_font_face_t*& slot = syntheticBold ? FBoldFace : FPlainFace;
+    if (slot && cairo_font_face_status(slot) == CAIRO_STATUS_SUCCESS)
+        return slot;
+    // A face in error stays so; cairo makes a fresh one in its place when asked again.
+    if (slot) {
+        cairo_font_face_destroy(slot);
+        slot = nullptr;
+    }
+    // cairo hands out one face per FreeType face, load flags and synthesis; the emboldened
+    // face asks for unhinted outlines explicitly (which the font options imply anyway) so
+    // that it can never be the plain face handed out again.
+    cairo_font_face_t* face =
+        cairo_ft_font_face_create_for_ft_face(FData->Face, syntheticBold ? FT_LOAD_NO_HINTING : 0);
+    cairo_status_t status = cairo_font_face_status(face);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        auto* keep = new std::shared_ptr<TData>(FData);
+        status = cairo_font_face_set_user_data(face, &FaceDataKey, keep,
+                                               [](void* p) { delete static_cast<std::shared_ptr<TData>*>(p); });
+        if (status != CAIRO_STATUS_SUCCESS)
+            delete keep;
+    }
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        throw ECanvasException(cairo_status_to_string(status));
+    }
+    if (syntheticBold)
+        cairo_ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_BOLD);
+    slot = face;
+    return slot;
+}
+
+std::uint32_t TFontFace::MapCode(FT_Face face, std::uint32_t code, FT_CharMap charmap) const
+{
+    if (!charmap || FT_Set_Charmap(face, charmap) != 0)
+        return NoGlyph;
+    FT_UInt index = FT_Get_Char_Index(face, code);
+    return index != 0 && FT_Long(index) < FGlyphCount ? index : NoGlyph;
+}
+
+bool TFontFace::IsLoadable(FT_Face face, std::uint32_t index)
+{
+    if (FT_Long(index) >= FGlyphCount)
+        return false;
+    if (FGlyphStates.empty())
+        FGlyphStates.assign(std::size_t(FGlyphCount), 0);
+    std::uint8_t& state = FGlyphStates[index];
+    if (state == 0)
+        state = FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0 ? 1 : 2;
+    return state == 1;
+}
+
+void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind kind,
+                              const std::vector<std::uint32_t>& glyphs, std::vector<std::uint32_t>& indexes)
+{
+    indexes.assign(glyphs.size(), NoGlyph);
+    FT_Face face = cairo_ft_scaled_font_lock_face(scaledFont);
+    if (!face)
+        throw ECanvasException("The font cannot be used.");
+    struct TUnlock {
+        cairo_scaled_font_t* Font;
+        ~TUnlock() { cairo_ft_scaled_font_unlock_face(Font); }
+    } unlock{scaledFont};
+    std::lock_guard lock(FGlyphLock);
+
+    if (kind == TCanvasGlyphKind::GlyphIndex) {
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            if (FT_Long(glyphs[i]) < FGlyphCount)
+                indexes[i] = glyphs[i];
+    } else {
+        FT_CharMap previous = face->charmap;
+        FT_CharMap primary = FUnicodeMap ? FUnicodeMap : FSymbolMap ? nullptr : FOtherMap;
+        bool missing = false;
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            indexes[i] = MapCode(face, glyphs[i], primary);
+            missing = missing || indexes[i] == NoGlyph;
+        }
+        // Symbol fonts keep their codes in the private area at 0xF000, or at the code itself.
+        for (std::size_t i = 0; missing && FSymbolMap && i < glyphs.size(); ++i) {
+            if (indexes[i] != NoGlyph)
+                continue;
+            if (glyphs[i] <= 0xFFF)
+                indexes[i] = MapCode(face, 0xF000 + glyphs[i], FSymbolMap);
+            if (indexes[i] == NoGlyph)
+                indexes[i] = MapCode(face, glyphs[i], FSymbolMap);
+        }
+        if (previous && face->charmap != previous)
+            FT_Set_Charmap(face, previous);
+    }
+    for (std::uint32_t& index : indexes)
+        if (index != NoGlyph && !IsLoadable(face, index))
+            index = NoGlyph;
+}
+
+// --- Fonts ---------------------------------------------------------------------------------
+
+std::shared_ptr<TCanvasFont> TCanvasFont::Create(const TCanvasFontSpec& spec)
+{
+    if (spec.Height <= 0)
+        throw ECanvasException("A font needs a height of at least one pixel.");
+    const int weight = spec.Weight <= 0 ? 400 : std::min(spec.Weight, 1000);
+    auto face = TCanvasFontRegistry::Instance().FindFace(spec.FaceName, weight, spec.Italic);
+    return std::make_shared<TCairoFont>(spec, std::move(face));
+}
+
+TCairoFont::TCairoFont(const TCanvasFontSpec& spec, std::shared_ptr<TFontFace> face)
+    : FSpec(spec), FFace(std::move(face))
+{
+    if (!FFace)
+        throw ECanvasException("A font needs a face.");
+    const int weight = spec.Weight <= 0 ? 400 : spec.Weight;
+    FSyntheticBold = weight >= 600 && FFace->GetWeight() < 600;
+
+    const double height = spec.Height;
+    const double average = FFace->GetAverageWidth() * height;
+    double widthScale = 1;
+    if (spec.Width != 0) {
+        // As with the classic logical fonts: the glyphs are stretched until the face's
+        // average character is as wide as asked.
+        widthScale = std::abs(double(spec.Width)) / average;
+        widthScale = std::clamp(std::isfinite(widthScale) ? widthScale : 1.0, 1 / MaxWidthScale, MaxWidthScale);
+        FAverageCharWidth = int(std::min<long long>(std::llabs(spec.Width), 1LL << 30));
+    } else {
+        FAverageCharWidth = std::max(1, int(std::lround(average)));
+    }
+
+    // The escapement turns the baseline counterclockwise as seen on the screen, where y
+    // grows downward. Quarter turns are exact, so that such text stays on the pixel grid.
+    const int tenths = spec.Escapement % 3600;
+    double cosine = 0, sine = 0;
+    switch ((tenths + 3600) % 3600) {
+    case 0:
+        cosine = 1;
+        break;
+    case 900:
+        sine = 1;
+        break;
+    case 1800:
+        cosine = -1;
+        break;
+    case 2700:
+        sine = -1;
+        break;
+    default: {
+        const double angle = tenths * std::acos(-1.0) / 1800;
+        cosine = std::cos(angle);
+        sine = std::sin(angle);
+    }
+    }
+    FDirection = {cosine, -sine};
+
+    // The em square (y downward) is slanted for a synthetic oblique, scaled, then rotated.
+    const double slant = spec.Italic && !FFace->GetItalic() ? ObliqueSlant : 0;
+    const TCanvasMatrix shear{1, 0, -slant, 1, 0, 0};
+    const TCanvasMatrix scale = TCanvasMatrix::Scaling(height * widthScale, height);
+    const TCanvasMatrix rotation{cosine, -sine, sine, cosine, 0, 0};
+    FGlyphMatrix = TCanvasMatrix::Concat(TCanvasMatrix::Concat(shear, scale), rotation);
+}
+
+TCairoFont::~TCairoFont()
+{
+    if (FPlainFont)
+        cairo_scaled_font_destroy(FPlainFont);
+    if (FTransformedFont)
+        cairo_scaled_font_destroy(FTransformedFont);
+}
+
+cairo_scaled_font_t* TCairoFont::AcquireScaledFont(const TCanvasMatrix* transform) const
+{
+    TCanvasMatrix key = transform ? TCanvasMatrix{transform->A, transform->B, transform->C, transform->D, 0, 0}
+                                  : TCanvasMatrix();
+    std::lock_guard lock(FLock);
+    cairo_scaled_font_t** slot = &FPlainFont;
+    if (transform) {
+        if (FTransformedFont && !(FTransformedKey == key)) {
+            cairo_scaled_font_destroy(FTransformedFont);
+            FTransformedFont = nullptr;
+        }
+        slot = &FTransformedFont;
+    }
+    if (*slot && cairo_scaled_font_status(*slot) != CAIRO_STATUS_SUCCESS) {
+        cairo_scaled_font_destroy(*slot);
+        *slot = nullptr;
+    }
+    if (!*slot) {
+        const TCanvasMatrix matrix = TCanvasMatrix::Concat(FGlyphMatrix, key);
+        if (!matrix.IsInvertible())
+            throw ECanvasException("The glyph transform cannot be inverted.");
+        // A size FreeType refuses would put the cairo face in error, and with it every font
+        // of the face.
+        const double largest = std::max({std::hypot(matrix.A, matrix.B), std::hypot(matrix.C, matrix.D),
+                                         std::hypot(matrix.A, matrix.C), std::hypot(matrix.B, matrix.D)});
+        if (!(largest <= MaxGlyphSize))
+            throw ECanvasException("The glyphs are too large to draw.");
+        const cairo_matrix_t fontMatrix = ToCairo(matrix);
+        cairo_matrix_t identity;
+        cairo_matrix_init_identity(&identity);
+        cairo_scaled_font_t* scaledFont = cairo_scaled_font_create(FFace->GetCairoFace(FSyntheticBold), &fontMatrix,
+                                                                   &identity, GlyphOptions(FSpec.Antialias));
+        cairo_status_t status = cairo_scaled_font_status(scaledFont);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            cairo_scaled_font_destroy(scaledFont);
+            throw ECanvasException(cairo_status_to_string(status));
+        }
+        *slot = scaledFont;
+        if (transform)
+            FTransformedKey = key;
+    }
+    return cairo_scaled_font_reference(*slot);
+}
+
+void TCairoFont::DiscardScaledFont(cairo_scaled_font_t* scaledFont) const
+{
+    std::lock_guard lock(FLock);
+    for (cairo_scaled_font_t** slot : {&FPlainFont, &FTransformedFont}) {
+        if (*slot == scaledFont) {
+            cairo_scaled_font_destroy(*slot);
+            *slot = nullptr;
+        }
+    }
+}
+
+} // namespace quillan

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/PDFCanvas.h"
+#include "platform/PDFFontRegistry.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The libraries' handle types, declared as their own headers declare them, so that this
+// header does not pull FreeType or cairo into the code that includes it.
+struct FT_FaceRec_;
+struct FT_CharMapRec_;
+struct _cairo_font_face;
+struct _cairo_scaled_font;
+
+namespace quillan {
+
+// One FreeType face and the cairo faces made from it, shared by every font drawn with it.
+// FreeType faces are not thread-safe: after construction the face is touched only under
+// cairo's lock of it, which cairo takes itself while it draws.
+class TFontFace {
+public:
+    // Marks a glyph that the face lacks or cannot load.
+    static constexpr std::uint32_t NoGlyph = 0xFFFFFFFF;
+
+    // A face over font data in memory (sfnt, or a Type 1 PFB) with, for Type 1, the PFM file
+    // attached; none when FreeType cannot open the data or the face has no scalable outlines.
+    static std::shared_ptr<TFontFace> FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
+                                               const std::string& metricsFileName = {});
+    // A face of an installed font file; none when FreeType cannot open it.
+    static std::shared_ptr<TFontFace> FromFile(const std::string& fileName, int index);
+
+    ~TFontFace();
+    TFontFace(const TFontFace&) = delete;
+    TFontFace& operator=(const TFontFace&) = delete;
+
+    // 100…1000, 400 regular.
+    int GetWeight() const { return FWeight; }
+    bool GetItalic() const { return FItalic; }
+    // The average character width as a fraction of the em.
+    double GetAverageWidth() const { return FAverageWidth; }
+
+    // The cairo face drawing the glyphs as they are, or emboldened; owned by this face. One
+    // that has gone into error is replaced. Raises ECanvasException when cairo cannot make it.
+    _cairo_font_face* GetCairoFace(bool syntheticBold);
+
+    // The glyph indexes for a run's glyphs, NoGlyph where the face lacks the glyph or cannot
+    // load it; the scaled font must have been made from one of this face's cairo faces.
+    void ResolveGlyphs(_cairo_scaled_font* scaledFont, TCanvasGlyphKind kind, const std::vector<std::uint32_t>& glyphs,
+                       std::vector<std::uint32_t>& indexes);
+
+private:
+    struct TData;
+    struct TPFMInfo;
+
+    explicit TFontFace(std::shared_ptr<TData> data, const TPFMInfo& pfm);
+    static std::shared_ptr<TFontFace> Make(std::shared_ptr<TData> data, const TPFMInfo& pfm);
+    // Under cairo's lock of the face.
+    std::uint32_t MapCode(FT_FaceRec_* face, std::uint32_t code, FT_CharMapRec_* charmap) const;
+    bool IsLoadable(FT_FaceRec_* face, std::uint32_t index);
+
+    std::shared_ptr<TData> FData;
+    long FGlyphCount = 0;
+    FT_CharMapRec_* FUnicodeMap = nullptr;
+    FT_CharMapRec_* FSymbolMap = nullptr;
+    // The map used for codes when the face has neither of the others.
+    FT_CharMapRec_* FOtherMap = nullptr;
+    int FWeight = 400;
+    bool FItalic = false;
+    double FAverageWidth = 0.5;
+
+    std::mutex FLock;
+    _cairo_font_face* FPlainFace = nullptr;
+    _cairo_font_face* FBoldFace = nullptr;
+    std::mutex FGlyphLock;
+    // Per glyph: 0 not tried yet, 1 loads, 2 does not load. cairo passes over a glyph that
+    // FreeType fails to load and draws whatever of its outline was read; such glyphs are
+    // skipped instead, as glyphs the face lacks are.
+    std::vector<std::uint8_t> FGlyphStates;
+};
+
+// The font engine's realised font: a face at one size, width, slant and orientation.
+class TCairoFont final : public TCanvasFont {
+public:
+    TCairoFont(const TCanvasFontSpec& spec, std::shared_ptr<TFontFace> face);
+    ~TCairoFont() override;
+    TCairoFont(const TCairoFont&) = delete;
+    TCairoFont& operator=(const TCairoFont&) = delete;
+
+    const TCanvasFontSpec& GetSpec() const override { return FSpec; }
+    int GetAverageCharWidth() const override { return FAverageCharWidth; }
+
+    TFontFace& GetFace() const { return *FFace; }
+    // The unit vector along the baseline in device pixels (y grows downward).
+    TCanvasPointF GetBaselineDirection() const { return FDirection; }
+    // Maps the em square (y downward) to device pixels about the glyph origin.
+    const TCanvasMatrix& GetGlyphMatrix() const { return FGlyphMatrix; }
+
+    // A new reference to the scaled font drawing this font under the linear part of the
+    // transform, or as it is without one; the caller releases it with
+    // cairo_scaled_font_destroy. Raises ECanvasException when the glyphs would be larger than
+    // FreeType can scale them or cairo cannot make the font.
+    _cairo_scaled_font* AcquireScaledFont(const TCanvasMatrix* transform) const;
+    // Forgets a scaled font that has gone into error, so that the next run makes a new one.
+    void DiscardScaledFont(_cairo_scaled_font* scaledFont) const;
+
+private:
+    TCanvasFontSpec FSpec;
+    std::shared_ptr<TFontFace> FFace;
+    bool FSyntheticBold = false;
+    TCanvasMatrix FGlyphMatrix;
+    TCanvasPointF FDirection;
+    int FAverageCharWidth = 0;
+
+    // The scaled fonts of the last two transforms asked for (runs of one text object share
+    // theirs), each holding one reference.
+    mutable std::mutex FLock;
+    mutable _cairo_scaled_font* FPlainFont = nullptr;
+    mutable _cairo_scaled_font* FTransformedFont = nullptr;
+    mutable TCanvasMatrix FTransformedKey;
+};
+
+} // namespace quillan

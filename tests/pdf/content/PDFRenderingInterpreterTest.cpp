@@ -1,0 +1,273 @@
+#include "PageTestFile.h"
+
+#include "pdf/base/PDFExceptions.h"
+#include "pdf/content/PDFGraphicsDevice.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace quillan {
+namespace {
+
+using test::MakeFile;
+using test::TTestPage;
+
+// A rendered page of a 200 × 200 point document, with the document kept alive.
+struct TRenderedPage {
+    TPDFDocument Document;
+    std::shared_ptr<TCanvasBitmap> Bitmap;
+
+    explicit TRenderedPage(const TTestPage& layout, double dpi = 72)
+    {
+        Document.Load(MakeFile(layout));
+        Bitmap = PDFRenderPage(*Document.GetPages()->GetPage(0), dpi);
+    }
+
+    TCanvasColor At(int x, int y) const { return Bitmap->GetPixel(x, y); }
+    bool IsDark(int x, int y) const { return At(x, y).R < 128 && At(x, y).G < 128 && At(x, y).B < 128; }
+    bool IsWhite(int x, int y) const { return At(x, y) == TCanvasColor{255, 255, 255, 255}; }
+    int CountDark(const std::function<TCanvasColor(int)>& pixel, int count) const
+    {
+        int dark = 0;
+        for (int i = 0; i < count; ++i)
+            dark += pixel(i).R < 128 ? 1 : 0;
+        return dark;
+    }
+    int DarkInRow(int y) const
+    {
+        return CountDark([&](int x) { return At(x, y); }, Bitmap->GetWidth());
+    }
+    int DarkInColumn(int x) const
+    {
+        return CountDark([&](int y) { return At(x, y); }, Bitmap->GetHeight());
+    }
+};
+
+TEST(RenderingInterpreter, PageIsWhiteAndSizedByResolution)
+{
+    TRenderedPage page(TTestPage(""), 144);
+    EXPECT_EQ(page.Bitmap->GetWidth(), 400);
+    EXPECT_EQ(page.Bitmap->GetHeight(), 400);
+    EXPECT_TRUE(page.IsWhite(0, 0));
+    EXPECT_TRUE(page.IsWhite(399, 399));
+}
+
+TEST(RenderingInterpreter, FillUsesTheColourAndTheDeviceMapping)
+{
+    // y grows upwards on the page and downwards on the device.
+    TRenderedPage page(TTestPage("1 0 0 rg 10 20 30 40 re f"));
+    EXPECT_EQ(page.At(15, 200 - 25), (TCanvasColor{255, 255, 0, 0}));
+    EXPECT_TRUE(page.IsWhite(15, 200 - 65));
+    EXPECT_TRUE(page.IsWhite(45, 200 - 25));
+}
+
+TEST(RenderingInterpreter, NarrowRectanglesAndThinLinesKeepOnePixel)
+{
+    struct TCase {
+        const char* Content;
+        double Dpi;
+        bool Column;
+    } cases[] = {
+        {"10.3 50 0.2 100 re f", 72, false},
+        {"10.3 50 0.2 100 re f", 216, false},
+        {"0.05 w 20 100.2 m 180 100.2 l S", 72, true},
+        {"0.05 w 20 100.2 m 180 100.2 l S", 288, true},
+    };
+    for (const TCase& c : cases) {
+        TRenderedPage page(TTestPage(c.Content), c.Dpi);
+        const int middle = page.Bitmap->GetWidth() / 2;
+        const int dark = c.Column ? page.DarkInColumn(middle) : page.DarkInRow(middle);
+        EXPECT_EQ(dark, 1) << c.Content << " at " << c.Dpi << " dpi";
+    }
+}
+
+TEST(RenderingInterpreter, ZeroLengthLineWithRoundCapShowsADot)
+{
+    TRenderedPage page(TTestPage("1 J 3 w 50 50 m 50 50 l S"));
+    EXPECT_TRUE(page.IsDark(50, 150));
+    TRenderedPage butt(TTestPage("0 J 3 w 50 50 m 50 50 l S"));
+    EXPECT_GT(butt.DarkInRow(150), 0) << "a zero-length line is one pixel long";
+}
+
+TEST(RenderingInterpreter, ClipsIntersectAndLastUntilRestore)
+{
+    TRenderedPage page(TTestPage("q 20 20 100 100 re W n 60 60 100 100 re W n 0 0 200 200 re f Q "
+                                 "1 0 0 rg 150 150 20 20 re f"));
+    EXPECT_TRUE(page.IsDark(70, 200 - 70));
+    EXPECT_TRUE(page.IsWhite(30, 200 - 30));
+    EXPECT_TRUE(page.IsWhite(140, 200 - 140));
+    EXPECT_EQ(page.At(160, 200 - 160), (TCanvasColor{255, 255, 0, 0})) << "Q lifted the clip";
+}
+
+TEST(RenderingInterpreter, PathBeforeClipOperatorIsStillPainted)
+{
+    // W marks the path for clipping; the painting operator that follows still paints it.
+    TRenderedPage page(TTestPage("10 10 50 50 re W f 0 0 1 rg 0 0 200 200 re f"));
+    EXPECT_EQ(page.At(30, 200 - 30), (TCanvasColor{255, 0, 0, 255}));
+    EXPECT_TRUE(page.IsWhite(100, 100));
+}
+
+TEST(RenderingInterpreter, DashesAreMultiplesOfTheLineWidth)
+{
+    TRenderedPage page(TTestPage("2 w [4 4] 0 d 20 100 m 180 100 l S"));
+    int runs = 0;
+    bool previous = false;
+    for (int x = 20; x < 180; ++x) {
+        const bool dark = page.At(x, 100).R < 128 || page.At(x, 99).R < 128;
+        runs += dark && !previous;
+        previous = dark;
+    }
+    EXPECT_EQ(runs, 20) << "160 points of 4-point dashes and 4-point gaps";
+}
+
+TEST(RenderingInterpreter, TransparencyOfPathsAndText)
+{
+    TTestPage layout("/GS1 gs 0 0 0 rg 10 10 50 50 re f "
+                     "BT /F1 60 Tf 100 100 Td (I) Tj ET");
+    layout.Resources = "<</ExtGState <</GS1 <</ca 0.5>>>> /Font <</F1 10 0 R>>>>";
+    layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}};
+    TRenderedPage page(layout);
+    EXPECT_NEAR(page.At(30, 170).R, 128, 2);
+    int darkest = 255;
+    for (int y = 40; y < 110; ++y)
+        for (int x = 95; x < 130; ++x)
+            darkest = std::min<int>(darkest, page.At(x, y).R);
+    EXPECT_NEAR(darkest, 128, 3) << "text is half transparent";
+}
+
+TEST(RenderingInterpreter, TextInEveryVisibleModeIsFilledAndInvisibleIsNot)
+{
+    struct TCase {
+        int Mode;
+        bool Drawn;
+    } cases[] = {{0, true}, {1, true}, {2, true}, {3, false}, {7, true}};
+    for (const TCase& c : cases) {
+        TTestPage layout("BT /F1 60 Tf " + std::to_string(c.Mode) + " Tr 20 100 Td (H) Tj ET");
+        layout.Resources = "<</Font <</F1 10 0 R>>>>";
+        layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}};
+        TRenderedPage page(layout);
+        int dark = 0;
+        for (int y = 40; y < 100; ++y)
+            dark += page.DarkInRow(y);
+        EXPECT_EQ(dark > 0, c.Drawn) << "mode " << c.Mode;
+    }
+}
+
+TEST(RenderingInterpreter, Type3GlyphsRunTheirProcedures)
+{
+    TTestPage layout("BT /T3 50 Tf 20 20 Td (aa) Tj ET");
+    layout.Resources = "<</Font <</T3 10 0 R>>>>";
+    layout.Objects = {{10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                           "/CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                           "/FirstChar 97 /LastChar 97 /Widths [200]>>"}};
+    layout.Streams = {{11, "<<>>", "100 0 d0 0 0 100 100 re f"}};
+    TRenderedPage page(layout);
+    // Each glyph is a 50-point square; the second starts 100 points on.
+    EXPECT_TRUE(page.IsDark(40, 200 - 40));
+    EXPECT_TRUE(page.IsWhite(90, 200 - 40));
+    EXPECT_TRUE(page.IsDark(140, 200 - 40));
+}
+
+// Transparency groups and soft masks: a form with a group over the page's left half,
+// drawn under an ExtGState whose soft mask is white over the given box.
+TTestPage GroupPage(const std::string& content, const std::string& maskBox)
+{
+    TTestPage layout(content);
+    layout.Resources = "<</ExtGState <</M 10 0 R>> /XObject <</G 11 0 R>>>>";
+    layout.Objects = {{10, "<</SMask <</S /Luminosity /G 12 0 R>>>>"}};
+    layout.Streams = {
+        {11, "<</Subtype /Form /BBox [0 0 100 200] /Group <</S /Transparency>>>>", "0 0 0 rg 0 0 200 200 re f"},
+        {12, "<</Subtype /Form /BBox " + maskBox + " /Group <</S /Transparency /CS /DeviceGray>>>>",
+         "1 g 0 0 200 200 re f"},
+    };
+    return layout;
+}
+
+TEST(RenderingInterpreter, SoftMasksApplyToGroupsNotToPathsUnderNormalBlend)
+{
+    TRenderedPage group(GroupPage("/M gs /G Do", "[0 0 200 100]"));
+    EXPECT_TRUE(group.IsDark(50, 150)) << "inside the mask";
+    EXPECT_TRUE(group.IsWhite(50, 50)) << "masked out";
+    EXPECT_TRUE(group.IsWhite(150, 150)) << "outside the group";
+
+    TRenderedPage path(GroupPage("/M gs 0 0 0 rg 0 0 200 200 re f", "[0 0 200 100]"));
+    EXPECT_TRUE(path.IsDark(50, 50)) << "paths ignore the mask under the normal blend";
+
+    TRenderedPage apart(GroupPage("/M gs /G Do", "[120 0 200 200]"));
+    EXPECT_TRUE(apart.IsWhite(50, 150)) << "a mask box apart from the group draws nothing";
+}
+
+TEST(RenderingInterpreter, MultiplyGroupDarkensTheBackdrop)
+{
+    TTestPage layout("1 0 0 rg 0 0 200 200 re f /B gs /G Do");
+    layout.Resources = "<</ExtGState <</B <</BM /Multiply>>>> /XObject <</G 11 0 R>>>>";
+    layout.Streams = {{11, "<</Subtype /Form /BBox [0 0 100 200] /Group <</S /Transparency>>>>",
+                       "0 0 1 rg 0 0 100 200 re f"}};
+    TRenderedPage page(layout);
+    EXPECT_EQ(page.At(50, 100), (TCanvasColor{255, 0, 0, 0})) << "red times blue is black";
+    EXPECT_EQ(page.At(150, 100), (TCanvasColor{255, 255, 0, 0}));
+}
+
+// A device whose images decode to a 2 × 2 picture: red above, blue below.
+class TTestImageDevice : public TPDFGraphicsDevice {
+protected:
+    std::optional<TPDFDecodedImage> GetDecodedImage(TPDFDocumentImage* /*image*/) override
+    {
+        auto bitmap = std::make_shared<TCanvasBitmap>(2, 2);
+        for (int x = 0; x < 2; ++x) {
+            bitmap->SetPixel(x, 0, {255, 255, 0, 0});
+            bitmap->SetPixel(x, 1, {255, 0, 0, 255});
+        }
+        return TPDFDecodedImage{bitmap, 8, false};
+    }
+};
+
+TEST(RenderingInterpreter, ImagesFillTheirUnitSquareWithTheFirstRowOnTop)
+{
+    TPDFDocument document;
+    document.Load(MakeFile(TTestPage("q 100 0 0 50 20 30 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID 012345678901 EI Q")));
+    auto bitmap = std::make_shared<TCanvasBitmap>(200, 200);
+    std::unique_ptr<TCanvas> canvas = TCanvas::Create(bitmap);
+    TPDFRenderParameters parameters;
+    parameters.Canvas = canvas.get();
+    parameters.Rect = {0, 0, 200, 200};
+    TTestImageDevice device;
+    document.GetPages()->GetPage(0)->Export(device, parameters);
+    canvas->Flush();
+    // The image covers x 20…120 and page y 30…80, that is device rows 120…170.
+    EXPECT_EQ(bitmap->GetPixel(70, 130), (TCanvasColor{255, 255, 0, 0}));
+    EXPECT_EQ(bitmap->GetPixel(70, 160), (TCanvasColor{255, 0, 0, 255}));
+    EXPECT_EQ(bitmap->GetPixel(10, 130), (TCanvasColor{255, 255, 255, 255}));
+    EXPECT_EQ(bitmap->GetPixel(70, 110), (TCanvasColor{255, 255, 255, 255}));
+}
+
+TEST(RenderingInterpreter, AbsurdPageSizesAreRefused)
+{
+    struct TCase {
+        const char* Boxes;
+        double Dpi;
+    } cases[] = {{"/MediaBox [0 0 1000000000 1000000000]", 72}, {"/MediaBox [0 0 200 200]", 72000}};
+    for (const TCase& c : cases) {
+        TTestPage layout("0 0 0 rg 0 0 10 10 re f");
+        layout.Boxes = c.Boxes;
+        TPDFDocument document;
+        document.Load(MakeFile(layout));
+        EXPECT_THROW(PDFRenderPage(*document.GetPages()->GetPage(0), c.Dpi), EPDFException) << c.Boxes;
+    }
+}
+
+TEST(RenderingInterpreter, CancelledRenderDrawsNothing)
+{
+    TPDFDocument document;
+    document.Load(MakeFile(TTestPage("0 0 0 rg 0 0 200 200 re f")));
+    auto bitmap = PDFRenderPage(*document.GetPages()->GetPage(0), 72, ra0, [] { return true; });
+    EXPECT_NE(bitmap->GetPixel(100, 100), (TCanvasColor{255, 0, 0, 0}));
+}
+
+} // namespace
+} // namespace quillan
