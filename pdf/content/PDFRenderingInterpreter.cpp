@@ -473,14 +473,11 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateBrush(const TPD
     // shading drawn first; until a pattern can be drawn it paints nothing.
     if (color->FPattern)
         return nullptr;
-    const std::vector<double>& c = color->FComponents;
-    double red = 0, green = 0, blue = 0;
-    if (c.size() >= 3)
-        red = c[0], green = c[1], blue = c[2];
-    else if (c.size() == 1)
-        red = green = blue = c[0];
+    // Colours arrive in their device family (grey, RGB or CMYK components).
+    const TPDFARGBColor rgb(*color);
     const double a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    return GetSolidBrush({static_cast<std::uint8_t>(std::trunc(a * 255)), ToByte(red), ToByte(green), ToByte(blue)});
+    return GetSolidBrush(
+        {static_cast<std::uint8_t>(std::trunc(a * 255)), ToByte(rgb.FRed), ToByte(rgb.FGreen), ToByte(rgb.FBlue)});
 }
 
 TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::GetSolidBrush(TCanvasColor color)

@@ -166,13 +166,10 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         run.Transform = vertical ? TCanvasMatrix{1, -k, 0, horizontalScale, 0, k * x}
                                  : TCanvasMatrix{horizontalScale, 0, k, 1, -k * y, 0};
     }
-    const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get();
-    if (color && color->FComponents.size() >= 3)
-        run.Color = {255, TruncateToByte(color->FComponents[0]), TruncateToByte(color->FComponents[1]),
-                     TruncateToByte(color->FComponents[2])};
-    else if (color && color->FComponents.size() == 1)
-        run.Color = {255, TruncateToByte(color->FComponents[0]), TruncateToByte(color->FComponents[0]),
-                     TruncateToByte(color->FComponents[0])};
+    if (const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get()) {
+        const TPDFARGBColor rgb(*color);
+        run.Color = {255, TruncateToByte(rgb.FRed), TruncateToByte(rgb.FGreen), TruncateToByte(rgb.FBlue)};
+    }
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
     PerformRendering({x0 - extent, y0 - extent, 2 * extent, 2 * extent}, [&] { FGraphics->DrawGlyphRun(run); });

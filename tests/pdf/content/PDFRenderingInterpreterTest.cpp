@@ -64,6 +64,13 @@ TEST(RenderingInterpreter, FillUsesTheColourAndTheDeviceMapping)
     EXPECT_EQ(page.At(15, 200 - 25), (TCanvasColor{255, 255, 0, 0}));
     EXPECT_TRUE(page.IsWhite(15, 200 - 65));
     EXPECT_TRUE(page.IsWhite(45, 200 - 25));
+
+    // Grey and CMYK colours are drawn in RGB.
+    TRenderedPage other(TTestPage("0.5 g 0 0 10 10 re f 0 0 0 1 k 20 0 10 10 re f 1 0 0 0 k 40 0 10 10 re f"));
+    EXPECT_EQ(other.At(5, 195), (TCanvasColor{255, 128, 128, 128}));
+    EXPECT_LT(other.At(25, 195).R, 40) << "full black ink is near black";
+    EXPECT_LT(other.At(45, 195).R, 100);
+    EXPECT_GT(other.At(45, 195).B, 200);
 }
 
 TEST(RenderingInterpreter, NarrowRectanglesAndThinLinesKeepOnePixel)
