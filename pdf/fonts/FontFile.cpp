@@ -1,0 +1,270 @@
+#include "FontFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+namespace quillan {
+
+namespace {
+
+// Tables may overlap in hostile data; copies beyond this multiple of the data size are
+// dropped, so that a directory cannot multiply memory without bound.
+constexpr int64_t TableCopyFactor = 2;
+// Byte offset of indexToLocFormat in "head".
+constexpr size_t IndexToLocFormatOffset = 50;
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+template <class T>
+std::unique_ptr<TFontFileBinaryTable> Make(std::string data)
+{
+    return std::make_unique<T>(std::move(data));
+}
+
+} // namespace
+
+std::unique_ptr<TFontFileBinaryTable> TFontFile::CreateTable(const std::string& tag, std::string data)
+{
+    using TFactory = std::unique_ptr<TFontFileBinaryTable> (*)(std::string);
+    static const std::map<std::string, TFactory, std::less<>> registry = {
+        {"cmap", &Make<TFontFileCMapTable>}, {"CFF ", &Make<TFontFileCFFTable>},
+        {"glyf", &Make<TFontFileGlyphTable>}, {"head", &Make<TFontFileHeadTable>},
+        {"hhea", &Make<TFontFileHheaTable>}, {"hmtx", &Make<TFontFileHmtxTable>},
+        {"loca", &Make<TFontFileLocaTable>}, {"kern", &Make<TFontFileKernTable>},
+        {"maxp", &Make<TFontFileMaxpTable>}, {"name", &Make<TFontFileNameTable>},
+        {"OS/2", &Make<TFontFileOS2Table>},  {"post", &Make<TFontFilePostTable>},
+    };
+    if (auto found = registry.find(tag); found != registry.end())
+        return found->second(std::move(data));
+    return std::make_unique<TFontFileBinaryTable>(tag, std::move(data));
+}
+
+TFontFile::TFontFile(std::string_view data, bool isOpenType)
+    : FVersion(isOpenType ? OpenTypeVersion : TrueTypeVersion), FInitalFontSize(data.size())
+{
+    if (!data.empty())
+        ReadTables(data);
+}
+
+void TFontFile::ReadTables(std::string_view data)
+{
+    const int64_t size = static_cast<int64_t>(data.size());
+    TPDFBytesStream header{std::string(data.substr(0, 12))};
+    header.SetPosition(4);
+    const uint16_t tableCount = header.ReadUShort();
+    TPDFBytesStream directory{std::string(data.substr(0, 12 + 16 * static_cast<size_t>(tableCount)))};
+    int64_t budget = TableCopyFactor * size;
+    for (uint16_t i = 0; i < tableCount && 12 + 16 * (i + 1) <= size; ++i) {
+        directory.SetPosition(12 + 16 * i);
+        std::string tag = directory.ReadString(4);
+        directory.ReadUInt(); // checksum
+        const int64_t offset = directory.ReadUInt();
+        int64_t length = directory.ReadUInt();
+        if (tag == "glyf" && length == 0)
+            length = size - offset;
+        if (offset == 0 || length <= 0 || offset + length > size || tag == "EBLC" || length > budget ||
+            FTableDictionary.contains(tag))
+            continue;
+        budget -= length;
+        std::string bytes(data.substr(static_cast<size_t>(offset), static_cast<size_t>(length)));
+        auto table = CreateTable(tag, std::move(bytes));
+        FTableDictionary.emplace(std::move(tag), std::move(table));
+    }
+    TFontFileHeadTable* head = GetHeadTable();
+    if (head && head->FUnitsPerEm != 0)
+        FTTFToFontFileFactor = 1000.0 / head->FUnitsPerEm;
+    TFontFileMaxpTable* maxp = GetMaxpTable();
+    if (TFontFileLocaTable* loca = GetLocaTable()) {
+        loca->ReadOffsets(head, maxp);
+        if (TFontFileGlyphTable* glyf = GetGlyphTable())
+            glyf->ReadGlyphs(loca, maxp);
+    }
+    UpdateLocaFormat();
+}
+
+void TFontFile::UpdateLocaFormat()
+{
+    TFontFileLocaTable* loca = GetLocaTable();
+    TFontFileHeadTable* head = GetHeadTable();
+    if (!loca || !head || !loca->FIsShortFormat || loca->FitsShortFormat())
+        return;
+    loca->FIsShortFormat = false;
+    loca->Changed();
+    head->FIndexToLocFormat = 1;
+    head->Changed();
+}
+
+void TFontFile::AddTable(std::unique_ptr<TFontFileBinaryTable> table)
+{
+    if (!table)
+        return;
+    std::string tag = table->Tag();
+    FTableDictionary[std::move(tag)] = std::move(table);
+}
+
+TFontFileBinaryTable* TFontFile::GetTable(std::string_view tag) const
+{
+    auto found = FTableDictionary.find(std::string(tag));
+    return found == FTableDictionary.end() ? nullptr : found->second.get();
+}
+
+std::vector<std::string> TFontFile::GetTableTags() const
+{
+    std::vector<std::string> tags;
+    for (const auto& [tag, table] : FTableDictionary)
+        tags.push_back(tag);
+    return tags;
+}
+
+std::string TFontFile::GetData()
+{
+    return InternalGetData(GetTableTags(), {});
+}
+
+std::string TFontFile::InternalGetData(std::vector<std::string> tags,
+                                       const std::map<std::string, std::string>& replaced)
+{
+    std::sort(tags.begin(), tags.end(), LessIgnoringCase);
+    struct TEntry {
+        std::string Tag;
+        std::string Data;
+    };
+    std::vector<TEntry> entries;
+    for (const std::string& tag : tags) {
+        TFontFileBinaryTable* table = GetTable(tag);
+        auto replacement = replaced.find(tag);
+        if (replacement != replaced.end())
+            entries.push_back({tag, replacement->second});
+        else if (table)
+            entries.push_back({tag, table->GetData()});
+        else
+            continue;
+        std::string& bytes = entries.back().Data;
+        if (bytes.empty())
+            bytes.assign(4, '\0');
+    }
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(entries.size(), 0xFFFF));
+    entries.resize(count);
+    const uint16_t searchRange = count == 0 ? 0 : static_cast<uint16_t>(16u << FontFileLog2(count));
+
+    TPDFBytesStream stream;
+    stream.WriteUInt(FVersion);
+    stream.WriteUShort(static_cast<uint16_t>(count));
+    stream.WriteUShort(searchRange);
+    stream.WriteUShort(count == 0 ? 0 : FontFileLog2(count));
+    stream.WriteUShort(static_cast<uint16_t>(16 * count - searchRange));
+    uint32_t offset = 12 + 16 * count;
+    int64_t headOffset = -1;
+    for (TEntry& entry : entries) {
+        std::string& bytes = entry.Data;
+        const uint32_t length = static_cast<uint32_t>(bytes.size());
+        bytes.resize((bytes.size() + 3) & ~size_t(3), '\0');
+        // The head checksum is taken with checkSumAdjustment at 0; the adjustment is set last.
+        const bool isHead = entry.Tag == "head" && bytes.size() >= TFontFileHeadTable::CheckSumAdjustmentOffset + 4;
+        if (isHead) {
+            std::fill_n(bytes.begin() + TFontFileHeadTable::CheckSumAdjustmentOffset, 4, '\0');
+            headOffset = offset;
+        }
+        std::string tag = entry.Tag;
+        tag.resize(4, ' ');
+        stream.WriteString(tag);
+        stream.WriteUInt(FontFileChecksum(bytes));
+        stream.WriteUInt(offset);
+        stream.WriteUInt(length);
+        offset += static_cast<uint32_t>(bytes.size());
+    }
+    for (const TEntry& entry : entries)
+        stream.WriteString(entry.Data);
+    std::string file = stream.GetData();
+    if (headOffset >= 0) {
+        const uint32_t adjustment = FileChecksum - FontFileChecksum(file);
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<size_t>(headOffset) + TFontFileHeadTable::CheckSumAdjustmentOffset + i] =
+                static_cast<char>(adjustment >> (24 - 8 * i));
+    }
+    return file;
+}
+
+std::string TFontFile::CreateSubset(const std::set<uint16_t>& glyphs)
+{
+    TFontFileGlyphTable* glyf = GetGlyphTable();
+    TFontFileLocaTable* loca = GetLocaTable();
+    if (!glyf || !loca || glyf->GetGlyphCount() == 0)
+        return {};
+    const std::set<uint16_t> subset = glyf->CollectGlyphs(glyphs);
+    std::vector<uint32_t> offsets;
+    std::map<std::string, std::string> replaced;
+    replaced["glyf"] = glyf->WriteGlyphs(&subset, offsets);
+    const bool shortFormat = loca->FIsShortFormat && offsets.back() / 2 <= 0xFFFF;
+    replaced["loca"] = TFontFileLocaTable::WriteOffsets(offsets, shortFormat);
+    if (TFontFileHeadTable* head = GetHeadTable()) {
+        std::string bytes = head->GetData();
+        if (bytes.size() >= IndexToLocFormatOffset + 2) {
+            bytes[IndexToLocFormatOffset] = 0;
+            bytes[IndexToLocFormatOffset + 1] = shortFormat ? 0 : 1;
+        }
+        replaced["head"] = std::move(bytes);
+    }
+    return InternalGetData({"head", "hhea", "maxp", "hmtx", "glyf", "loca", "cvt ", "fpgm", "prep"}, replaced);
+}
+
+double TFontFile::GetCharacterWidth(uint32_t glyphIndex)
+{
+    TFontFileHmtxTable* hmtx = GetHmtxTable();
+    TFontFileHheaTable* hhea = GetHheaTable();
+    if (!hmtx || !hhea)
+        return 0;
+    const TFontFileMaxpTable* maxp = GetMaxpTable();
+    const uint32_t glyphCount = maxp ? maxp->GetNumGlyphs() : hhea->FNumberOfHMetrics;
+    const std::vector<uint16_t>& widths = hmtx->GetAdvanceWidths(hhea->FNumberOfHMetrics, glyphCount);
+    return glyphIndex < widths.size() ? widths[glyphIndex] * FTTFToFontFileFactor : 0;
+}
+
+std::string TFontFile::GetCFFData(std::string_view data)
+{
+    if (data.size() < 4 || data.substr(0, 4) != "OTTO")
+        return {};
+    TFontFile file(data, true);
+    const TFontFileBinaryTable* table = file.GetTable("CFF ");
+    return table ? table->GetStoredData() : std::string();
+}
+
+TFontFileFontMetrics::TFontFileFontMetrics(const TFontFile& fontFile)
+{
+    const TFontFileHeadTable* head = fontFile.GetHeadTable();
+    const double unitsPerEm = head && head->FUnitsPerEm != 0 ? head->FUnitsPerEm : 2048;
+    if (head) {
+        const double scale = 1000 / unitsPerEm;
+        FEmBBox.Left = static_cast<float>(head->FXMin * scale);
+        FEmBBox.Bottom = static_cast<float>(head->FYMin * scale);
+        FEmBBox.Right = static_cast<float>(head->FXMax * scale);
+        FEmBBox.Top = static_cast<float>(head->FYMax * scale);
+    }
+    const TFontFileHheaTable* hhea = fontFile.GetHheaTable();
+    const TFontFileOS2Table* os2 = fontFile.GetOS2Table();
+    if (os2 && !os2->UseTypoMetrics()) {
+        FAscent = os2->FWinAscent / unitsPerEm;
+        FDescent = os2->FWinDescent / unitsPerEm;
+        FLineSpacing = FAscent + FDescent;
+        if (hhea) {
+            const double gap = hhea->FLineGap + hhea->FAscender - hhea->FDescender - os2->FWinAscent - os2->FWinDescent;
+            FLineSpacing += std::max(0.0, gap / unitsPerEm);
+        }
+    } else if (os2) {
+        FAscent = os2->FTypoAscender / unitsPerEm;
+        FDescent = -os2->FTypoDescender / unitsPerEm;
+        FLineSpacing = FAscent + FDescent + os2->FTypoLineGap / unitsPerEm;
+    } else if (hhea) {
+        FAscent = hhea->FAscender / unitsPerEm;
+        FDescent = -hhea->FDescender / unitsPerEm;
+        FLineSpacing = FAscent + FDescent + hhea->FLineGap / unitsPerEm;
+    }
+}
+
+} // namespace quillan

@@ -1,0 +1,241 @@
+#include "FontFileGlyphTables.h"
+
+#include "FontFileMetricTables.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quillan {
+
+namespace {
+
+// Component record flags of composite glyphs.
+constexpr uint16_t ARG_1_AND_2_ARE_WORDS = 0x1;
+constexpr uint16_t WE_HAVE_A_SCALE = 0x8;
+constexpr uint16_t MORE_COMPONENTS = 0x20;
+constexpr uint16_t WE_HAVE_AN_X_AND_Y_SCALE = 0x40;
+constexpr uint16_t WE_HAVE_A_TWO_BY_TWO = 0x80;
+
+// A glyph needs its contour count and bounding box: anything up to this size is no glyph.
+constexpr uint32_t MinGlyphSize = 10;
+
+uint32_t Padded(size_t size) { return static_cast<uint32_t>((size + 3) & ~size_t(3)); }
+
+std::shared_ptr<TFontFileGlyphDescription> ParseGlyph(std::string_view bytes)
+{
+    auto glyph = std::make_shared<TFontFileGlyphDescription>();
+    TPDFBytesStream reader{std::string(bytes)};
+    glyph->NumberOfContours = reader.ReadShort();
+    glyph->Data = std::string(bytes.substr(2));
+    if (glyph->NumberOfContours >= 0)
+        return glyph;
+    reader.SetPosition(2 + 8); // after the bounding box
+    while (reader.GetRemaining() >= 4) {
+        const uint16_t flags = reader.ReadUShort();
+        glyph->GlyphIndexList.push_back(reader.ReadUShort());
+        reader.Skip((flags & ARG_1_AND_2_ARE_WORDS) ? 4 : 2);
+        if (flags & WE_HAVE_A_SCALE)
+            reader.Skip(2);
+        else if (flags & WE_HAVE_AN_X_AND_Y_SCALE)
+            reader.Skip(4);
+        else if (flags & WE_HAVE_A_TWO_BY_TWO)
+            reader.Skip(8);
+        if (!(flags & MORE_COMPONENTS))
+            break;
+    }
+    return glyph;
+}
+
+} // namespace
+
+// ---- loca ----
+
+TFontFileLocaTable::TFontFileLocaTable(std::string data) : TFontFileBinaryTable("loca", std::move(data)) {}
+
+void TFontFileLocaTable::ReadOffsets(const TFontFileHeadTable* head, TFontFileMaxpTable* maxp)
+{
+    FGlyphOffsets.clear();
+    if (!head || !maxp)
+        return;
+    FIsShortFormat = head->FIndexToLocFormat == 0;
+    const int64_t entrySize = FIsShortFormat ? 2 : 4;
+    const int64_t entries = FDataStream.GetSize() / entrySize;
+    const int64_t wanted = static_cast<int64_t>(maxp->GetNumGlyphs()) + 1;
+    const int64_t count = std::min(entries, wanted);
+    if (count < 2)
+        return;
+    TPDFBytesStream reader = CreateReader();
+    FGlyphOffsets.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        FGlyphOffsets.push_back(FIsShortFormat ? reader.ReadUShort() * 2u : reader.ReadUInt());
+    if (entries < wanted)
+        maxp->SetNumGlyphs(static_cast<uint16_t>(count - 1));
+}
+
+void TFontFileLocaTable::SetOffsets(std::vector<uint32_t> offsets)
+{
+    FGlyphOffsets = std::move(offsets);
+    Changed();
+}
+
+bool TFontFileLocaTable::FitsShortFormat() const
+{
+    return std::all_of(FGlyphOffsets.begin(), FGlyphOffsets.end(),
+                       [](uint32_t offset) { return offset % 2 == 0 && offset / 2 <= 0xFFFF; });
+}
+
+std::string TFontFileLocaTable::WriteOffsets(const std::vector<uint32_t>& offsets, bool shortFormat)
+{
+    TPDFBytesStream stream;
+    for (uint32_t offset : offsets) {
+        if (shortFormat)
+            stream.WriteUShort(static_cast<uint16_t>(offset / 2));
+        else
+            stream.WriteUInt(offset);
+    }
+    return stream.GetData();
+}
+
+void TFontFileLocaTable::DoApplyChanges(TPDFBytesStream& stream)
+{
+    stream.WriteString(WriteOffsets(FGlyphOffsets, FIsShortFormat));
+}
+
+// ---- glyf ----
+
+void TFontFileGlyphTable::ReadGlyphs(TFontFileLocaTable* loca, TFontFileMaxpTable* maxp)
+{
+    FGlyphs.clear();
+    FGlyphOffsets.clear();
+    FGlyphCount = 0;
+    if (!loca || loca->FGlyphOffsets.size() < 2)
+        return;
+    const std::vector<uint32_t>& offsets = loca->FGlyphOffsets;
+    const std::string& data = GetStoredData();
+    const uint32_t tableLength = static_cast<uint32_t>(std::min<size_t>(data.size(), UINT32_MAX));
+    const uint32_t count = static_cast<uint32_t>(offsets.size() - 1);
+    bool changed = false;
+
+    std::vector<uint32_t> sorted(offsets.begin(), offsets.end() - 1);
+    std::sort(sorted.begin(), sorted.end());
+    if (!std::equal(sorted.begin(), sorted.end(), offsets.begin()))
+        changed = true;
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+
+    // Each distinct offset's glyph runs to the next one (the last to the final loca entry),
+    // never past the table.
+    std::map<uint32_t, uint32_t> extents;
+    std::map<uint32_t, std::shared_ptr<const TFontFileGlyphDescription>> found;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const uint32_t start = sorted[k];
+        uint32_t end = k + 1 < sorted.size() ? sorted[k + 1] : offsets.back() >= start ? offsets.back() : tableLength;
+        if (end > tableLength) {
+            end = tableLength;
+            changed = true;
+        }
+        end = std::max(end, start);
+        const uint32_t extent = end - start;
+        extents[start] = extent;
+        if (extent >= MinGlyphSize) {
+            auto glyph = ParseGlyph(std::string_view(data).substr(start, extent));
+            if (glyph->NumberOfContours != 0)
+                found[start] = std::move(glyph);
+            else
+                changed = true;
+        } else if (extent > 0) {
+            changed = true;
+        }
+    }
+
+    // Several indices may share one description; their copies in the written table are
+    // limited so that a hostile loca cannot multiply the table's size.
+    uint64_t budget = std::min<uint64_t>(2ull * tableLength + 4ull * count + 65536, 0xFFFF0000u);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (offsets[i] == offsets[i + 1])
+            continue;
+        if (static_cast<int64_t>(offsets[i + 1]) - offsets[i] != extents[offsets[i]])
+            changed = true;
+        auto glyph = found.find(offsets[i]);
+        if (glyph == found.end())
+            continue;
+        const uint32_t size = Padded(glyph->second->Size());
+        if (size > budget) {
+            changed = true;
+            continue;
+        }
+        budget -= size;
+        FGlyphs.emplace(i, glyph->second);
+    }
+
+    FGlyphCount = count;
+    LayOut(nullptr, FGlyphOffsets, nullptr);
+    if (!changed)
+        return;
+    Changed();
+    loca->SetOffsets(FGlyphOffsets);
+    if (maxp)
+        maxp->SetNumGlyphs(static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)));
+}
+
+const TFontFileGlyphDescription* TFontFileGlyphTable::GetGlyph(uint32_t index) const
+{
+    auto found = FGlyphs.find(index);
+    return found == FGlyphs.end() ? nullptr : found->second.get();
+}
+
+std::set<uint16_t> TFontFileGlyphTable::CollectGlyphs(const std::set<uint16_t>& glyphs) const
+{
+    std::set<uint16_t> result;
+    std::vector<uint16_t> pending;
+    for (uint16_t glyph : glyphs) {
+        if (glyph < FGlyphCount && result.insert(glyph).second)
+            pending.push_back(glyph);
+    }
+    // Each glyph enters once, so cyclic components end the walk too.
+    while (!pending.empty()) {
+        const uint16_t glyph = pending.back();
+        pending.pop_back();
+        if (const TFontFileGlyphDescription* description = GetGlyph(glyph)) {
+            for (uint16_t component : description->GlyphIndexList) {
+                if (component < FGlyphCount && result.insert(component).second)
+                    pending.push_back(component);
+            }
+        }
+    }
+    return result;
+}
+
+std::string TFontFileGlyphTable::WriteGlyphs(const std::set<uint16_t>* subset, std::vector<uint32_t>& offsets) const
+{
+    TPDFBytesStream stream;
+    LayOut(subset, offsets, &stream);
+    return stream.GetData();
+}
+
+void TFontFileGlyphTable::LayOut(const std::set<uint16_t>* subset, std::vector<uint32_t>& offsets,
+                                 TPDFBytesStream* stream) const
+{
+    offsets.assign(FGlyphCount + 1, 0);
+    uint32_t offset = 0;
+    for (uint32_t i = 0; i < FGlyphCount; ++i) {
+        offsets[i] = offset;
+        const TFontFileGlyphDescription* glyph = GetGlyph(i);
+        if (!glyph || (subset && !subset->contains(static_cast<uint16_t>(i))))
+            continue;
+        const uint32_t size = Padded(glyph->Size());
+        offset += size;
+        if (stream) {
+            stream->WriteShort(glyph->NumberOfContours);
+            stream->WriteString(glyph->Data);
+            stream->WriteString(std::string(size - glyph->Size(), '\0'));
+        }
+    }
+    offsets[FGlyphCount] = offset;
+}
+
+void TFontFileGlyphTable::DoApplyChanges(TPDFBytesStream& stream)
+{
+    stream.WriteString(WriteGlyphs(nullptr, FGlyphOffsets));
+}
+
+} // namespace quillan
