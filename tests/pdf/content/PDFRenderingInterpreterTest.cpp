@@ -220,6 +220,18 @@ TEST(RenderingInterpreter, MultiplyGroupDarkensTheBackdrop)
     EXPECT_EQ(page.At(150, 100), (TCanvasColor{255, 255, 0, 0}));
 }
 
+TEST(RenderingInterpreter, GroupBoxesAreTrimmedToThePage)
+{
+    // A box of two million points a side would need an image of terapixels untrimmed.
+    TTestPage layout("/G Do");
+    layout.Resources = "<</XObject <</G 11 0 R>>>>";
+    layout.Streams = {{11, "<</Subtype /Form /BBox [-1000000 -1000000 1000000 1000000] /Group <</S /Transparency>>>>",
+                       "0 0 1 rg 50 50 100 100 re f"}};
+    TRenderedPage page(layout);
+    EXPECT_EQ(page.At(100, 100), (TCanvasColor{255, 0, 0, 255}));
+    EXPECT_TRUE(page.IsWhite(20, 20));
+}
+
 // A device whose images decode to a 2 × 2 picture: red above, blue below.
 class TTestImageDevice : public TPDFGraphicsDevice {
 protected:
