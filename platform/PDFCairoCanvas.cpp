@@ -173,9 +173,13 @@ void TCanvasPath::AddRectangle(const TCanvasRectF& rect)
 
 TCanvasRegion TCanvasRegion::FromRect(const TCanvasRectF& rect)
 {
+    TCanvasRegion region;
+    region.FInfinite = false;
+    region.FRect = rect;
     TCanvasPath path;
     path.AddRectangle(rect);
-    return FromPath(path);
+    region.FPaths.push_back(std::move(path));
+    return region;
 }
 
 TCanvasRegion TCanvasRegion::FromPath(const TCanvasPath& path)
@@ -186,12 +190,41 @@ TCanvasRegion TCanvasRegion::FromPath(const TCanvasPath& path)
     return region;
 }
 
+void TCanvasRegion::AddPath(const TCanvasPath& path)
+{
+    if (FPaths.size() < MaxPaths)
+        FPaths.push_back(path);
+}
+
 void TCanvasRegion::Intersect(const TCanvasRegion& other)
 {
     if (other.FInfinite)
         return;
-    FInfinite = false;
-    FPaths.insert(FPaths.end(), other.FPaths.begin(), other.FPaths.end());
+    if (FInfinite) {
+        *this = other;
+        return;
+    }
+    size_t first = 0;
+    if (other.FRect) {
+        first = 1;
+        if (FRect) {
+            const double left = std::max(FRect->X, other.FRect->X);
+            const double top = std::max(FRect->Y, other.FRect->Y);
+            const double right = std::min(FRect->X + FRect->Width, other.FRect->X + other.FRect->Width);
+            const double bottom = std::min(FRect->Y + FRect->Height, other.FRect->Y + other.FRect->Height);
+            FRect = TCanvasRectF{left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+            TCanvasPath path;
+            path.AddRectangle(*FRect);
+            FPaths[0] = std::move(path);
+        } else {
+            FRect = other.FRect;
+            FPaths.insert(FPaths.begin(), other.FPaths[0]);
+            if (FPaths.size() > MaxPaths)
+                FPaths.pop_back();
+        }
+    }
+    for (size_t i = first; i < other.FPaths.size(); ++i)
+        AddPath(other.FPaths[i]);
 }
 
 TCanvasBrush TCanvasBrush::Solid(TCanvasColor color)

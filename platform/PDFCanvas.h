@@ -168,13 +168,23 @@ public:
     static TCanvasRegion FromRect(const TCanvasRectF& rect);
     static TCanvasRegion FromPath(const TCanvasPath& path);
 
+    // Content nests clips deeply; beyond this many paths a region ignores further ones, so
+    // that setting it as the clip stays cheap even for hostile content.
+    static constexpr size_t MaxPaths = 256;
+
     bool IsInfinite() const { return FInfinite; }
+    // Rectangles are intersected as rectangles, so nested rectangular clips stay one path.
     void Intersect(const TCanvasRegion& other);
-    // The paths whose intersection the region is (none when infinite).
+    // The paths whose intersection the region is (none when infinite); the rectangle, when
+    // there is one, is the first.
     const std::vector<TCanvasPath>& GetPaths() const { return FPaths; }
 
 private:
+    void AddPath(const TCanvasPath& path);
+
     bool FInfinite = true;
+    // The intersection of the rectangles among the paths, kept as FPaths[0].
+    std::optional<TCanvasRectF> FRect;
     std::vector<TCanvasPath> FPaths;
 };
 

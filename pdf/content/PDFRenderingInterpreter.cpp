@@ -114,6 +114,7 @@ void TPDFRenderingInterpreter::InitializeGraphics()
 void TPDFRenderingInterpreter::Initialize()
 {
     FPaths.clear();
+    FPathClipped = false;
     FRegionStack.clear();
     FCurrentClipRegion.reset();
     FCurrentFont = {};
@@ -149,8 +150,19 @@ TPDFGraphicsPath* TPDFRenderingInterpreter::GetLastPath()
     return FPaths.empty() ? nullptr : FPaths.back().get();
 }
 
+void TPDFRenderingInterpreter::ForgetClippedPath()
+{
+    // A path already used by W and never painted or ended: content that starts another one
+    // without n means a new path, not a longer one.
+    if (FPathClipped) {
+        FPaths.clear();
+        FPathClipped = false;
+    }
+}
+
 void TPDFRenderingInterpreter::BeginPath(TPointF point)
 {
+    ForgetClippedPath();
     FPaths.push_back(std::make_unique<TPDFGraphicsPath>(point));
 }
 
@@ -174,6 +186,7 @@ void TPDFRenderingInterpreter::AppendPathBezierSegment(TPointF p1, TPointF p2, T
 
 void TPDFRenderingInterpreter::AppendRectangle(float x, float y, float width, float height)
 {
+    ForgetClippedPath();
     FPaths.push_back(std::make_unique<TPDFRectangularGraphicsPath>(x, y, width, height));
 }
 
@@ -193,6 +206,7 @@ void TPDFRenderingInterpreter::TransformPaths()
 void TPDFRenderingInterpreter::RecreatePaths()
 {
     FPaths.clear();
+    FPathClipped = false;
 }
 
 TPDFGraphicsPathBuilder TPDFRenderingInterpreter::CreateBuilder() const
@@ -293,7 +307,12 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
         }
         if (dashes.size() == 1)
             dashes.push_back(dashes[0]);
-        bool usable = !dashes.empty() && std::all_of(dashes.begin(), dashes.end(), [](double d) { return std::isfinite(d); });
+        // A pattern repeating within a pixel looks solid, and drawing its millions of dashes
+        // along a long line would take for ever.
+        double period = 0;
+        for (double dash : dashes)
+            period += dash;
+        const bool usable = std::isfinite(period) && period * penWidth >= 1;
         if (usable) {
             pen.DashPattern = std::move(dashes);
             pen.DashOffset = state.FLineStyle->FPhase;
@@ -390,6 +409,7 @@ void TPDFRenderingInterpreter::ClipPaths(bool nonzero)
         FCurrentClipRegion->Intersect(region);
     else
         FCurrentClipRegion = std::move(region);
+    FPathClipped = true;
     UpdateClip();
 }
 

@@ -138,6 +138,7 @@ private:
 
     // Paths.
     TPDFGraphicsPath* GetLastPath();
+    void ForgetClippedPath();
     TPDFGraphicsPathBuilder CreateBuilder() const;
     void StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder, bool smoothing);
     bool IsSmoothnessZero() const;
@@ -167,6 +168,8 @@ private:
     bool HasLuminositySoftMask() const;
 
     TPDFGraphicsPaths FPaths;
+    // The path has made a clip and waits for its painting operator.
+    bool FPathClipped = false;
     TBrush FNonStrokingBrush;
     TBrush FStrokingBrush;
     std::unordered_map<uint32_t, TBrush> FSolidBrushCache;

@@ -234,6 +234,26 @@ TEST(CanvasClip, DisjointRegionsClipEverything)
     ExpectPixels(*bitmap, {{2, 2, Transparent}, {12, 12, Transparent}});
 }
 
+TEST(CanvasClip, NestedClipsStayBounded)
+{
+    // Rectangles merge into one; other paths stop accumulating at the cap.
+    TCanvasRegion rectangles = TCanvasRegion::FromRect({0, 0, 100, 100});
+    TCanvasRegion paths;
+    for (int i = 0; i < 2000; ++i) {
+        rectangles.Intersect(TCanvasRegion::FromRect({double(i % 10), 0, 100, 100}));
+        paths.Intersect(TCanvasRegion::FromPath(Star(TCanvasFillRule::Winding)));
+    }
+    ASSERT_EQ(rectangles.GetPaths().size(), 1u);
+    EXPECT_EQ(paths.GetPaths().size(), TCanvasRegion::MaxPaths);
+
+    auto bitmap = NewBitmap(20, 20);
+    auto canvas = TCanvas::Create(bitmap);
+    rectangles.Intersect(TCanvasRegion::FromRect({0, 0, 30, 10}));
+    canvas->SetClip(rectangles);
+    canvas->Clear(Red);
+    ExpectPixels(*bitmap, {{12, 5, Red}, {5, 5, Transparent}, {12, 15, Transparent}});
+}
+
 TEST(CanvasClip, PaintingIsRestrictedToTheTarget)
 {
     auto bitmap = NewBitmap(20, 20);

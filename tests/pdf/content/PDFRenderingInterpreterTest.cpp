@@ -130,6 +130,10 @@ TEST(RenderingInterpreter, DashesAreMultiplesOfTheLineWidth)
         previous = dark;
     }
     EXPECT_EQ(runs, 20) << "160 points of 4-point dashes and 4-point gaps";
+
+    // Dashes finer than a pixel draw the line solid instead of billions of dashes.
+    TRenderedPage fine(TTestPage("1 w [0.000001 0.000001] 0 d -100000 100 m 100000 100 l S"));
+    EXPECT_TRUE(fine.IsDark(100, 100) || fine.IsDark(100, 99));
 }
 
 TEST(RenderingInterpreter, TransparencyOfPathsAndText)
