@@ -3,7 +3,7 @@
 #include "pdf/fonts/PDFCompositeFonts.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
-#include "pdf/fonts/PDFFontFamilyInfos.h"
+#include "pdf/fonts/PDFFontDataStorage.h"
 #include "pdf/fonts/PDFSimpleFonts.h"
 #include "pdf/fonts/PDFType3Font.h"
 #include "platform/PDFFontRegistry.h"
@@ -179,8 +179,13 @@ const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateC
                                                                                             double pixelHeight)
 {
     auto& known = FRegistrations[font];
-    if (!known)
-        known = std::make_shared<const TPDFFontRegistrationData>(PDFCreateSubstituteFontData(*font, TFontFamilyInfos::GetInstance()));
+    if (!known) {
+        // The document's storage registers each font once; a font outside any document can
+        // only be substituted.
+        TPDFFontDataStorage* storage = TPDFFontDataStorage::GetInstance(font->GetRepository());
+        known = std::make_shared<const TPDFFontRegistrationData>(
+            storage ? storage->Add(font) : TPDFFontDataStorage::CreateSubstituteFontData(*font));
+    }
     const TPDFFontRegistrationData& registration = *known;
     auto cached = FActualFontNameCache.find(registration.Name);
     if (cached == FActualFontNameCache.end()) {

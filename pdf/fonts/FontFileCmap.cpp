@@ -1,5 +1,7 @@
 #include "FontFileCmap.h"
 
+#include "CompactFontTables.h"
+
 #include "FontFileEncodings.h"
 #include "PDFGlyphNames.h"
 
@@ -140,7 +142,7 @@ void TFontFileCMapTable::PopulateEncoding(TFontFileByteEncoding& encoding) const
 
 std::unique_ptr<TFontFileCMapTable> TFontFileCMapTable::CreateFromCharset(const std::map<uint16_t, uint16_t>& charset)
 {
-    const auto& strings = FontFileStandardStrings();
+    const auto& strings = PDFCompactFontStandardStrings();
     std::vector<std::pair<uint16_t, uint16_t>> codes;
     for (uint16_t sid = 1; sid < strings.size(); ++sid) {
         auto glyph = charset.find(sid);

@@ -98,18 +98,4 @@ TFontFileWinAnsiEncoding::TFontFileWinAnsiEncoding()
     FNames[127] = "bullet";
 }
 
-const std::vector<std::string_view>& FontFileStandardStrings()
-{
-    // The CFF standard strings 1 to 149 are the names of StandardEncoding in code order.
-    static const std::vector<std::string_view> strings = [] {
-        std::vector<std::string_view> names{".notdef"};
-        for (const char* name : PDFStandardEncodingTable) {
-            if (name)
-                names.emplace_back(name);
-        }
-        return names;
-    }();
-    return strings;
-}
-
 } // namespace quillan

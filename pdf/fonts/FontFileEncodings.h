@@ -73,22 +73,4 @@ public:
     TFontFileZapfDingbatsEncoding() { Initialize(PDFZapfDingbatsEncodingTable); }
 };
 
-// The glyphs of a Type 1 or CFF program: glyph name to glyph index, and the program's own
-// encoding (byte code to glyph name) when it has one.
-struct TType1FontGlyphMapping {
-    TType1FontGlyphMapping() = default;
-    TType1FontGlyphMapping(std::map<std::string, uint16_t, std::less<>> mapping,
-                           std::optional<std::map<uint8_t, std::string>> encoding)
-        : FMapping(std::move(mapping)), FEncoding(std::move(encoding))
-    {
-    }
-
-    std::map<std::string, uint16_t, std::less<>> FMapping;
-    std::optional<std::map<uint8_t, std::string>> FEncoding;
-};
-
-// The glyph names of the CFF standard strings 1 to 149 ("space" ... "germandbls"), by
-// string identifier; index 0 is ".notdef".
-const std::vector<std::string_view>& FontFileStandardStrings();
-
 } // namespace quillan

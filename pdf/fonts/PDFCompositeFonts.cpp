@@ -1,5 +1,8 @@
 #include "PDFCompositeFonts.h"
 
+#include "CompactFontProgram.h"
+#include "CompactFontWriter.h"
+#include "FontFileHelper.h"
 #include "pdf/base/PDFDocumentRepository.h"
 
 #include <algorithm>
@@ -150,6 +153,36 @@ void TPDFCompositeFont::UpdateGlyphs(std::vector<uint16_t>& glyphs)
         }
 }
 
+void TPDFCompositeFont::UpdateCharset()
+{
+    FActualCompactFontFileData.clear();
+    FEmbeddedCIDToGIDMapping.clear();
+    FIsIdentityEncoding = false;
+    FHasCompactCharset = false;
+    if (FCompactFontFileData.empty())
+        return;
+    TType1FontCompactFontProgramPtr program;
+    try {
+        program = TType1FontCompactFontProgram::Parse(FCompactFontFileData);
+    } catch (const std::exception&) {
+        program = nullptr;
+    }
+    if (!program)
+        return;
+    FEmbeddedCIDToGIDMapping = program->GetSIDToGIDMapping();
+    FIsIdentityEncoding = dynamic_cast<TType1FontCompactCIDFontProgram*>(program.Get()) != nullptr;
+    FCompactFontUnitsPerEm = TFontFileHelper::GetUnitsPerEm(program->FFontMatrix);
+    FHasCompactCharset = true;
+    // A program that cannot be written anew is registered as it came.
+    try {
+        const TPDFFontProgramOwner owner = GetFontProgramOwner();
+        if (program->Validate(&owner))
+            FActualCompactFontFileData = TPDFCompactFontFormatTopDictIndexWriter::Write(*program);
+    } catch (const std::exception&) {
+        FActualCompactFontFileData.clear();
+    }
+}
+
 double TPDFCompositeFont::GetMissingWidth() const
 {
     return FDefaultWidth;
@@ -161,11 +194,13 @@ void TPDFCIDType0Font::ReadFontFileData(TPDFDictionary* descriptor)
     TPDFPtr<TPDFDictionary> streamDictionary;
     // The CFF reader later takes the CFF table out of OpenType data and reads the charset.
     if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty()) {
-        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType")
+        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType") {
+            FCompactFontFileData = TFontFileHelper::GetCFFData(data);
             FOpenTypeFontFileData = std::move(data);
-        else
+        } else
             FCompactFontFileData = std::move(data);
         FontProgramFound();
+        UpdateCharset();
     } else if (ReadStreamData(descriptor, "FontFile", data) && !data.empty()) {
         FType1FontFileData = std::move(data);
         FontProgramFound();
@@ -177,15 +212,34 @@ void TPDFCIDType2Font::ReadFontFileData(TPDFDictionary* descriptor)
     std::string data;
     TPDFPtr<TPDFDictionary> streamDictionary;
     if (ReadStreamData(descriptor, "FontFile2", data, &streamDictionary) && !data.empty()) {
-        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "Type1C")
-            FCompactFontFileData = std::move(data);
-        else
-            FFontFileData = std::move(data);
         FontProgramFound();
+        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "Type1C") {
+            FCompactFontFileData = std::move(data);
+            UpdateCharset();
+        } else {
+            FFontFileData = std::move(data);
+            PatchFontFileData(FFontFileData);
+        }
     } else if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty() &&
                PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType") {
         FOpenTypeFontFileData = std::move(data);
         FontProgramFound();
+        PatchFontFileData(FOpenTypeFontFileData);
+    }
+}
+
+void TPDFCIDType2Font::PatchFontFileData(std::string_view data)
+{
+    if (std::string cff = TFontFileHelper::GetCFFData(data); !cff.empty()) {
+        FCompactFontFileData = std::move(cff);
+        UpdateCharset();
+        return;
+    }
+    // A program that cannot be patched leaves the font to a substitute.
+    try {
+        FPatchedFontFileData = TFontFileHelper::GetFontFileInfo(*this, data).Data;
+    } catch (const std::exception&) {
+        FPatchedFontFileData.clear();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "PDFFont.h"
 
+#include "PDFFontDataStorage.h"
+#include "Type1FontProgram.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFExceptions.h"
 #include "pdf/document/PDFDeferredObject.h"
@@ -15,38 +17,18 @@ namespace quillan {
 
 namespace {
 
-// A version-4 GUID in its braced text form: the font's identity towards the platform layer.
+// A fresh version-4 GUID as 32 upper-case hexadecimal digits (no braces, no hyphens), cut to
+// 31 characters: the registration name of an embedded program must fit the platform's
+// 31-character face-name limit and be unique per font object.
 std::string NewFontID()
 {
     thread_local std::mt19937_64 generator{std::random_device{}()};
     uint64_t high = (generator() & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
     uint64_t low = (generator() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
     char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    return text;
-}
-
-// The fonts of one document by object number, kept in the repository's font slot so that
-// every page using a font dictionary gets the same font object.
-class TPDFFontCache : public TPDFReferencedObject {
-public:
-    std::map<int32_t, TPDFCustomFontPtr> Fonts;
-    // Dictionaries being read: a font whose glyph procedures name the font itself gets none
-    // instead of a second read.
-    std::set<int32_t> Reading;
-};
-
-TPDFFontCache* GetFontCache(TPDFDocumentRepository* repository)
-{
-    if (!repository)
-        return nullptr;
-    if (!repository->GetFontDataStorage())
-        repository->SetFontDataStorage(new TPDFFontCache());
-    // Another storage in the slot means another layer manages fonts; then nothing is cached
-    // here.
-    return dynamic_cast<TPDFFontCache*>(repository->GetFontDataStorage());
+    std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(high),
+                  static_cast<unsigned long long>(low));
+    return std::string(text, 31);
 }
 
 template <class T>
@@ -154,11 +136,12 @@ TPDFCustomFontPtr TPDFCustomFont::Parse(TPDFObject* owner, TPDFReaderDictionary*
 
     int32_t number = dictionary->FNumber;
     bool numbered = number != PDFInvalidValue && number > 0;
-    TPDFFontCache* cache = numbered ? GetFontCache(repository) : nullptr;
-    if (cache) {
-        if (auto found = cache->Fonts.find(number); found != cache->Fonts.end())
-            return found->second;
-        if (cache->Reading.contains(number))
+    TPDFFontDataStorage* storage = TPDFFontDataStorage::GetInstance(repository);
+    if (storage && numbered) {
+        TPDFCustomFontPtr known;
+        if (storage->TryGetValue(number, known))
+            return known;
+        if (storage->IsReading(number))
             return nullptr;
     }
 
@@ -193,8 +176,19 @@ TPDFCustomFontPtr TPDFCustomFont::Parse(TPDFObject* owner, TPDFReaderDictionary*
     font->SetOwner(owner);
     if (repository)
         font->SetRepository(repository);
-    if (cache)
-        cache->Reading.insert(number);
+    // Numbers being read: a font whose glyph procedures name the font itself gets none
+    // instead of a second read.
+    struct TReading {
+        TPDFFontDataStorage* Storage;
+        int32_t Number;
+        ~TReading()
+        {
+            if (Storage)
+                Storage->EndReading(Number);
+        }
+    } reading{storage && numbered ? storage : nullptr, number};
+    if (reading.Storage)
+        reading.Storage->BeginReading(number);
     try {
         font->Read(dictionary);
     } catch (const EPDFConvertError&) {
@@ -202,12 +196,14 @@ TPDFCustomFontPtr TPDFCustomFont::Parse(TPDFObject* owner, TPDFReaderDictionary*
     } catch (const EPDFIndexError&) {
         font->FIsReadable = false;
     }
-    if (cache)
-        cache->Reading.erase(number);
     if (!font->GetIsReadable())
         return nullptr;
-    if (cache)
-        cache->Fonts.emplace(number, font);
+    if (storage) {
+        if (numbered)
+            storage->AddReference(number, font);
+        // Registered with the platform at once, so that drawing finds the face ready.
+        storage->Add(font.Get());
+    }
     return font;
 }
 
@@ -271,8 +267,26 @@ void TPDFCustomFont::ReadToUnicode()
 
 void TPDFCustomFont::ReadFontDescriptor(TPDFDictionary* descriptor)
 {
-    if (descriptor)
-        FFontDescriptor->Read(descriptor);
+    if (!descriptor)
+        return;
+    FFontDescriptor->Read(descriptor);
+    FHasFontDescriptor = true;
+}
+
+TPDFFontProgramOwner TPDFCustomFont::GetFontProgramOwner() const
+{
+    TPDFFontProgramOwner owner;
+    owner.BaseFontName = FBaseFont;
+    owner.RegistrationName = GetRegistrationName();
+    owner.FontBBox = GetFontBBox();
+    owner.ShouldUseEmbeddedFontEncoding = GetShouldUseEmbeddedFontEncoding();
+    return owner;
+}
+
+int32_t TPDFCustomFont::GetGlyphCount()
+{
+    const std::map<uint16_t, uint16_t>* charset = GetCharset();
+    return charset ? static_cast<int32_t>(std::min<size_t>(charset->size() + 1, INT32_MAX)) : 1;
 }
 
 TPDFBasePtr TPDFCustomFont::Resolve(TPDFBase* value) const

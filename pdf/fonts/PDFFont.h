@@ -20,6 +20,9 @@ namespace quillan {
 class TPDFCommandList;
 class TPDFResources;
 class TPDFCustomFont;
+class TPDFType1FontFileData;
+class TType1FontGlyphMapping;
+struct TPDFFontProgramOwner;
 
 // Told when a font is destroyed, so that caches keyed by the font can drop it.
 class IPDFFontListener {
@@ -101,6 +104,30 @@ public:
     // Average width over descriptor height (0 without a descriptor); for substitutes.
     double GetWidthToHeightFactor();
     bool GetShouldUseEmbeddedFontEncoding() const { return FEncoding && FEncoding->ShouldUseEmbeddedFontEncoding(); }
+    // Whether descriptor metrics were read (from the dictionary, or a standard face's).
+    bool HasFontDescriptor() const { return FHasFontDescriptor; }
+
+    // The embedded programs as registration takes them; empty when the font has none.
+    // The patched TrueType file.
+    virtual std::string_view GetTrueTypeFontFileData() const { return {}; }
+    // The CFF program as embedded, and as it is to be registered.
+    virtual std::string_view GetCompactFontFileData() const { return {}; }
+    virtual std::string_view GetActualCompactFontFileData() const { return GetCompactFontFileData(); }
+    // SID (or CID) to glyph index of the embedded CFF program; none without one.
+    virtual const std::map<uint16_t, uint16_t>* GetCharset() { return nullptr; }
+    // Whether the font embeds a Type 1 program (FontFile), and its three parts: clear text,
+    // encrypted part (binary or hexadecimal) and trailer (empty when missing).
+    virtual bool HasType1FontProgram() const { return false; }
+    virtual bool GetType1FontProgram(std::string& /*clearText*/, std::string& /*encrypted*/, std::string& /*trailer*/)
+    {
+        return false;
+    }
+    // Charset entries + 1 (the .notdef glyph), or 1 without a charset.
+    int32_t GetGlyphCount();
+    // The em of the CFF program's outlines (the inverse of its font matrix scale).
+    virtual uint16_t GetCompactFontUnitsPerEm() { return FCompactFontUnitsPerEm; }
+    // What the font program readers take from the font.
+    TPDFFontProgramOwner GetFontProgramOwner() const;
 
     // The raw ToUnicode stream bytes, kept for the CMap reader; empty when there is none.
     const std::string& GetToUnicodeData() const { return FToUnicodeData; }
@@ -150,6 +177,8 @@ protected:
     TPDFPtr<TPDFReaderDictionary> FDictionary;
     std::string FToUnicodeData;
     bool FIsReadable = true;
+    bool FHasFontDescriptor = false;
+    mutable uint16_t FCompactFontUnitsPerEm = 1000;
 
 private:
     std::mutex FCacheLock;
@@ -180,39 +209,65 @@ public:
     // The glyph name of a code through the encoding; ".notdef" without one.
     std::string GetGlyphName(uint32_t code) const;
     virtual bool IsCourierFont() const { return false; }
-    bool GetUseGlyphIndexes() const override { return FUseGlyphIndexes; }
+    bool GetUseGlyphIndexes() const override;
+    const std::map<uint16_t, uint16_t>* GetCharset() override;
+    uint16_t GetCompactFontUnitsPerEm() override;
 
     double GetMissingWidth() const override;
+
+    TPDFSimpleFont();
+    ~TPDFSimpleFont() override;
 
     // The widths as read, one per code from FFirstChar.
     std::vector<double> FActualWidths;
     int32_t FFirstChar = 0;
     int32_t FLastChar = 255;
-    bool FUseGlyphIndexes = false;
+    // Whether UpdateGlyphs gives glyph indices of the registered program: true once a CFF or
+    // Type 1 program was read. Filled lazily with the two fields below.
+    mutable bool FUseGlyphIndexes = false;
+    // Glyph name -> glyph index of the registered program, and the program's own encoding.
+    mutable std::unique_ptr<TType1FontGlyphMapping> FProgramGlyphMapping;
+    mutable std::map<uint16_t, uint16_t> FSIDToGIDMapping;
 
 protected:
+    // Reads the embedded CFF or Type 1 program once, before its glyph mapping is needed.
+    void UpdateType1FontProgramProperties() const;
+    // Codes to glyph indices of the registered CFF or Type 1 program.
+    void UpdateProgramGlyphs(std::vector<uint16_t>& glyphs) const;
+    // The Type 1 program (FontFile), or none.
+    virtual TPDFType1FontFileData* GetType1FontFileData() const { return nullptr; }
+
     void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
     void ReadEncoding(TPDFBase* encoding) override;
     void ReadWidths(TPDFDictionary* dictionary) override;
     // The number of codes from FirstChar to LastChar, capped; 0 when LastChar < FirstChar.
     int64_t GetCodeSpan() const;
+
+private:
+    mutable std::once_flag FProgramPropertiesOnce;
+    mutable bool FHasCompactCharset = false;
 };
 
 class TPDFType1Font : public TPDFSimpleFont {
 public:
     std::string GetSubTypeName() const override { return "Type1"; }
     bool IsCourierFont() const override;
+    std::string_view GetCompactFontFileData() const override { return FCompactFontFileData; }
+    bool HasType1FontProgram() const override { return FType1FontFileData != nullptr; }
+    bool GetType1FontProgram(std::string& clearText, std::string& encrypted, std::string& trailer) override;
+    void UpdateGlyphs(std::vector<uint16_t>& glyphs) override { UpdateProgramGlyphs(glyphs); }
 
-    // CFF bytes of a FontFile3 that is not OpenType.
+    TPDFType1Font();
+    ~TPDFType1Font() override;
+
+    // CFF bytes: a FontFile3 program, or the "CFF " table of an OpenType one.
     std::string FCompactFontFileData;
     std::string FOpenTypeFontFileData;
-    // The whole FontFile stream and its three part lengths, for the Type 1 reader.
-    std::string FType1FontFileData;
-    int32_t FType1Length1 = 0;
-    int32_t FType1Length2 = 0;
-    int32_t FType1Length3 = 0;
+    // The Type 1 program of a FontFile stream.
+    std::unique_ptr<TPDFType1FontFileData> FType1FontFileData;
 
 protected:
+    TPDFType1FontFileData* GetType1FontFileData() const override { return FType1FontFileData.get(); }
     // A Type 1 font without a descriptor borrows the standard face's one.
     void ReadFontDescriptor(TPDFDictionary* descriptor) override;
     void ReadFontProgram() override;
@@ -233,11 +288,17 @@ class TPDFTrueTypeFont : public TPDFSimpleFont {
 public:
     std::string GetSubTypeName() const override { return "TrueType"; }
     bool IsCourierFont() const override;
-    bool GetUseGlyphIndexes() const override { return !FEmbeddedFontEncoding.empty() || FUseGlyphIndexes; }
+    // A CFF program is drawn by glyph index, as in Type 1 fonts.
+    bool GetUseGlyphIndexes() const override
+    {
+        return !FEmbeddedFontEncoding.empty() || TPDFSimpleFont::GetUseGlyphIndexes();
+    }
     void UpdateGlyphs(std::vector<uint16_t>& glyphs) override;
     // For drawing with a substitute system font: each code becomes the Unicode value of its
     // glyph name through the encoding (the code itself when the name means nothing).
     static void UpdateSubstituteGlyphs(std::vector<uint16_t>& glyphs, const TPDFCustomEncoding* encoding);
+    std::string_view GetTrueTypeFontFileData() const override { return FPatchedFontFileData; }
+    std::string_view GetCompactFontFileData() const override { return FCompactFontFileData; }
 
     // Filled by the font-file layer when the program is patched.
     std::vector<uint16_t> FEmbeddedFontEncoding;
@@ -247,9 +308,13 @@ public:
     std::string FOpenTypeFontFileData;
     std::string FPatchedFontFileData;
     std::string FType1FontFileData;
+    // The CFF program of a "Type1C" FontFile3 or of an OpenType one with CFF outlines.
+    std::string FCompactFontFileData;
 
 protected:
     void ReadFontProgram() override;
+    // Patches a TrueType program for registration and keeps what glyph mapping needs.
+    void PatchFontFileData(std::string_view data);
 };
 
 // Glyphs drawn by content procedures; glyph space mapped to text space by FMatrix.
@@ -304,6 +369,18 @@ public:
     std::string FCompactFontFileData;
     std::string FFontFileData;
     std::string FOpenTypeFontFileData;
+    // The CFF program after its top dictionary was rewritten; empty when it needed none.
+    std::string FActualCompactFontFileData;
+
+    std::string_view GetCompactFontFileData() const override { return FCompactFontFileData; }
+    std::string_view GetActualCompactFontFileData() const override
+    {
+        return FActualCompactFontFileData.empty() ? GetCompactFontFileData() : FActualCompactFontFileData;
+    }
+    const std::map<uint16_t, uint16_t>* GetCharset() override
+    {
+        return FHasCompactCharset ? &FEmbeddedCIDToGIDMapping : nullptr;
+    }
 
 protected:
     void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
@@ -313,8 +390,13 @@ protected:
     void ReadFontProgram() override;
     void ReadGlyphMap();
     virtual void ReadFontFileData(TPDFDictionary* descriptor) = 0;
+    // Reads the CFF program: its charset, whether it is CID-keyed, and its top dictionary
+    // rewritten when the platform needs that. A program that cannot be read leaves the font
+    // to a substitute.
+    void UpdateCharset();
 
     TPDFPtr<TPDFDictionary> FDescendant;
+    bool FHasCompactCharset = false;
 };
 
 class TPDFCIDType0Font : public TPDFCompositeFont {
@@ -322,7 +404,6 @@ public:
     std::string GetSubTypeName() const override { return "CIDFontType0"; }
     bool GetUseGlyphIndexes() const override { return true; }
 
-    std::string FActualCompactFontFileData;
     std::string FType1FontFileData;
 
 protected:
@@ -332,15 +413,18 @@ protected:
 class TPDFCIDType2Font : public TPDFCompositeFont {
 public:
     std::string GetSubTypeName() const override { return "CIDFontType2"; }
-    bool GetUseGlyphIndexes() const override
-    {
-        return FCompactFontFileData.empty() || TPDFCompositeFont::GetUseGlyphIndexes();
-    }
+    // A CFF program is registered wrapped into OpenType, where CIDs become glyph indices
+    // through its charset: drawn by glyph index like a TrueType program.
+    bool GetUseGlyphIndexes() const override { return true; }
+    std::string_view GetTrueTypeFontFileData() const override { return FPatchedFontFileData; }
 
     std::string FPatchedFontFileData;
 
 protected:
     void ReadFontFileData(TPDFDictionary* descriptor) override;
+    // The CFF table of the data when it has one, else the TrueType program patched for
+    // registration.
+    void PatchFontFileData(std::string_view data);
 };
 
 // A stand-in for a font that a content stream names but its resources do not hold: no

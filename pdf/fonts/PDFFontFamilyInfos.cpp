@@ -2,7 +2,6 @@
 
 #include "PDFFont.h"
 #include "PDFFontDescriptor.h"
-#include "PDFSimpleFonts.h"
 #include "platform/PDFFontRegistry.h"
 
 #include <algorithm>
@@ -135,8 +134,9 @@ const TFontFamilyInfos::TFontFamilyInfo* TFontFamilyInfos::Find(std::string_view
     return found == FInfos.end() ? nullptr : &found->second;
 }
 
-TPDFFontRegistratorParameters PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& infos,
-                                                             bool substitutesFamily)
+TPDFFontRegistratorParameters
+PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& infos,
+                               const std::function<bool(std::string_view)>& shouldSubstitute)
 {
     TPDFFontRegistratorParameters result;
     const std::string& source = font.GetFontName();
@@ -147,7 +147,7 @@ TPDFFontRegistratorParameters PDFGetSubstituteFontParameters(TPDFCustomFont& fon
     result.Name = source;
     bool exactStyle = false;
     if (const TFontFamilyInfos::TFontFamilyInfo* info = infos.Find(family)) {
-        if (substitutesFamily) {
+        if (!shouldSubstitute || shouldSubstitute(family)) {
             std::string remaining = style;
             for (std::string_view pattern : TFontFamilyInfos::GetAdditionalStylePattern()) {
                 if (!RemoveAll(remaining, pattern))
@@ -176,25 +176,6 @@ TPDFFontRegistratorParameters PDFGetSubstituteFontParameters(TPDFCustomFont& fon
     result.IsItalic =
         !exactStyle && (Contains(style, "italic") || Contains(style, "oblique") || Contains(style, "it"));
     return result;
-}
-
-TPDFFontRegistrationData PDFCreateSubstituteFontData(TPDFCustomFont& font, const TFontFamilyInfos& infos)
-{
-    TPDFFontRegistrationData data;
-    data.IsType3Font = dynamic_cast<TPDFType3Font*>(&font) != nullptr;
-    const bool trueType = dynamic_cast<TPDFTrueTypeFont*>(&font) != nullptr;
-    std::string family, style;
-    TFontFamilyInfos::SplitStyle(font.GetFontName(), family, style);
-    const TPDFFontRegistratorParameters parameters =
-        PDFGetSubstituteFontParameters(font, infos, !(trueType && family == "symbol"));
-    data.Name = parameters.Name;
-    data.Weight = parameters.Weight;
-    data.Italic = parameters.IsItalic || font.GetItalic();
-    data.WidthFactor = parameters.WidthFactor;
-    data.PitchAndFamily = font.GetPitchAndFamily();
-    if (trueType && (data.Name == "LucidaConsole" || data.Name == "Lucida Console"))
-        data.PitchAndFamily = static_cast<uint8_t>((data.PitchAndFamily & ~2u) | 1u);
-    return data;
 }
 
 } // namespace quillan

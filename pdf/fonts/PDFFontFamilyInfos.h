@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 namespace quillan {
 
 class TPDFCustomFont;
+class TPDFFontCustomRegistrator;
 
 // How the renderer is to make a font: the face to create and how to turn codes into what
 // the face understands.
@@ -18,6 +20,9 @@ struct TPDFFontRegistrationData {
     bool Italic = false;
     std::string Name;
     uint8_t PitchAndFamily = 0;
+    // The registrator that registered the font's program (owned by the font data storage),
+    // or none for a substitute.
+    TPDFFontCustomRegistrator* Registrator = nullptr;
     // The font's own program was registered under Name; codes go through its encoding.
     bool UseEmbeddedEncoding = false;
     int32_t Weight = 400;
@@ -66,11 +71,11 @@ private:
     bool FSegoeUIPresent = false;
 };
 
-// The substitute for a font: an installed family by name and style. substitutesFamily false
-// keeps the font's own family name (a TrueType "Symbol" font stays "Symbol").
-TPDFFontRegistratorParameters PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& infos,
-                                                             bool substitutesFamily);
-// The answer for a font drawn by a substitute face.
-TPDFFontRegistrationData PDFCreateSubstituteFontData(TPDFCustomFont& font, const TFontFamilyInfos& infos);
+// The substitute for a font: an installed family by name and style. A family (normalised)
+// for which shouldSubstitute is false keeps the font's own family name (a TrueType "Symbol"
+// font stays "Symbol").
+TPDFFontRegistratorParameters
+PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& infos,
+                               const std::function<bool(std::string_view)>& shouldSubstitute);
 
 } // namespace quillan

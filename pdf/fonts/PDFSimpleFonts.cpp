@@ -2,10 +2,16 @@
 
 #include "pdf/base/PDFDocumentRepository.h"
 
+#include "CompactFontProgram.h"
+#include "FontFileHelper.h"
 #include "PDFGlyphNames.h"
 #include "PDFStandardFontMetrics.h"
+#include "Type1FontClassicProgram.h"
+#include "Type1FontFileData.h"
+#include "pdf/base/PDFExceptions.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quillan {
 
@@ -34,10 +40,116 @@ TPDFPtr<TPDFSimpleFontEncoding> EncodingByName(const std::string& name, bool& co
     return MakePDF<TPDFStandartEncoding>();
 }
 
+// Glyph name -> glyph index as the platform's Type 1 reader numbers the glyphs: CharStrings
+// order, except that .notdef must be glyph 0 — it swaps places with the first glyph, and a
+// program without one gets it in front while its first glyph moves to the end.
+TType1FontNameToGlyphMap PlatformType1GlyphIndexes(const TPDFPostScriptDictionary* charStrings)
+{
+    std::vector<std::string_view> order;
+    if (charStrings)
+        for (const TPDFPostScriptDictionaryEntry& entry : charStrings->FItems)
+            order.push_back(entry.FKey);
+    auto notdef = std::find(order.begin(), order.end(), ".notdef");
+    if (notdef != order.end())
+        std::iter_swap(order.begin(), notdef);
+    else if (!order.empty()) {
+        order.push_back(order.front());
+        order.front() = ".notdef";
+    } else
+        order.push_back(".notdef");
+    TType1FontNameToGlyphMap mapping;
+    for (size_t index = 0; index < order.size() && index <= 0xFFFF; ++index)
+        mapping.emplace(std::string(order[index]), static_cast<uint16_t>(index));
+    return mapping;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
 // TPDFSimpleFont
+
+TPDFSimpleFont::TPDFSimpleFont() = default;
+TPDFSimpleFont::~TPDFSimpleFont() = default;
+
+void TPDFSimpleFont::UpdateType1FontProgramProperties() const
+{
+    std::call_once(FProgramPropertiesOnce, [this] {
+        auto mapping = std::make_unique<TType1FontGlyphMapping>();
+        const bool withEncoding = GetShouldUseEmbeddedFontEncoding();
+        bool found = false;
+        // A program that cannot be read maps nothing; registration then fails the same way
+        // and the font is drawn with a substitute.
+        try {
+            if (!GetCompactFontFileData().empty()) {
+                TType1FontCompactFontProgramPtr program = TType1FontCompactFontProgram::Parse(GetCompactFontFileData());
+                if (program) {
+                    FSIDToGIDMapping = program->GetSIDToGIDMapping();
+                    *mapping = program->GetGlyphMapping(withEncoding);
+                    FCompactFontUnitsPerEm = TFontFileHelper::GetUnitsPerEm(program->FFontMatrix);
+                    FHasCompactCharset = true;
+                    found = true;
+                }
+            } else if (TPDFType1FontFileData* data = GetType1FontFileData()) {
+                TPDFType1FontClassicFontProgramPtr program = TPDFType1FontClassicFontProgram::Parse(FBaseFont, *data);
+                if (program) {
+                    *mapping = program->GetGlyphMapping(withEncoding);
+                    mapping->FMapping = PlatformType1GlyphIndexes(program->FCharStrings.Get());
+                    found = true;
+                }
+            }
+        } catch (const std::exception&) {
+            *mapping = TType1FontGlyphMapping();
+            FSIDToGIDMapping.clear();
+            FHasCompactCharset = false;
+            found = false;
+        }
+        FProgramGlyphMapping = std::move(mapping);
+        FUseGlyphIndexes = found;
+    });
+}
+
+bool TPDFSimpleFont::GetUseGlyphIndexes() const
+{
+    UpdateType1FontProgramProperties();
+    return FUseGlyphIndexes;
+}
+
+const std::map<uint16_t, uint16_t>* TPDFSimpleFont::GetCharset()
+{
+    UpdateType1FontProgramProperties();
+    return FHasCompactCharset ? &FSIDToGIDMapping : nullptr;
+}
+
+uint16_t TPDFSimpleFont::GetCompactFontUnitsPerEm()
+{
+    UpdateType1FontProgramProperties();
+    return FCompactFontUnitsPerEm;
+}
+
+void TPDFSimpleFont::UpdateProgramGlyphs(std::vector<uint16_t>& glyphs) const
+{
+    UpdateType1FontProgramProperties();
+    const TType1FontGlyphMapping& mapping = *FProgramGlyphMapping;
+    const TPDFSimpleFontEncoding* encoding = GetSimpleEncoding();
+    const bool differences = encoding && encoding->HasDifferences();
+    for (uint16_t& glyph : glyphs) {
+        std::optional<std::string> name;
+        if (!mapping.FEncoding)
+            name = GetGlyphName(glyph);
+        else {
+            // The program's own encoding names the glyph unless Differences says otherwise.
+            if (differences)
+                if (auto found = encoding->FDifferences.find(glyph & 0xFF); found != encoding->FDifferences.end())
+                    name = found->second;
+            if (!name)
+                if (auto found = mapping.FEncoding->find(static_cast<uint8_t>(glyph & 0xFF));
+                    found != mapping.FEncoding->end())
+                    name = found->second;
+        }
+        auto index = name ? mapping.FMapping.find(*name) : mapping.FMapping.end();
+        glyph = index == mapping.FMapping.end() ? 0 : index->second;
+    }
+}
 
 void TPDFSimpleFont::ReadFontProperties(TPDFReaderDictionary* dictionary)
 {
@@ -149,8 +261,10 @@ void TPDFType1Font::ReadFontDescriptor(TPDFDictionary* descriptor)
         TPDFSimpleFont::ReadFontDescriptor(descriptor);
         return;
     }
-    if (TPDFPtr<TPDFDictionary> standard = PDFCreateStandardFontDescriptor(FBaseFont))
+    if (TPDFPtr<TPDFDictionary> standard = PDFCreateStandardFontDescriptor(FBaseFont)) {
         FFontDescriptor->Read(standard.Get());
+        FHasFontDescriptor = true;
+    }
 }
 
 void TPDFType1Font::ReadFontProgram()
@@ -161,30 +275,52 @@ void TPDFType1Font::ReadFontProgram()
     std::string data;
     TPDFPtr<TPDFDictionary> streamDictionary;
     if (ReadStreamData(descriptor, "FontFile", data, &streamDictionary)) {
-        // The Type 1 reader needs the three part lengths; a program without them cannot be
-        // split, so the font is shown with a substitute rather than failing the page.
-        double lengths[3] = {-1, -1, -1};
+        // The Type 1 reader needs the three part lengths; a program without them, or one
+        // shorter than they say, is shown with a substitute rather than failing the page.
+        std::optional<int64_t> lengths[3];
         const char* keys[3] = {"Length1", "Length2", "Length3"};
-        bool complete = true;
-        for (int i = 0; i < 3; ++i)
-            complete = complete && PDFFontTryGetNumber(PDFFontGetValue(streamDictionary.Get(), keys[i]), lengths[i]);
-        if (complete && !data.empty()) {
-            FType1FontFileData = std::move(data);
-            FType1Length1 = static_cast<int32_t>(PDFFontClampToInteger(lengths[0], 0, INT32_MAX));
-            FType1Length2 = static_cast<int32_t>(PDFFontClampToInteger(lengths[1], 0, INT32_MAX));
-            FType1Length3 = static_cast<int32_t>(PDFFontClampToInteger(lengths[2], 0, INT32_MAX));
-            FontProgramFound();
+        for (int i = 0; i < 3; ++i) {
+            double length = 0;
+            if (PDFFontTryGetNumber(PDFFontGetValue(streamDictionary.Get(), keys[i]), length))
+                lengths[i] = PDFFontClampToInteger(length, INT32_MIN, INT32_MAX);
+        }
+        if (data.empty() || !lengths[0] || !lengths[1] || !lengths[2])
+            return;
+        FontProgramFound();
+        try {
+            FType1FontFileData = TPDFType1FontFileData::Parse(GetFontProgramOwner(), std::move(data), lengths[0],
+                                                              lengths[1], lengths[2]);
+        } catch (const EPDFException&) {
+            FType1FontFileData.reset();
         }
         return;
     }
     if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty()) {
-        // CFF programs are validated and searched for an embedded table by the CFF reader.
-        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType")
+        if (PDFFontGetName(streamDictionary.Get(), "Subtype") == "OpenType") {
+            FCompactFontFileData = TFontFileHelper::GetCFFData(data);
             FOpenTypeFontFileData = std::move(data);
-        else
-            FCompactFontFileData = std::move(data);
+        } else
+            FCompactFontFileData = TFontFileHelper::GetValidCFFData(std::move(data));
         FontProgramFound();
     }
+}
+
+TPDFType1Font::TPDFType1Font() = default;
+TPDFType1Font::~TPDFType1Font() = default;
+
+bool TPDFType1Font::GetType1FontProgram(std::string& clearText, std::string& encrypted, std::string& trailer)
+{
+    // A program whose glyphs cannot be found by name would draw nothing: a substitute is
+    // drawn instead.
+    if (!FType1FontFileData || !GetUseGlyphIndexes())
+        return false;
+    // The clear text rebuilt from the parsed program names the registered face.
+    const std::string& actual = FType1FontFileData->GetActualData();
+    const int64_t clearLength = FType1FontFileData->GetActualPlainTextLength();
+    clearText = std::string_view(actual).substr(0, static_cast<size_t>(std::max<int64_t>(clearLength, 0)));
+    encrypted = FType1FontFileData->GetCipherText();
+    trailer = FType1FontFileData->GetNullSegment();
+    return !clearText.empty() && !encrypted.empty();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -203,10 +339,10 @@ void TPDFTrueTypeFont::ReadFontProgram()
         return;
     std::string data;
     TPDFPtr<TPDFDictionary> streamDictionary;
-    // The program is patched for registration by the font-file layer.
     if (ReadStreamData(descriptor, "FontFile2", data) && !data.empty()) {
         FFontFileData = std::move(data);
         FontProgramFound();
+        PatchFontFileData(FFontFileData);
         return;
     }
     if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty()) {
@@ -214,8 +350,14 @@ void TPDFTrueTypeFont::ReadFontProgram()
         if (subtype == "OpenType") {
             FOpenTypeFontFileData = std::move(data);
             FontProgramFound();
+            // OpenType with CFF outlines is registered as CFF; glyph outlines are patched.
+            FCompactFontFileData = TFontFileHelper::GetCFFData(FOpenTypeFontFileData);
+            if (FCompactFontFileData.empty())
+                PatchFontFileData(FOpenTypeFontFileData);
         } else if (subtype == "Type1C") {
+            // A CFF program: kept as it came, and registered wrapped into OpenType.
             FType1FontFileData = std::move(data);
+            FCompactFontFileData = TFontFileHelper::GetValidCFFData(FType1FontFileData);
             FontProgramFound();
         }
         // Any other program cannot be a TrueType font's: it is ignored and the font is drawn
@@ -223,8 +365,30 @@ void TPDFTrueTypeFont::ReadFontProgram()
     }
 }
 
+void TPDFTrueTypeFont::PatchFontFileData(std::string_view data)
+{
+    // A program that cannot be patched leaves the font to a substitute.
+    TFontFileInfo info;
+    try {
+        info = TFontFileHelper::GetFontFileInfo(*this, data);
+    } catch (const std::exception&) {
+        info = {};
+    }
+    FPatchedFontFileData = std::move(info.Data);
+    if (FPatchedFontFileData.empty())
+        return;
+    FEmbeddedFontEncoding = std::move(info.Encoding);
+    FGlyphMapping = std::move(info.GlyphMapping);
+    FGlyphRanges = std::move(info.GlyphRanges);
+}
+
 void TPDFTrueTypeFont::UpdateGlyphs(std::vector<uint16_t>& glyphs)
 {
+    // A CFF program is registered wrapped into OpenType and drawn by glyph index.
+    if (!FCompactFontFileData.empty()) {
+        UpdateProgramGlyphs(glyphs);
+        return;
+    }
     if (!FEmbeddedFontEncoding.empty()) {
         for (uint16_t& glyph : glyphs)
             glyph = glyph < FEmbeddedFontEncoding.size() ? FEmbeddedFontEncoding[glyph] : 0;

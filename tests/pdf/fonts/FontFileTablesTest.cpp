@@ -266,12 +266,6 @@ TEST(FontFileTablesTest, GlyphNamesToUnicode)
     EXPECT_STREQ(TFontFileMacRomanEncoding().GetGlyphName(0x80), "Adieresis");
     EXPECT_STREQ(TFontFileZapfDingbatsEncoding().GetGlyphName(0x21), "a1");
     EXPECT_EQ(TFontFileCustomEncoding().Count(), 0u);
-    const auto& strings = FontFileStandardStrings();
-    ASSERT_EQ(strings.size(), 150u);
-    EXPECT_EQ(strings[1], "space");
-    EXPECT_EQ(strings[109], "fi");
-    EXPECT_EQ(strings[110], "fl");
-    EXPECT_EQ(strings[149], "germandbls");
 }
 
 } // namespace
