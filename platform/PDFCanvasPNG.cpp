@@ -3,7 +3,9 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace quillan {
 
@@ -41,51 +43,64 @@ bool IsOpaque(const TCanvasBitmap& bitmap)
     return true;
 }
 
-// The rows as PNG wants them: filter type 0, then RGB or straight-alpha RGBA bytes.
-std::string GetRows(const TCanvasBitmap& bitmap, bool opaque)
+// One row as PNG wants it: filter type 0, then RGB or straight-alpha RGBA bytes.
+void ConvertRow(const std::uint8_t* source, int width, bool opaque, std::uint8_t* target)
 {
-    const int channels = opaque ? 3 : 4;
-    const size_t rowSize = 1 + size_t(bitmap.GetWidth()) * channels;
-    std::string rows(rowSize * size_t(bitmap.GetHeight()), '\0');
-    for (int y = 0; y < bitmap.GetHeight(); ++y) {
-        const std::uint8_t* source = bitmap.GetScanline(y);
-        auto* target = reinterpret_cast<std::uint8_t*>(rows.data() + rowSize * size_t(y) + 1);
-        for (int x = 0; x < bitmap.GetWidth(); ++x, source += 4, target += channels) {
-            const unsigned a = source[3];
-            if (opaque || a == 255) {
-                target[0] = source[2], target[1] = source[1], target[2] = source[0];
-            } else if (a == 0) {
-                target[0] = target[1] = target[2] = 0;
-            } else {
-                // Undo the premultiplication, rounding to the nearest value.
-                target[0] = static_cast<std::uint8_t>((source[2] * 255 + a / 2) / a);
-                target[1] = static_cast<std::uint8_t>((source[1] * 255 + a / 2) / a);
-                target[2] = static_cast<std::uint8_t>((source[0] * 255 + a / 2) / a);
-            }
-            if (!opaque)
-                target[3] = static_cast<std::uint8_t>(a);
+    *target++ = 0;
+    for (int x = 0; x < width; ++x, source += 4) {
+        const unsigned a = source[3];
+        if (opaque || a == 255) {
+            target[0] = source[2], target[1] = source[1], target[2] = source[0];
+        } else if (a == 0) {
+            target[0] = target[1] = target[2] = 0;
+        } else {
+            // Undo the premultiplication, rounding to the nearest value.
+            target[0] = static_cast<std::uint8_t>((source[2] * 255 + a / 2) / a);
+            target[1] = static_cast<std::uint8_t>((source[1] * 255 + a / 2) / a);
+            target[2] = static_cast<std::uint8_t>((source[0] * 255 + a / 2) / a);
         }
+        if (!opaque)
+            target[3] = static_cast<std::uint8_t>(a);
+        target += opaque ? 3 : 4;
     }
-    return rows;
 }
 
-std::string Compress(const std::string& data)
+// The image data: the rows compressed as they are converted, a band at a time, so that no
+// copy of the whole picture is made.
+std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque)
 {
     // The fastest level: rendered pages are written to be looked at, not archived, and the
     // default level costs more time than the whole drawing of a simple page.
     z_stream stream{};
     if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK)
         throw ECanvasException("The PNG data cannot be compressed.");
-    std::string result(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(result.data());
-    stream.avail_out = static_cast<uInt>(result.size());
-    const int status = deflate(&stream, Z_FINISH);
-    result.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        throw ECanvasException("The PNG data cannot be compressed.");
+    struct TEnd {
+        z_stream& Stream;
+        ~TEnd() { deflateEnd(&Stream); }
+    } end{stream};
+    const size_t rowSize = 1 + size_t(bitmap.GetWidth()) * (opaque ? 3 : 4);
+    constexpr int bandRows = 32;
+    std::vector<std::uint8_t> band(rowSize * bandRows);
+    std::string result;
+    char output[65536];
+    for (int y = 0; y < bitmap.GetHeight();) {
+        const int rows = std::min(bandRows, bitmap.GetHeight() - y);
+        for (int i = 0; i < rows; ++i)
+            ConvertRow(bitmap.GetScanline(y + i), bitmap.GetWidth(), opaque, band.data() + rowSize * size_t(i));
+        y += rows;
+        stream.next_in = band.data();
+        stream.avail_in = static_cast<uInt>(rowSize * size_t(rows));
+        const int flush = y == bitmap.GetHeight() ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(output);
+            stream.avail_out = sizeof output;
+            status = deflate(&stream, flush);
+            if (status == Z_STREAM_ERROR)
+                throw ECanvasException("The PNG data cannot be compressed.");
+            result.append(output, sizeof output - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
     return result;
 }
 
@@ -102,7 +117,7 @@ std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap)
     header += std::string(3, '\0');   // deflate, adaptive filtering, no interlace
     std::string result("\x89PNG\r\n\x1a\n", 8);
     AppendChunk(result, "IHDR", header);
-    AppendChunk(result, "IDAT", Compress(GetRows(bitmap, opaque)));
+    AppendChunk(result, "IDAT", CompressRows(bitmap, opaque));
     AppendChunk(result, "IEND", {});
     return result;
 }

@@ -188,7 +188,11 @@ const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateC
     }
     const TPDFFontRegistrationData& registration = *known;
     auto cached = FActualFontNameCache.find(registration.Name);
-    if (cached == FActualFontNameCache.end()) {
+    if (cached == FActualFontNameCache.end() && registration.UseEmbeddedEncoding) {
+        // A registered program is found by its own name; asking for the installed families
+        // would start the system's font configuration for nothing.
+        cached = FActualFontNameCache.emplace(registration.Name, registration.Name).first;
+    } else if (cached == FActualFontNameCache.end()) {
         std::string key;
         for (char c : registration.Name)
             if (c != ' ')
