@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -22,7 +23,16 @@ int64_t TPDFTestFile::AddObject(int32_t number, std::string_view body, int32_t g
 int64_t TPDFTestFile::AddStream(int32_t number, std::string_view dictionary, std::string_view data)
 {
     std::string body(dictionary);
-    if (body.find("/Length") == std::string::npos) {
+    // /Length1, /Length2 and /Length3 of font programs are other keys.
+    auto hasLength = [&body] {
+        for (size_t at = body.find("/Length"); at != std::string::npos; at = body.find("/Length", at + 1)) {
+            const size_t next = at + 7;
+            if (next >= body.size() || !std::isdigit(static_cast<unsigned char>(body[next])))
+                return true;
+        }
+        return false;
+    };
+    if (!hasLength()) {
         if (body.ends_with(">>"))
             body.insert(body.size() - 2, " /Length " + std::to_string(data.size()));
     }
