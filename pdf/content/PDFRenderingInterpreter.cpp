@@ -1,5 +1,6 @@
 #include "PDFRenderingInterpreter.h"
 
+#include "PDFSpecialColorSpaces.h"
 #include "pdf/document/PDFPage.h"
 
 #include <algorithm>
@@ -481,18 +482,22 @@ void TPDFRenderingInterpreter::ApplyGraphicsStateParameters(TPDFObject* paramete
 void TPDFRenderingInterpreter::UpdateBrushes()
 {
     const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
-    FNonStrokingBrush = CreateBrush(FGraphicsState->FNonStrokingColor.Get(), state.FNonStrokingColorAlpha);
-    FStrokingBrush = CreateBrush(FGraphicsState->FStrokingColor.Get(), state.FStrokingColorAlpha);
+    FNonStrokingBrush = CreateBrush(FGraphicsState->FNonStrokingColorSpace.Get(), FGraphicsState->FNonStrokingColor.Get(),
+                                    state.FNonStrokingColorAlpha);
+    FStrokingBrush = CreateBrush(FGraphicsState->FStrokingColorSpace.Get(), FGraphicsState->FStrokingColor.Get(),
+                                 state.FStrokingColorAlpha);
 }
 
-TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateBrush(const TPDFColor* color, double alpha)
+TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateBrush(const TPDFCustomColorSpace* space,
+                                                                       const TPDFColor* color, double alpha)
 {
+    // Pattern colours are painted by pattern brushes, which need the pattern's cell or
+    // shading drawn first; until a pattern can be drawn it paints nothing. A pattern name
+    // the resources lack is no colour either.
+    if ((color && color->FPattern) || dynamic_cast<const TPDFPatternColorSpace*>(space))
+        return nullptr;
     if (!color)
         return GetSolidBrush({255, 0, 0, 0});
-    // Pattern colours are painted by pattern brushes, which need the pattern's cell or
-    // shading drawn first; until a pattern can be drawn it paints nothing.
-    if (color->FPattern)
-        return nullptr;
     // Colours arrive in their device family (grey, RGB or CMYK components).
     const TPDFARGBColor rgb(*color);
     const double a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;

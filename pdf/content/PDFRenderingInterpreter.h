@@ -133,7 +133,7 @@ private:
         bool Drawable = false;
     };
 
-    TBrush CreateBrush(const TPDFColor* color, double alpha);
+    TBrush CreateBrush(const TPDFCustomColorSpace* space, const TPDFColor* color, double alpha);
     TBrush GetSolidBrush(TCanvasColor color);
 
     // Paths.

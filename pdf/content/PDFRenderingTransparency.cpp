@@ -66,10 +66,16 @@ TRectF TPDFRenderingInterpreter::TrimToPage(const TRectF& box, const TPDFTransfo
     TRectF result = Normalized(box);
     if (!ctm.GetIsInvertable())
         return result;
-    const TPDFTransformationMatrix inverse = TPDFTransformationMatrix::Invert(ctm);
+    // The page's corners come from its device rectangle, which is right for offscreen
+    // devices too, whose CTM starts in a form's space rather than in the page's.
+    const TPDFTransformationMatrix inverse = TPDFTransformationMatrix::Invert(
+        TPDFTransformationMatrix::MultiplyMatrix(ctm, GetDeviceTransformationMatrix()));
+    const TRectF& page = FClipBounds;
+    const TPointF corners[4] = {{page.Left, page.Top}, {page.Right, page.Top}, {page.Right, page.Bottom},
+                                {page.Left, page.Bottom}};
     float left = std::numeric_limits<float>::max(), bottom = left;
     float right = std::numeric_limits<float>::lowest(), top = right;
-    for (const TPointF& corner : FTransformedBoundingBox) {
+    for (const TPointF& corner : corners) {
         TPointF p = inverse.TransformPoint(corner);
         left = std::min(left, p.X), right = std::max(right, p.X);
         bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);

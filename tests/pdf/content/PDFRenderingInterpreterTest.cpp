@@ -71,6 +71,10 @@ TEST(RenderingInterpreter, FillUsesTheColourAndTheDeviceMapping)
     EXPECT_LT(other.At(25, 195).R, 40) << "full black ink is near black";
     EXPECT_LT(other.At(45, 195).R, 100);
     EXPECT_GT(other.At(45, 195).B, 200);
+
+    // A pattern that cannot be painted paints nothing, rather than black.
+    TRenderedPage pattern(TTestPage("/Pattern cs /Missing scn 0 0 100 100 re f"));
+    EXPECT_TRUE(pattern.IsWhite(50, 150));
 }
 
 TEST(RenderingInterpreter, NarrowRectanglesAndThinLinesKeepOnePixel)
@@ -234,6 +238,21 @@ TEST(RenderingInterpreter, GroupBoxesAreTrimmedToThePage)
     TRenderedPage page(layout);
     EXPECT_EQ(page.At(100, 100), (TCanvasColor{255, 0, 0, 255}));
     EXPECT_TRUE(page.IsWhite(20, 20));
+}
+
+TEST(RenderingInterpreter, NestedGroupsCoverTheirWholeBox)
+{
+    // The inner group is trimmed to the outer group's image, not to the page's user space.
+    TTestPage layout("0.5 0 0 0.5 0 0 cm /G Do");
+    layout.Resources = "<</XObject <</G 11 0 R>>>>";
+    layout.Streams = {
+        {11, "<</Subtype /Form /BBox [0 0 400 400] /Group <</S /Transparency>> /Resources <</XObject <</H 12 0 R>>>>>>",
+         "/H Do"},
+        {12, "<</Subtype /Form /BBox [0 0 400 400] /Group <</S /Transparency>>>>", "0 0 1 rg 0 0 400 400 re f"},
+    };
+    TRenderedPage page(layout);
+    EXPECT_EQ(page.At(190, 10), (TCanvasColor{255, 0, 0, 255}));
+    EXPECT_EQ(page.At(10, 190), (TCanvasColor{255, 0, 0, 255}));
 }
 
 // A device whose images decode to a 2 × 2 picture: red above, blue below.
