@@ -55,12 +55,22 @@ TFontFile::TFontFile(std::string_view data, bool isOpenType)
 void TFontFile::ReadTables(std::string_view data)
 {
     const int64_t size = static_cast<int64_t>(data.size());
-    TPDFBytesStream header{std::string(data.substr(0, 12))};
+    // A collection's first font stands for the collection: documents embed whole .ttc files.
+    // Its table offsets count from the start of the data, as a single font's do.
+    int64_t start = 0;
+    if (data.substr(0, 4) == "ttcf") {
+        TPDFBytesStream collection{std::string(data.substr(0, 16))};
+        collection.SetPosition(12);
+        start = collection.ReadUInt();
+        if (start + 12 > size)
+            return;
+    }
+    TPDFBytesStream header{std::string(data.substr(static_cast<size_t>(start), 12))};
     header.SetPosition(4);
     const uint16_t tableCount = header.ReadUShort();
-    TPDFBytesStream directory{std::string(data.substr(0, 12 + 16 * static_cast<size_t>(tableCount)))};
+    TPDFBytesStream directory{std::string(data.substr(static_cast<size_t>(start), 12 + 16 * static_cast<size_t>(tableCount)))};
     int64_t budget = TableCopyFactor * size;
-    for (uint16_t i = 0; i < tableCount && 12 + 16 * (i + 1) <= size; ++i) {
+    for (uint16_t i = 0; i < tableCount && start + 12 + 16 * (i + 1) <= size; ++i) {
         directory.SetPosition(12 + 16 * i);
         std::string tag = directory.ReadString(4);
         directory.ReadUInt(); // checksum

@@ -112,6 +112,27 @@ TEST(FontFileTest, ReadsAndWritesEveryTable)
     EXPECT_EQ(TFontFile(written).GetData(), written);
 }
 
+TEST(FontFileTest, CollectionsReadTheirFirstFont)
+{
+    // The font moved 16 bytes on, behind a collection header naming it.
+    std::string font = TestFont();
+    const size_t count = static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 12 + 16 * i + 8;
+        uint32_t offset = 0;
+        for (size_t k = 0; k < 4; ++k)
+            offset = offset << 8 | static_cast<uint8_t>(font[at + k]);
+        font.replace(at, 4, Longs({offset + 16}));
+    }
+    TFontFile collection("ttcf" + Longs({0x00010000, 1, 16}) + font);
+    ASSERT_NE(collection.GetHeadTable(), nullptr);
+    EXPECT_EQ(collection.GetHeadTable()->FUnitsPerEm, 2000);
+    EXPECT_EQ(collection.GetCMapTable()->MapCode('B'), 3);
+    ExpectValidFile(collection.GetData());
+
+    EXPECT_EQ(TFontFile("ttcf" + Longs({0x00010000, 1, 0x7FFFFFF0})).GetHeadTable(), nullptr);
+}
+
 TEST(FontFileTest, ChangedTablesAreRegeneratedFromTheirFields)
 {
     TFontFile font(TestFont());
