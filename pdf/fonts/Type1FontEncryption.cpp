@@ -67,7 +67,15 @@ std::unique_ptr<TPDFType1FontEexecCipher> TPDFType1FontEexecCipher::CreateCipher
 
 bool TPDFType1FontEexecCipher::IsASCIICipher(std::string_view data, int64_t start)
 {
-    if (start < 0 || static_cast<int64_t>(data.size()) - start < 4)
+    if (start < 0)
+        return false;
+    // The line end after "eexec" may be split between the clear text and the encrypted part
+    // (a CR LF whose LF the clear text's length leaves out); hexadecimal text skips it.
+    const int64_t size = static_cast<int64_t>(data.size());
+    while (start < size && (data[static_cast<size_t>(start)] == '\r' || data[static_cast<size_t>(start)] == '\n' ||
+                            data[static_cast<size_t>(start)] == '\t'))
+        ++start;
+    if (size - start < 4)
         return false;
     for (int64_t i = start; i < start + 4; ++i) {
         uint8_t byte = static_cast<uint8_t>(data[static_cast<size_t>(i)]);

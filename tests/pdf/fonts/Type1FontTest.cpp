@@ -107,7 +107,7 @@ TEST(Type1FontEncryption, DetectionAndDamagedText)
     const struct {
         std::string data;
         bool ascii;
-    } cases[] = {{"d9 A", true}, {"0aF3", true}, {"0aG3", false}, {"\r\n0a", false}, {"abc", false}};
+    } cases[] = {{"d9 A", true}, {"0aF3", true}, {"\n0aF3", true}, {"0aG3", false}, {"\r\n0a", false}, {"abc", false}};
     for (const auto& c : cases)
         EXPECT_EQ(TPDFType1FontEexecCipher::IsASCIICipher(c.data, 0), c.ascii) << c.data;
     EXPECT_EQ(TPDFType1FontEexecCipher::CreateCipher("abc", 0, 3), nullptr);
