@@ -240,6 +240,8 @@ struct TCanvasFontSpec {
     bool Italic = false;
     // Anti-aliased glyph edges.
     bool Antialias = true;
+
+    friend bool operator==(const TCanvasFontSpec&, const TCanvasFontSpec&) = default;
 };
 
 // A realised font: a face at one size and orientation, made by the font engine.

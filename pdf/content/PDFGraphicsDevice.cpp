@@ -24,7 +24,7 @@ void TPDFGraphicsDevice::InitializeTransformMatrix()
 
 void TPDFGraphicsDevice::ExportContent(TPDFFormXObject* form, TPDFResources* resources,
                                        const TPDFRenderParameters& parameters, const TPDFTransformationMatrix& ctm,
-                                       const TRectF* clip, const TPDFRenderingInterpreter* outer)
+                                       const TRectF* clip, TPDFRenderingInterpreter* outer)
 {
     FFillBackground = false;
     FInitialTransformMatrix = ctm;

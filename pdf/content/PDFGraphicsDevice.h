@@ -17,7 +17,7 @@ public:
     // starts as ctm (mapping the form's space onto the canvas), and the drawing is clipped to
     // clip (in form space) when one is given. The background stays as it is.
     void ExportContent(TPDFFormXObject* form, TPDFResources* resources, const TPDFRenderParameters& parameters,
-                       const TPDFTransformationMatrix& ctm, const TRectF* clip, const TPDFRenderingInterpreter* outer);
+                       const TPDFTransformationMatrix& ctm, const TRectF* clip, TPDFRenderingInterpreter* outer);
 
 protected:
     void CreateGraphics() override;

@@ -83,9 +83,9 @@ void TPDFRenderingInterpreter::Render(const TPDFCommandList& commands, const TPD
     TPDFCustomCommandInterpreter::Export(commands, parameters);
 }
 
-void TPDFRenderingInterpreter::InheritFrom(const TPDFRenderingInterpreter& outer)
+void TPDFRenderingInterpreter::InheritFrom(TPDFRenderingInterpreter& outer)
 {
-    SetOuterInterpreter(const_cast<TPDFRenderingInterpreter*>(&outer));
+    SetOuterInterpreter(&outer);
     FType3Depth = outer.FType3Depth;
 }
 
@@ -399,10 +399,9 @@ void TPDFRenderingInterpreter::ClipPaths(bool nonzero)
         mapped.push_back(path->Clone());
         mapped.back()->Transform(FGraphicsState->FTransformMatrix);
     }
-    const bool useRectangles = TPDFGraphicsPathBuilder::CanUseRectangles(mapped, FGraphicsState->FTransformMatrix);
-    const TPDFGraphicsPathBuilder builder(GetDeviceTransformationMatrix(), useRectangles, FAngle == 90 || FAngle == 270);
+    const TPDFGraphicsPathBuilder builder = CreateBuilder();
     TCanvasRegion region;
-    if (useRectangles && mapped.size() == 1 && mapped[0]->IsRectangular())
+    if (builder.GetUseRectangularGraphicsPath() && mapped.size() == 1 && mapped[0]->IsRectangular())
         region = TCanvasRegion::FromRect(builder.GetDeviceRectangle(static_cast<const TPDFRectangularGraphicsPath&>(*mapped[0])));
     else
         region = TCanvasRegion::FromPath(builder.CreatePath(mapped, nonzero ? TCanvasFillRule::Winding : TCanvasFillRule::Alternate));

@@ -3,6 +3,7 @@
 #include "PDFCustomCommandInterpreter.h"
 #include "PDFGraphicsPath.h"
 #include "PDFImagePainter.h"
+#include "pdf/fonts/PDFFontFamilyInfos.h"
 #include "platform/PDFCanvas.h"
 
 #include <functional>
@@ -110,7 +111,7 @@ protected:
 
     // What an offscreen drawing of a form needs: the recursion guards and the cancel test
     // of the interpreter that started it.
-    void InheritFrom(const TPDFRenderingInterpreter& outer);
+    void InheritFrom(TPDFRenderingInterpreter& outer);
 
     TCanvas* FGraphics = nullptr;
     TCanvasRect FTargetRect;
@@ -131,6 +132,9 @@ private:
         std::shared_ptr<const TCanvasFont> CanvasFont;
         bool UseEmbeddedEncoding = false;
         bool Drawable = false;
+        // The font as asked for, before any width correction: text drawn again in the same
+        // font, size and direction reuses the realised font as it is.
+        TCanvasFontSpec Request;
     };
 
     TBrush CreateBrush(const TPDFCustomColorSpace* space, const TPDFColor* color, double alpha);
@@ -149,23 +153,18 @@ private:
                          const std::vector<double>& positions);
     const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
     std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
-    std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& spec);
+    std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& request);
     void BeginSemitransparentText();
     void EndSemitransparentText();
     uint8_t GetFillAlphaByte() const;
 
     // Transparency.
-    struct TOffscreen {
-        std::shared_ptr<TCanvasBitmap> Bitmap;
-        TPDFTransformationMatrix Matrix;
-    };
     // Draws the form's content into a transparent image that the matrix maps the box onto.
     std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
                                                      const TPDFTransformationMatrix& ctm, const TRectF* clip);
     // The form's box after its matrix, trimmed to the page under the CTM.
     TRectF TrimToPage(const TRectF& box, const TPDFTransformationMatrix& ctm) const;
     TPDFFormXObjectPtr GetSoftMaskGroup(TRectF& box) const;
-    bool HasLuminositySoftMask() const;
 
     TPDFGraphicsPaths FPaths;
     // The path has made a clip and waits for its painting operator.
@@ -183,9 +182,7 @@ private:
     std::map<std::tuple<std::string, int, int, int, int, bool, bool>, std::shared_ptr<const TCanvasFont>> FCanvasFonts;
     TRealisedFont FCurrentFont;
     // Fonts belong to the document, which outlives every drawing of its pages.
-    std::unordered_map<const TPDFCustomFont*, std::shared_ptr<const struct TPDFFontRegistrationData>> FRegistrations;
-    double FCurrentFontHeight = 0;
-    bool FUseEmbeddedFontEncoding = false;
+    std::unordered_map<const TPDFCustomFont*, TPDFFontRegistrationData> FRegistrations;
     // Text of a semitransparent text object goes here, then onto FPrevGraphics at ET.
     std::shared_ptr<TCanvasBitmap> FSemitransparentTextBitmap;
     std::unique_ptr<TCanvas> FSemitransparentTextCanvas;

@@ -16,19 +16,24 @@ namespace quillan {
 
 namespace {
 
-// Installed family names keyed by the name without spaces, in lower case: the face names
-// substitution gives are looked up there.
+// A family name without spaces, in lower case: how substitution names are matched against
+// the installed families.
+std::string FamilyKey(std::string_view name)
+{
+    std::string key;
+    for (char c : name)
+        if (c != ' ')
+            key += char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// Installed family names by their key.
 const std::map<std::string, std::string, std::less<>>& GetInstalledFamilyNames()
 {
     static const std::map<std::string, std::string, std::less<>> names = [] {
         std::map<std::string, std::string, std::less<>> result;
-        for (const std::string& family : TCanvasFontRegistry::Instance().GetInstalledFamilies()) {
-            std::string key;
-            for (char c : family)
-                if (c != ' ')
-                    key += char(std::tolower(static_cast<unsigned char>(c)));
-            result.try_emplace(key, family);
-        }
+        for (const std::string& family : TCanvasFontRegistry::Instance().GetInstalledFamilies())
+            result.try_emplace(FamilyKey(family), family);
         return result;
     }();
     return names;
@@ -178,67 +183,71 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
 const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateCurrentFont(TPDFCustomFont* font,
                                                                                             double pixelHeight)
 {
-    auto& known = FRegistrations[font];
-    if (!known) {
+    auto known = FRegistrations.find(font);
+    if (known == FRegistrations.end()) {
         // The document's storage registers each font once; a font outside any document can
         // only be substituted.
         TPDFFontDataStorage* storage = TPDFFontDataStorage::GetInstance(font->GetRepository());
-        known = std::make_shared<const TPDFFontRegistrationData>(
-            storage ? storage->Add(font) : TPDFFontDataStorage::CreateSubstituteFontData(*font));
+        known = FRegistrations
+                    .emplace(font, storage ? storage->Add(font) : TPDFFontDataStorage::CreateSubstituteFontData(*font))
+                    .first;
     }
-    const TPDFFontRegistrationData& registration = *known;
+    const TPDFFontRegistrationData& registration = known->second;
     auto cached = FActualFontNameCache.find(registration.Name);
-    if (cached == FActualFontNameCache.end() && registration.UseEmbeddedEncoding) {
+    if (cached == FActualFontNameCache.end()) {
         // A registered program is found by its own name; asking for the installed families
         // would start the system's font configuration for nothing.
-        cached = FActualFontNameCache.emplace(registration.Name, registration.Name).first;
-    } else if (cached == FActualFontNameCache.end()) {
-        std::string key;
-        for (char c : registration.Name)
-            if (c != ' ')
-                key += char(std::tolower(static_cast<unsigned char>(c)));
-        const auto& installed = GetInstalledFamilyNames();
-        auto found = installed.find(key);
-        cached = FActualFontNameCache.emplace(registration.Name, found == installed.end() ? registration.Name : found->second).first;
+        std::string actual = registration.Name;
+        if (!registration.UseEmbeddedEncoding) {
+            const auto& installed = GetInstalledFamilyNames();
+            if (auto found = installed.find(FamilyKey(registration.Name)); found != installed.end())
+                actual = found->second;
+        }
+        cached = FActualFontNameCache.emplace(registration.Name, std::move(actual)).first;
     }
 
-    TCanvasFontSpec spec;
-    spec.FaceName = cached->second;
-    spec.Height = static_cast<int>(std::lround(std::min(pixelHeight * FActualTextHeightFactor, 1e6)));
-    spec.Width = static_cast<int>(std::lround(std::min(pixelHeight * registration.WidthFactor * FActualTextWidthFactor, 1e6)));
-    spec.Escapement = static_cast<int>(std::lround(FActualTextAngle * 1800 / std::numbers::pi));
-    spec.Weight = FGraphicsState->FTextState.FRenderingMode == trmFillAndStroke ? 700 : registration.Weight;
-    spec.Italic = registration.Italic;
-    spec.Antialias = FFontQuality;
+    TCanvasFontSpec request;
+    request.FaceName = cached->second;
+    request.Height = static_cast<int>(std::lround(std::min(pixelHeight * FActualTextHeightFactor, 1e6)));
+    request.Width =
+        static_cast<int>(std::lround(std::min(pixelHeight * registration.WidthFactor * FActualTextWidthFactor, 1e6)));
+    request.Escapement = static_cast<int>(std::lround(FActualTextAngle * 1800 / std::numbers::pi));
+    request.Weight = FGraphicsState->FTextState.FRenderingMode == trmFillAndStroke ? 700 : registration.Weight;
+    request.Italic = registration.Italic;
+    request.Antialias = FFontQuality;
+    if (FCurrentFont.Font == font && FCurrentFont.Request == request)
+        return FCurrentFont;
 
     FCurrentFont.Font = font;
+    FCurrentFont.Request = request;
     FCurrentFont.UseEmbeddedEncoding = registration.UseEmbeddedEncoding;
-    FCurrentFont.Drawable = spec.Height > 0;
+    FCurrentFont.Drawable = request.Height > 0;
     FCurrentFont.CanvasFont.reset();
     if (!FCurrentFont.Drawable)
         return FCurrentFont;
-    std::shared_ptr<const TCanvasFont> canvasFont = GetCanvasFont(spec);
+    std::shared_ptr<const TCanvasFont> canvasFont = GetCanvasFont(request);
     const double ratio = FActualTextHeightFactor > 0 ? FActualTextWidthFactor / FActualTextHeightFactor : 1;
-    if (spec.Width == 0 && std::isfinite(ratio) && std::fabs(ratio - 1) > 1e-6) {
+    if (request.Width == 0 && std::isfinite(ratio) && std::fabs(ratio - 1) > 1e-6) {
         const int average = canvasFont->GetAverageCharWidth();
         const int width = static_cast<int>(std::lround(std::min(average * ratio, 1e6)));
         if (width != average && width > 0) {
-            spec.Width = width;
-            canvasFont = GetCanvasFont(spec);
+            TCanvasFontSpec narrowed = request;
+            narrowed.Width = width;
+            canvasFont = GetCanvasFont(narrowed);
         }
     }
     FCurrentFont.CanvasFont = std::move(canvasFont);
     return FCurrentFont;
 }
 
-std::shared_ptr<const TCanvasFont> TPDFRenderingInterpreter::GetCanvasFont(const TCanvasFontSpec& spec)
+std::shared_ptr<const TCanvasFont> TPDFRenderingInterpreter::GetCanvasFont(const TCanvasFontSpec& request)
 {
-    auto key = std::make_tuple(spec.FaceName, spec.Height, spec.Width, spec.Escapement, spec.Weight, spec.Italic,
-                               spec.Antialias);
+    auto key = std::make_tuple(request.FaceName, request.Height, request.Width, request.Escapement, request.Weight,
+                               request.Italic, request.Antialias);
     auto found = FCanvasFonts.find(key);
     if (found != FCanvasFonts.end())
         return found->second;
-    std::shared_ptr<const TCanvasFont> font = TCanvasFont::Create(spec);
+    std::shared_ptr<const TCanvasFont> font = TCanvasFont::Create(request);
     FCanvasFonts.emplace(std::move(key), font);
     return font;
 }

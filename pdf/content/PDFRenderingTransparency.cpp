@@ -110,12 +110,6 @@ std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFF
     return bitmap;
 }
 
-bool TPDFRenderingInterpreter::HasLuminositySoftMask() const
-{
-    TRectF box;
-    return GetSoftMaskGroup(box) != nullptr;
-}
-
 TPDFFormXObjectPtr TPDFRenderingInterpreter::GetSoftMaskGroup(TRectF& box) const
 {
     const auto* mask = dynamic_cast<const TPDFReaderDictionary*>(FGraphicsState->FParameters->FSoftMask.Get());

@@ -40,29 +40,6 @@ TPDFPtr<TPDFSimpleFontEncoding> EncodingByName(const std::string& name, bool& co
     return MakePDF<TPDFStandartEncoding>();
 }
 
-// Glyph name -> glyph index as the platform's Type 1 reader numbers the glyphs: CharStrings
-// order, except that .notdef must be glyph 0 — it swaps places with the first glyph, and a
-// program without one gets it in front while its first glyph moves to the end.
-TType1FontNameToGlyphMap PlatformType1GlyphIndexes(const TPDFPostScriptDictionary* charStrings)
-{
-    std::vector<std::string_view> order;
-    if (charStrings)
-        for (const TPDFPostScriptDictionaryEntry& entry : charStrings->FItems)
-            order.push_back(entry.FKey);
-    auto notdef = std::find(order.begin(), order.end(), ".notdef");
-    if (notdef != order.end())
-        std::iter_swap(order.begin(), notdef);
-    else if (!order.empty()) {
-        order.push_back(order.front());
-        order.front() = ".notdef";
-    } else
-        order.push_back(".notdef");
-    TType1FontNameToGlyphMap mapping;
-    for (size_t index = 0; index < order.size() && index <= 0xFFFF; ++index)
-        mapping.emplace(std::string(order[index]), static_cast<uint16_t>(index));
-    return mapping;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -93,7 +70,6 @@ void TPDFSimpleFont::UpdateType1FontProgramProperties() const
                 TPDFType1FontClassicFontProgramPtr program = TPDFType1FontClassicFontProgram::Parse(FBaseFont, *data);
                 if (program) {
                     *mapping = program->GetGlyphMapping(withEncoding);
-                    mapping->FMapping = PlatformType1GlyphIndexes(program->FCharStrings.Get());
                     found = true;
                 }
             }

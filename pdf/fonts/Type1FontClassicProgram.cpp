@@ -217,19 +217,25 @@ void TPDFType1FontClassicFontProgram::ReadEncoding(const TPDFBase* value)
 
 TType1FontGlyphMapping TPDFType1FontClassicFontProgram::GetGlyphMapping(bool withEncoding) const
 {
+    // Glyphs are numbered as the font engine numbers a registered program: CharStrings
+    // order, except that .notdef must be glyph 0. It swaps places with the first glyph; a
+    // program without one gets it in front, and its first glyph moves to the end.
+    std::vector<std::string_view> order;
+    if (FCharStrings)
+        for (const TPDFPostScriptDictionaryEntry& entry : FCharStrings->FItems)
+            order.push_back(entry.FKey);
+    auto notdef = std::find(order.begin(), order.end(), ".notdef");
+    if (notdef != order.end())
+        std::iter_swap(order.begin(), notdef);
+    else if (!order.empty()) {
+        order.push_back(order.front());
+        order.front() = ".notdef";
+    } else
+        order.push_back(".notdef");
     TType1FontGlyphMapping mapping;
-    mapping.FMapping.emplace(".notdef", 0);
-    if (FCharStrings) {
-        uint32_t index = 0;
-        for (const TPDFPostScriptDictionaryEntry& entry : FCharStrings->FItems) {
-            if (entry.FKey == ".notdef")
-                continue;
-            // Glyph indices are 16-bit; the platform knows no glyph beyond.
-            if (++index > 0xFFFF)
-                break;
-            mapping.FMapping.emplace(entry.FKey, static_cast<uint16_t>(index));
-        }
-    }
+    // Glyph indices are 16-bit; the platform knows no glyph beyond.
+    for (size_t index = 0; index < order.size() && index <= 0xFFFF; ++index)
+        mapping.FMapping.emplace(std::string(order[index]), static_cast<uint16_t>(index));
     if (withEncoding) {
         TType1FontCodeToNameMap& encoding = mapping.FEncoding.emplace();
         for (size_t code = 0; code < FEncoding.size() && code < 256; ++code)
