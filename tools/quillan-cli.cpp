@@ -1,9 +1,10 @@
 // quillan-cli: the engine without a window, for scripting, testing and measuring.
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFFile.h"
 #include "pdf/base/PDFStructureCheck.h"
-#include "pdf/content/PDFGraphicsDevice.h"
+#include "pdf/render/PDFEngine.h"
+#include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
@@ -211,6 +212,7 @@ int RunCheck(const TArguments& args)
 
 int main(int argc, char** argv)
 {
+    PDFInitializeEngine();
     std::optional<TArguments> args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (args && args->Command == "info")
         return RunInfo(*args);

@@ -1,6 +1,6 @@
 #include "PDFBase.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFStreamFilter.h"
 
 #include <charconv>

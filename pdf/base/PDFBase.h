@@ -1,9 +1,9 @@
 #pragma once
 
 #include "PDFEncryptionInfo.h"
-#include "PDFGeometry.h"
+#include "pdf/common/PDFGeometry.h"
 #include "PDFObjectMap.h"
-#include "PDFReferencedObject.h"
+#include "pdf/common/PDFReferencedObject.h"
 #include "PDFUtils.h"
 
 #include <cstdint>

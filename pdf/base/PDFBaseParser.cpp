@@ -1,6 +1,6 @@
 #include "PDFBaseParser.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "PDFDocumentParser.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFToken.h"
 
 #include <algorithm>

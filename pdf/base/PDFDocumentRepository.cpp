@@ -1,6 +1,6 @@
 #include "PDFDocumentRepository.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFReaderObjectStream.h"
 
 #include <algorithm>

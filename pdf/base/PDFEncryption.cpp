@@ -1,6 +1,6 @@
 #include "PDFEncryption.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

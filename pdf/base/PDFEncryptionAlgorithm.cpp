@@ -1,7 +1,7 @@
 #include "PDFEncryptionAlgorithm.h"
 
 #include "PDFBase.h"
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFRC4.h"
 #include "PDFSHA2.h"
 #include "platform/PDFCrypto.h"

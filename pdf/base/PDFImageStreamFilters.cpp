@@ -1,7 +1,7 @@
 #include "PDFImageStreamFilters.h"
 
 #include "PDFBase.h"
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFReferencedObject.h"
+#include "pdf/common/PDFReferencedObject.h"
 
 #include <cstddef>
 #include <memory>

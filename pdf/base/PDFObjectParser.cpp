@@ -1,6 +1,6 @@
 #include "PDFObjectParser.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <cstring>
 

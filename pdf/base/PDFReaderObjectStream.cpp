@@ -1,6 +1,6 @@
 #include "PDFReaderObjectStream.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFStructureParser.h"
 
 namespace quillan {

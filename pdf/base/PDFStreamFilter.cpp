@@ -2,7 +2,7 @@
 
 #include "PDFASCIIStreamFilters.h"
 #include "PDFBase.h"
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFFlateStreamFilter.h"
 #include "PDFImageStreamFilters.h"
 #include "PDFLZWStreamFilter.h"

@@ -1,7 +1,7 @@
 #include "PDFStructureCheck.h"
 
 #include "PDFDocumentRepository.h"
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

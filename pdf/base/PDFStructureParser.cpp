@@ -1,6 +1,6 @@
 #include "PDFStructureParser.h"
 
-#include "PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "PDFReaderDictionary.h"
 
 #include <algorithm>

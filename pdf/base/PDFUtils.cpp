@@ -1,8 +1,8 @@
 #include "PDFUtils.h"
 
 #include "PDFBase.h"
-#include "PDFExceptions.h"
-#include "PDFTransformationMatrix.h"
+#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFGeometry.h"
+#include "pdf/common/PDFGeometry.h"
 
 #include <cstdint>
 #include <string>

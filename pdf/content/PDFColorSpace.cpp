@@ -2,7 +2,7 @@
 
 #include "PDFColorSpaceTransformation.h"
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/document/PDFDeferredObject.h"
 #include "pdf/document/PDFResources.h"
@@ -88,38 +88,6 @@ TPDFPtr<TPDFCustomColorSpace> CreateRegistered(std::string_view name)
     return PDFCast<TPDFCustomColorSpace>(PDFCreateDocumentObjectByName(nullptr, name));
 }
 
-[[maybe_unused]] const bool ColorSpaceClassesRegistered = [] {
-    PDFRegisterDocumentObjectClass<TPDFICCBasedColorSpace>("ICCBased");
-    PDFRegisterDocumentObjectClass<TPDFCMYKDeviceColorSpace>("DeviceCMYK");
-    PDFRegisterDocumentObjectClass<TPDFRGBDeviceColorSpace>("DeviceRGB");
-    PDFRegisterDocumentObjectClass<TPDFGrayDeviceColorSpace>("DeviceGray");
-    PDFRegisterDocumentObjectClass<TPDFPatternColorSpace>("Pattern");
-    PDFRegisterDocumentObjectClass<TPDFSeparationColorSpace>("Separation");
-    PDFRegisterDocumentObjectClass<TPDFDeviceNColorSpace>("DeviceN");
-    PDFRegisterDocumentObjectClass<TPDFNChannelColorSpace>("NChannel");
-    PDFRegisterDocumentObjectClass<TPDFIndexedColorSpace>("Indexed");
-    PDFRegisterDocumentObjectClass<TPDFCalRGBColorSpace>("CalRGB");
-    PDFRegisterDocumentObjectClass<TPDFCalGrayColorSpace>("CalGray");
-    PDFRegisterDocumentObjectClass<TPDFLabColorSpace>("Lab");
-    // The abbreviations of inline images.
-    PDFRegisterDocumentObjectClass<TPDFIndexedColorSpace>("I");
-    PDFRegisterDocumentObjectClass<TPDFCMYKDeviceColorSpace>("CMYK");
-    PDFRegisterDocumentObjectClass<TPDFGrayDeviceColorSpace>("G");
-    PDFRegisterDocumentObjectClass<TPDFRGBDeviceColorSpace>("RGB");
-
-    // A resource entry of the ColorSpace kind is the value stored under its name.
-    PDFRegisterDeferredObjectBuilder("ColorSpace", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
-        TPDFBase* stored = nullptr;
-        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
-            return TPDFObjectPtr();
-        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
-        if (!repository)
-            repository = entry.GetRepository();
-        auto* resources = dynamic_cast<TPDFResources*>(entry.GetOwner());
-        return TPDFObjectPtr(TPDFCustomColorSpace::Parse(repository, stored, resources));
-    });
-    return true;
-}();
 
 // A decoded value y of a component whose identity range is identity, as a sample 0..max.
 double DecodeSample(double sample, double max, const TPDFRange& range, const TPDFRange& identity)
@@ -353,6 +321,39 @@ std::string TPDFCustomColorSpace::DecodeData(const std::string& data, const TPDF
         }
     }
     return result;
+}
+
+void PDFRegisterColorSpaceClasses()
+{
+    PDFRegisterDocumentObjectClass<TPDFICCBasedColorSpace>("ICCBased");
+    PDFRegisterDocumentObjectClass<TPDFCMYKDeviceColorSpace>("DeviceCMYK");
+    PDFRegisterDocumentObjectClass<TPDFRGBDeviceColorSpace>("DeviceRGB");
+    PDFRegisterDocumentObjectClass<TPDFGrayDeviceColorSpace>("DeviceGray");
+    PDFRegisterDocumentObjectClass<TPDFPatternColorSpace>("Pattern");
+    PDFRegisterDocumentObjectClass<TPDFSeparationColorSpace>("Separation");
+    PDFRegisterDocumentObjectClass<TPDFDeviceNColorSpace>("DeviceN");
+    PDFRegisterDocumentObjectClass<TPDFNChannelColorSpace>("NChannel");
+    PDFRegisterDocumentObjectClass<TPDFIndexedColorSpace>("Indexed");
+    PDFRegisterDocumentObjectClass<TPDFCalRGBColorSpace>("CalRGB");
+    PDFRegisterDocumentObjectClass<TPDFCalGrayColorSpace>("CalGray");
+    PDFRegisterDocumentObjectClass<TPDFLabColorSpace>("Lab");
+    // The abbreviations of inline images.
+    PDFRegisterDocumentObjectClass<TPDFIndexedColorSpace>("I");
+    PDFRegisterDocumentObjectClass<TPDFCMYKDeviceColorSpace>("CMYK");
+    PDFRegisterDocumentObjectClass<TPDFGrayDeviceColorSpace>("G");
+    PDFRegisterDocumentObjectClass<TPDFRGBDeviceColorSpace>("RGB");
+
+    // A resource entry of the ColorSpace kind is the value stored under its name.
+    PDFRegisterDeferredObjectBuilder("ColorSpace", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
+        TPDFBase* stored = nullptr;
+        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
+            return TPDFObjectPtr();
+        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
+        if (!repository)
+            repository = entry.GetRepository();
+        auto* resources = dynamic_cast<TPDFResources*>(entry.GetOwner());
+        return TPDFObjectPtr(TPDFCustomColorSpace::Parse(repository, stored, resources));
+    });
 }
 
 } // namespace quillan

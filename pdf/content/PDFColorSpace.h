@@ -5,3 +5,11 @@
 #include "PDFCustomColorSpace.h"
 #include "PDFDeviceColorSpaces.h"
 #include "PDFSpecialColorSpaces.h"
+
+namespace quillan {
+
+// Registers the colour-space classes under their names and abbreviations, and the builder of
+// ColorSpace resources.
+void PDFRegisterColorSpaceClasses();
+
+} // namespace quillan

@@ -2,6 +2,7 @@
 
 #include "PDFCommandInterpreter.h"
 #include "pdf/base/PDFBase.h"
+#include "pdf/document/PDFParsedContent.h"
 
 #include <deque>
 #include <string>
@@ -35,7 +36,7 @@ public:
 using TPDFCommandPtr = TPDFPtr<TPDFCustomCommand>;
 
 // Commands in content order; the list holds a reference to each.
-class TPDFCommandList : public TPDFReferencedObject {
+class TPDFCommandList : public TPDFParsedContent {
 public:
     void Add(TPDFCustomCommand* command) { FItems.emplace_back(command); }
     void Add(TPDFCommandPtr command) { FItems.push_back(std::move(command)); }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "pdf/base/PDFBase.h"
-#include "pdf/base/PDFExceptions.h"
-#include "pdf/base/PDFGeometry.h"
-#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFGeometry.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 
 #include <cmath>
 #include <cstdint>

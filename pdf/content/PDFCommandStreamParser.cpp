@@ -5,9 +5,11 @@
 #include "PDFCommandsXObject.h"
 #include "PDFDocumentImage.h"
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFResources.h"
+#include "pdf/fonts/PDFFont.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -99,6 +101,32 @@ void TPDFCommandStreamParser::Parse(TPDFCustomRepository* repository, std::strin
         return;
     TPDFCommandStreamParser parser(repository);
     parser.Read(data, commands, resources);
+}
+
+TPDFCommandListParser& TPDFCommandListParser::Instance()
+{
+    static TPDFCommandListParser parser;
+    return parser;
+}
+
+TPDFParsedContentPtr TPDFCommandListParser::ParseContent(std::string_view data, TPDFResources* resources,
+                                                         TPDFCustomRepository* repository)
+{
+    auto commands = MakePDF<TPDFCommandList>();
+    TPDFCommandStreamParser::Parse(repository, data, resources, *commands);
+    return commands;
+}
+
+// Only TPDFCommandListParser makes the content these two hand back.
+TPDFCommandListPtr PDFGetPageCommands(TPDFPageData& data)
+{
+    return TPDFCommandListPtr(static_cast<TPDFCommandList*>(data.GetCommands(TPDFCommandListParser::Instance()).Get()));
+}
+
+TPDFCommandListPtr PDFGetGlyphProcedure(TPDFType3Font& font, std::string_view glyphName)
+{
+    TPDFParsedContentPtr procedure = font.GetCharProc(glyphName, TPDFCommandListParser::Instance());
+    return TPDFCommandListPtr(static_cast<TPDFCommandList*>(procedure.Get()));
 }
 
 void TPDFCommandStreamParser::Read(std::string_view data, TPDFCommandList& commands, TPDFResources* resources)

@@ -8,7 +8,9 @@
 
 namespace quillan {
 
+class TPDFPageData;
 class TPDFResources;
+class TPDFType3Font;
 
 // Turns a content stream into commands: operands are read with the object reader, each
 // operator becomes a command made by the factory; inline images and nested groups
@@ -63,10 +65,18 @@ private:
     bool FStopped = false;
 };
 
-// Glyph procedures of Type 3 fonts; read exactly like other content.
-class TPDFType3FontContentStreamParser : public TPDFCommandStreamParser {
+// The parser that pages and Type 3 fonts are handed: content becomes a command list.
+class TPDFCommandListParser : public IPDFContentParser {
 public:
-    using TPDFCommandStreamParser::TPDFCommandStreamParser;
+    static TPDFCommandListParser& Instance();
+    TPDFParsedContentPtr ParseContent(std::string_view data, TPDFResources* resources,
+                                      TPDFCustomRepository* repository) override;
 };
+
+// The page's commands, parsed on first request. Never none.
+TPDFCommandListPtr PDFGetPageCommands(TPDFPageData& data);
+// A Type 3 glyph procedure's commands, parsed on its first use; none when the font has no
+// procedure for the glyph.
+TPDFCommandListPtr PDFGetGlyphProcedure(TPDFType3Font& font, std::string_view glyphName);
 
 } // namespace quillan

@@ -1,5 +1,7 @@
 #include "PDFCustomCommandInterpreter.h"
 
+#include "PDFCommandStreamParser.h"
+
 #include "PDFDocumentImage.h"
 #include "pdf/document/PDFDocumentState.h"
 #include "pdf/document/PDFPage.h"
@@ -72,7 +74,7 @@ void TPDFCustomCommandInterpreter::ExportAndPack(TPDFPage* page, const TPDFExpor
     if (!data)
         return;
     if (!IsCancelled()) {
-        TPDFCommandListPtr commands = data->GetCommands();
+        TPDFCommandListPtr commands = PDFGetPageCommands(*data);
         TPDFExportParameters pageParameters = FParameters;
         Export(*commands, pageParameters);
     }

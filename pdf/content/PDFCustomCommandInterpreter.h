@@ -63,7 +63,7 @@ struct TPDFPixelSize {
 // Executes command lists for one page at a time against the graphics state. Everything that
 // touches pixels is an empty virtual operation for a subclass (renderer, text recogniser) to
 // fill in. Not thread-safe: one interpreter per thread; several may run at once.
-class TPDFCustomCommandInterpreter : public IPDFCommandInterpreter {
+class TPDFCustomCommandInterpreter : public IPDFCommandInterpreter, public IPDFPageExporter {
 public:
     // Forms nested deeper than this are not drawn: real documents nest a handful of levels.
     static constexpr int MaxFormDepth = 32;
@@ -80,7 +80,7 @@ public:
     TPDFCustomCommandInterpreter& operator=(const TPDFCustomCommandInterpreter&) = delete;
 
     // Draws the page under its lock.
-    virtual void Export(TPDFPage* page, const TPDFExportParameters& parameters);
+    void Export(TPDFPage* page, const TPDFExportParameters& parameters) override;
     void ExportAndPack(TPDFPage* page, const TPDFExportParameters& parameters);
     // Executes any command list as page content; AfterExport runs even when it fails.
     void Export(const TPDFCommandList& commands, const TPDFExportParameters& parameters);

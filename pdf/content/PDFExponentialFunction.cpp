@@ -1,6 +1,6 @@
 #include "PDFExponentialFunction.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <cmath>
 

@@ -138,7 +138,11 @@ void TPDFGroupForm::ReadProperties(TPDFReaderDictionary* dictionary)
 
 namespace {
 
-const bool FormBuilderRegistered = [] {
+
+} // namespace
+
+void PDFRegisterFormXObjectClasses()
+{
     PDFRegisterDeferredObjectBuilder("Form", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
         if (!source)
             return TPDFObjectPtr();
@@ -148,9 +152,6 @@ const bool FormBuilderRegistered = [] {
         form->Read(source);
         return TPDFObjectPtr(form);
     });
-    return true;
-}();
-
-} // namespace
+}
 
 } // namespace quillan

@@ -66,4 +66,7 @@ public:
     TPDFPtr<TPDFTransparencyGroup> FGroup;
 };
 
+// Registers the builder of Form XObject resources.
+void PDFRegisterFormXObjectClasses();
+
 } // namespace quillan

@@ -7,7 +7,7 @@
 #include "PDFStitchingFunction.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 #include <cmath>

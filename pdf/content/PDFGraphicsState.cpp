@@ -236,7 +236,11 @@ TPDFGraphicsState& TPDFGraphicsState::operator=(const TPDFGraphicsState& other)
 
 namespace {
 
-const bool ExtGStateBuilderRegistered = [] {
+
+} // namespace
+
+void PDFRegisterGraphicsStateClasses()
+{
     PDFRegisterDeferredObjectBuilder("ExtGState", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
         if (!source)
             return TPDFObjectPtr();
@@ -252,9 +256,6 @@ const bool ExtGStateBuilderRegistered = [] {
         parameters->Read(dictionary);
         return TPDFObjectPtr(parameters);
     });
-    return true;
-}();
-
-} // namespace
+}
 
 } // namespace quillan

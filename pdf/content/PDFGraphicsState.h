@@ -143,4 +143,7 @@ public:
     TPDFTextState FTextState;
 };
 
+// Registers the builder of ExtGState resources.
+void PDFRegisterGraphicsStateClasses();
+
 } // namespace quillan

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/base/PDFGeometry.h"
+#include "pdf/common/PDFGeometry.h"
 #include "pdf/base/PDFStreamFilter.h"
 
 #include <cstdint>

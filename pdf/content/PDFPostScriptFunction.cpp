@@ -1,8 +1,8 @@
 #include "PDFPostScriptFunction.h"
 
-#include "PDFPostScriptFileParser.h"
+#include "pdf/postscript/PDFPostScriptFileParser.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

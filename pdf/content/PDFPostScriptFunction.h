@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PDFFunction.h"
-#include "PDFPostScriptInterpreter.h"
+#include "pdf/postscript/PDFPostScriptInterpreter.h"
 
 #include <memory>
 #include <mutex>

@@ -5,11 +5,6 @@ namespace quillan {
 namespace {
 
 // The names select these classes through the document-object registry.
-const bool PredefinedFunctionsRegistered = [] {
-    PDFRegisterDocumentObjectClass<TPDFIdentityFunction>("Identity");
-    PDFRegisterDocumentObjectClass<TPDFDefaultFunction>("Default");
-    return true;
-}();
 
 } // namespace
 
@@ -26,6 +21,12 @@ std::string TPDFIdentityFunction::GetTypeName() const
 std::string TPDFDefaultFunction::GetTypeName() const
 {
     return "Default";
+}
+
+void PDFRegisterPredefinedFunctionClasses()
+{
+    PDFRegisterDocumentObjectClass<TPDFIdentityFunction>("Identity");
+    PDFRegisterDocumentObjectClass<TPDFDefaultFunction>("Default");
 }
 
 } // namespace quillan

@@ -26,4 +26,7 @@ public:
     std::string GetTypeName() const override;
 };
 
+// Registers the Identity and Default functions.
+void PDFRegisterPredefinedFunctionClasses();
+
 } // namespace quillan

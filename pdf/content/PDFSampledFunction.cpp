@@ -1,6 +1,6 @@
 #include "PDFSampledFunction.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 #include <cmath>

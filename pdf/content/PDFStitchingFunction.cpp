@@ -1,7 +1,7 @@
 #include "PDFStitchingFunction.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <cmath>
 

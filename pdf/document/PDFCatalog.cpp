@@ -1,15 +1,11 @@
 #include "PDFCatalog.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 
 namespace {
 
-[[maybe_unused]] const bool CatalogClassRegistered = [] {
-    PDFRegisterDocumentObjectClass<TPDFCatalog>("Catalog");
-    return true;
-}();
 
 } // namespace
 
@@ -41,6 +37,11 @@ void TPDFCatalog::ReadProperties(TPDFReaderDictionary* dictionary)
     // OpenAction (an array is the open destination, any other value an action), AcroForm,
     // and Names and Outlines on first request are read here by the interactivity layer, all
     // from FDictionary.
+}
+
+void PDFRegisterCatalogClasses()
+{
+    PDFRegisterDocumentObjectClass<TPDFCatalog>("Catalog");
 }
 
 } // namespace quillan

@@ -23,4 +23,7 @@ private:
     TPDFPtr<TPDFPages> FPages;
 };
 
+// Registers the catalog class.
+void PDFRegisterCatalogClasses();
+
 } // namespace quillan

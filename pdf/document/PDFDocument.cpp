@@ -5,7 +5,7 @@
 #include "PDFPage.h"
 #include "PDFPages.h"
 #include "pdf/base/PDFEncryption.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFFile.h"
 
 #include <algorithm>

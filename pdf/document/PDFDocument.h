@@ -2,7 +2,7 @@
 
 #include "PDFDocumentInformation.h"
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFGeometry.h"
+#include "pdf/common/PDFGeometry.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "PDFDocumentInformation.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFReaderDictionary.h"
 
 namespace quillan {

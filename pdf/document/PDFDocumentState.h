@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PDFViewRotation.h"
-#include "pdf/base/PDFReferencedObject.h"
+#include "pdf/common/PDFReferencedObject.h"
 
 #include <functional>
 

@@ -1,9 +1,7 @@
 #include "PDFPage.h"
 
-#include "pdf/content/PDFCustomCommandInterpreter.h"
 
 #include "pdf/base/PDFReaderDictionary.h"
-#include "pdf/content/PDFCommandStreamParser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +10,6 @@ namespace quillan {
 
 namespace {
 
-[[maybe_unused]] const bool PageClassesRegistered = [] {
-    PDFRegisterDocumentObjectClass<TPDFPageData>("Page");
-    PDFRegisterDocumentObjectClass<TPDFPageContents>("Contents");
-    return true;
-}();
 
 TPDFPtr<TPDFStream> AsStream(TPDFBase* value)
 {
@@ -88,16 +81,14 @@ std::string TPDFPageContents::GetData() const
     return data;
 }
 
-TPDFCommandListPtr TPDFPageContents::GetCommands(TPDFResources* resources)
+TPDFParsedContentPtr TPDFPageContents::GetCommands(IPDFContentParser& parser, TPDFResources* resources)
 {
     // Rendering holds the page's lock, but recognition and other readers may ask at the same
     // time; the contents parse once.
     std::lock_guard lock(FCommandsLock);
     if (!FCommands) {
-        auto commands = MakePDF<TPDFCommandList>();
         // Page content is parsed without a repository: content streams hold no references.
-        TPDFCommandStreamParser::Parse(nullptr, GetData(), resources, *commands);
-        FCommands = std::move(commands);
+        FCommands = parser.ParseContent(GetData(), resources, nullptr);
     }
     return FCommands;
 }
@@ -115,16 +106,16 @@ void TPDFPageData::ReadProperties(TPDFReaderDictionary* dictionary)
     FTransparencyGroup = dictionary ? dictionary->GetDictionary("Group") : nullptr;
 }
 
-void TPDFPageData::ExtractCommands()
+void TPDFPageData::ExtractCommands(IPDFContentParser& parser)
 {
-    GetCommands();
+    GetCommands(parser);
 }
 
-TPDFCommandListPtr TPDFPageData::GetCommands()
+TPDFParsedContentPtr TPDFPageData::GetCommands(IPDFContentParser& parser)
 {
     if (!FContents)
-        return MakePDF<TPDFCommandList>();
-    return FContents->GetCommands(GetResources());
+        return parser.ParseContent({}, nullptr, nullptr);
+    return FContents->GetCommands(parser, GetResources());
 }
 
 TPDFPage* TPDFPageData::GetPage() const
@@ -305,9 +296,15 @@ void TPDFPage::Pack()
         FOnPack(this);
 }
 
-void TPDFPage::Export(TPDFCustomCommandInterpreter& device, const TPDFExportParameters& parameters)
+void TPDFPage::Export(IPDFPageExporter& device, const TPDFExportParameters& parameters)
 {
     device.Export(this, parameters);
+}
+
+void PDFRegisterPageClasses()
+{
+    PDFRegisterDocumentObjectClass<TPDFPageData>("Page");
+    PDFRegisterDocumentObjectClass<TPDFPageContents>("Contents");
 }
 
 } // namespace quillan

@@ -2,7 +2,7 @@
 
 #include "PDFPageTreeObject.h"
 #include "PDFViewRotation.h"
-#include "pdf/content/PDFCommand.h"
+#include "PDFParsedContent.h"
 
 #include <atomic>
 #include <functional>
@@ -10,9 +10,6 @@
 #include <vector>
 
 namespace quillan {
-
-class TPDFCustomCommandInterpreter;
-struct TPDFExportParameters;
 
 class TPDFPage;
 
@@ -31,15 +28,15 @@ public:
     std::string GetData() const;
     const std::vector<TPDFPtr<TPDFStream>>& GetContentList() const { return FContentList; }
 
-    // The operators of GetData(), parsed with the resources on the first request and kept
-    // until the contents are dropped. The caller's hold keeps the list alive.
-    TPDFCommandListPtr GetCommands(TPDFResources* resources);
+    // GetData() parsed with the resources on the first request and kept until the contents
+    // are dropped. The caller's hold keeps the result alive.
+    TPDFParsedContentPtr GetCommands(IPDFContentParser& parser, TPDFResources* resources);
 
     std::vector<TPDFPtr<TPDFStream>> FContentList;
 
 private:
     std::mutex FCommandsLock;
-    TPDFCommandListPtr FCommands;
+    TPDFParsedContentPtr FCommands;
 };
 
 // What a page shows: its dictionary, content streams and transparency group. Built on first
@@ -59,9 +56,9 @@ public:
 
     // Parses the page's content streams with the page's resources (own or inherited) unless
     // that was done already.
-    void ExtractCommands();
-    // The page's operators, parsed on first request. Never none.
-    TPDFCommandListPtr GetCommands();
+    void ExtractCommands(IPDFContentParser& parser);
+    // The page's content, parsed on first request. Never none.
+    TPDFParsedContentPtr GetCommands(IPDFContentParser& parser);
 
     // A later layer adds GetAnnotations here (the Annots entry of GetDictionary(), read on
     // first request).
@@ -106,7 +103,7 @@ public:
 
     // Draws the page through the interpreter (a graphics device, a text recogniser) under the
     // page's lock, rotated and scaled as the parameters say.
-    void Export(TPDFCustomCommandInterpreter& device, const TPDFExportParameters& parameters);
+    void Export(IPDFPageExporter& device, const TPDFExportParameters& parameters);
 
     // Runs the procedure under the page's lock: waiting for it, or, with tryLock, only when
     // the lock is free at once. Returns whether the procedure ran.
@@ -133,5 +130,8 @@ private:
 };
 
 using TPDFPagePtr = TPDFPtr<TPDFPage>;
+
+// Registers the page-data and contents classes.
+void PDFRegisterPageClasses();
 
 } // namespace quillan

@@ -1,6 +1,6 @@
 #include "PDFPageTreeObject.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

@@ -1,6 +1,6 @@
 #include "PDFPages.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <unordered_set>
 
@@ -8,10 +8,6 @@ namespace quillan {
 
 namespace {
 
-[[maybe_unused]] const bool PagesClassRegistered = [] {
-    PDFRegisterDocumentObjectClass<TPDFPages>("Pages");
-    return true;
-}();
 
 bool IsValidNumber(int32_t number)
 {
@@ -188,6 +184,11 @@ void TPDFPages::Clear()
     FIndexes.clear();
     FPageList.clear();
     FNodeList = nullptr;
+}
+
+void PDFRegisterPagesClasses()
+{
+    PDFRegisterDocumentObjectClass<TPDFPages>("Pages");
 }
 
 } // namespace quillan

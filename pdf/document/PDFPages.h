@@ -71,4 +71,7 @@ private:
     std::unordered_map<const TPDFPage*, int> FIndexes;
 };
 
+// Registers the page-tree class.
+void PDFRegisterPagesClasses();
+
 } // namespace quillan

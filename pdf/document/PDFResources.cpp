@@ -9,10 +9,6 @@ namespace quillan {
 
 namespace {
 
-[[maybe_unused]] const bool ResourcesClassRegistered = [] {
-    PDFRegisterDocumentObjectClass<TPDFResources>("Resources");
-    return true;
-}();
 
 // A version-4 GUID in its usual braced text form.
 std::string NewGUIDText()
@@ -311,6 +307,11 @@ TPDFResourcesPtr PDFGetResources(TPDFDocumentRepository* repository, TPDFDiction
         return resources;
     }
     return GetSharedTable(repository)->Get(repository, dictionary, number);
+}
+
+void PDFRegisterResourcesClasses()
+{
+    PDFRegisterDocumentObjectClass<TPDFResources>("Resources");
 }
 
 } // namespace quillan

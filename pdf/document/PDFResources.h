@@ -177,4 +177,7 @@ private:
 // repository, the resources are new and unshared.
 TPDFResourcesPtr PDFGetResources(TPDFDocumentRepository* repository, TPDFDictionary* ownerDictionary);
 
+// Registers the resources class.
+void PDFRegisterResourcesClasses();
+
 } // namespace quillan

@@ -2,7 +2,7 @@
 
 #include "CompactFontTables.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "CompactFontDict.h"
 #include "CompactFontDictOperators.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

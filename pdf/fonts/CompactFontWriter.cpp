@@ -3,7 +3,7 @@
 #include "CompactFontDictOperators.h"
 #include "CompactFontProgram.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

@@ -5,7 +5,7 @@
 #include "FontFileMetricTables.h"
 #include "FontFileNamingTables.h"
 #include "FontFileTable.h"
-#include "pdf/base/PDFGeometry.h"
+#include "pdf/common/PDFGeometry.h"
 
 #include <map>
 #include <memory>

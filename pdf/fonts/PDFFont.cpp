@@ -3,7 +3,7 @@
 #include "PDFFontDataStorage.h"
 #include "Type1FontProgram.h"
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDeferredObject.h"
 #include "pdf/document/PDFResources.h"
 
@@ -37,38 +37,6 @@ TPDFFontFactory::TFactory FontClass()
     return [] { return TPDFCustomFontPtr(MakePDF<T>()); };
 }
 
-[[maybe_unused]] const bool FontClassesRegistered = [] {
-    TPDFFontFactory& factory = TPDFFontFactory::Instance();
-    factory.Register("TrueType", FontClass<TPDFTrueTypeFont>());
-    factory.Register("Type1", FontClass<TPDFType1Font>());
-    factory.Register("MMType1", FontClass<TPDFMMType1Font>());
-    factory.Register("Type3", FontClass<TPDFType3Font>());
-    factory.Register("CIDFontType0", FontClass<TPDFCIDType0Font>());
-    factory.Register("CIDFontType2", FontClass<TPDFCIDType2Font>());
-
-    // A Font resource entry is the font dictionary stored under its name.
-    PDFRegisterDeferredObjectBuilder("Font", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
-        TPDFBase* stored = nullptr;
-        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
-            return TPDFObjectPtr();
-        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
-        if (!repository)
-            repository = entry.GetRepository();
-        std::unique_lock<std::recursive_mutex> lock;
-        if (repository)
-            lock = std::unique_lock(repository->GetLock());
-        TPDFBasePtr value = stored;
-        if (value->GetObjectType() == otIndirectReference)
-            value = repository ? repository->ResolveObject(value->FNumber) : nullptr;
-        if (value && value->GetObjectType() == otStream)
-            value = static_cast<TPDFStream*>(value.Get())->GetDictionary();
-        auto* dictionary = dynamic_cast<TPDFReaderDictionary*>(value.Get());
-        if (!dictionary)
-            return TPDFObjectPtr();
-        return TPDFObjectPtr(TPDFCustomFont::Parse(entry.GetOwner(), dictionary));
-    });
-    return true;
-}();
 
 } // namespace
 
@@ -427,6 +395,39 @@ TPDFCustomFontPtr PDFCreateSubstituteFont()
     auto font = MakePDF<TPDFTrueTypeFont>();
     font->SetEncoding(MakePDF<TPDFStandartEncoding>().Get());
     return TPDFCustomFontPtr(font);
+}
+
+void PDFRegisterFontClasses()
+{
+    TPDFFontFactory& factory = TPDFFontFactory::Instance();
+    factory.Register("TrueType", FontClass<TPDFTrueTypeFont>());
+    factory.Register("Type1", FontClass<TPDFType1Font>());
+    factory.Register("MMType1", FontClass<TPDFMMType1Font>());
+    factory.Register("Type3", FontClass<TPDFType3Font>());
+    factory.Register("CIDFontType0", FontClass<TPDFCIDType0Font>());
+    factory.Register("CIDFontType2", FontClass<TPDFCIDType2Font>());
+
+    // A Font resource entry is the font dictionary stored under its name.
+    PDFRegisterDeferredObjectBuilder("Font", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
+        TPDFBase* stored = nullptr;
+        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
+            return TPDFObjectPtr();
+        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
+        if (!repository)
+            repository = entry.GetRepository();
+        std::unique_lock<std::recursive_mutex> lock;
+        if (repository)
+            lock = std::unique_lock(repository->GetLock());
+        TPDFBasePtr value = stored;
+        if (value->GetObjectType() == otIndirectReference)
+            value = repository ? repository->ResolveObject(value->FNumber) : nullptr;
+        if (value && value->GetObjectType() == otStream)
+            value = static_cast<TPDFStream*>(value.Get())->GetDictionary();
+        auto* dictionary = dynamic_cast<TPDFReaderDictionary*>(value.Get());
+        if (!dictionary)
+            return TPDFObjectPtr();
+        return TPDFObjectPtr(TPDFCustomFont::Parse(entry.GetOwner(), dictionary));
+    });
 }
 
 } // namespace quillan

@@ -3,8 +3,9 @@
 #include "PDFFontDescriptor.h"
 #include "PDFFontEncoding.h"
 #include "pdf/base/PDFReaderDictionary.h"
-#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 #include "pdf/document/PDFObject.h"
+#include "pdf/document/PDFParsedContent.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,6 @@
 
 namespace quillan {
 
-class TPDFCommandList;
 class TPDFResources;
 class TPDFCustomFont;
 class TPDFType1FontFileData;
@@ -326,11 +326,14 @@ public:
     std::string GetSubTypeName() const override { return "Type3"; }
     double GetWidthFactor() const override { return FWidthFactor; }
     double GetHeightFactor() const override { return FHeightFactor; }
-    // The parsed procedure for a glyph name, or none.
-    TPDFCommandList* GetCharProc(std::string_view glyphName) const;
+    // The procedure for a glyph name, parsed on its first use, or none. Procedures are not
+    // parsed while the font loads: a procedure may select another Type 3 font, and loading
+    // must not chase such chains.
+    TPDFParsedContentPtr GetCharProc(std::string_view glyphName, IPDFContentParser& parser);
     TPDFResources* GetResources() const { return FResources; }
 
-    std::map<std::string, TPDFPtr<TPDFCommandList>, std::less<>> FCharProcs;
+    // The glyph procedures' streams by glyph name.
+    std::map<std::string, TPDFPtr<TPDFStream>, std::less<>> FCharProcs;
     TRectF FFontBBox;
     TPDFTransformationMatrix FMatrix{0.001, 0, 0, 0.001, 0, 0};
     double FWidthFactor = 0.001;
@@ -342,6 +345,9 @@ public:
 private:
     // Resources read without a document have no table to keep them.
     TPDFPtr<TPDFResources> FUnsharedResources;
+    // Procedures parsed so far; fonts are shared by pages drawn on several threads.
+    std::mutex FParsedCharProcsLock;
+    std::map<std::string, TPDFParsedContentPtr, std::less<>> FParsedCharProcs;
 
 protected:
     void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
@@ -430,5 +436,8 @@ protected:
 // A stand-in for a font that a content stream names but its resources do not hold: no
 // dictionary, no widths, the standard encoding.
 TPDFCustomFontPtr PDFCreateSubstituteFont();
+
+// Registers the font classes by subtype and the builder of Font resources.
+void PDFRegisterFontClasses();
 
 } // namespace quillan

@@ -2,7 +2,7 @@
 
 #include "PDFFont.h"
 #include "PDFFontFamilyInfos.h"
-#include "pdf/base/PDFReferencedObject.h"
+#include "pdf/common/PDFReferencedObject.h"
 
 #include <map>
 #include <memory>

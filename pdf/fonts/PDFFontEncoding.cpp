@@ -1,7 +1,7 @@
 #include "PDFFontEncoding.h"
 
 #include "PDFFontDescriptor.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 
@@ -51,19 +51,6 @@ constexpr TEncodingClass EncodingClasses[] = {
 };
 
 // The encodings are also document-object classes, so that generic code can make them by name.
-[[maybe_unused]] const bool EncodingClassesRegistered = [] {
-    for (const TEncodingClass& entry : EncodingClasses) {
-        TEncodingFactory factory = entry.Factory;
-        PDFRegisterDocumentObjectClass(std::string(entry.Name), [factory] { return TPDFObjectPtr(factory()); });
-    }
-    for (const auto* names : {&TPDFPredefinedCompositeFontEncoding::GetHorizontalNames(),
-                              &TPDFPredefinedCompositeFontEncoding::GetVerticalNames()})
-        for (std::string_view name : *names)
-            PDFRegisterDocumentObjectClass(std::string(name), [name] {
-                return TPDFObjectPtr(MakePDF<TPDFPredefinedCompositeFontEncoding>(std::string(name)));
-            });
-    return true;
-}();
 
 // Offsets with exactly one slot more than there are codes: the caller's when it gave them.
 std::vector<double> MakeSimpleOffsets(const std::vector<double>& glyphOffsets, size_t codeCount)
@@ -267,6 +254,20 @@ bool TPDFPredefinedCompositeFontEncoding::IsPredefinedName(std::string_view name
 {
     return std::find(std::begin(HorizontalCMapNames), std::end(HorizontalCMapNames), name) != std::end(HorizontalCMapNames) ||
            std::find(std::begin(VerticalCMapNames), std::end(VerticalCMapNames), name) != std::end(VerticalCMapNames);
+}
+
+void PDFRegisterEncodingClasses()
+{
+    for (const TEncodingClass& entry : EncodingClasses) {
+        TEncodingFactory factory = entry.Factory;
+        PDFRegisterDocumentObjectClass(std::string(entry.Name), [factory] { return TPDFObjectPtr(factory()); });
+    }
+    for (const auto* names : {&TPDFPredefinedCompositeFontEncoding::GetHorizontalNames(),
+                              &TPDFPredefinedCompositeFontEncoding::GetVerticalNames()})
+        for (std::string_view name : *names)
+            PDFRegisterDocumentObjectClass(std::string(name), [name] {
+                return TPDFObjectPtr(MakePDF<TPDFPredefinedCompositeFontEncoding>(std::string(name)));
+            });
 }
 
 } // namespace quillan

@@ -156,4 +156,7 @@ public:
 TPDFCustomEncodingPtr PDFCreateEncoding(std::string_view name);
 bool PDFIsEncodingName(std::string_view name);
 
+// Registers the encoding classes and the predefined CMaps by name.
+void PDFRegisterEncodingClasses();
+
 } // namespace quillan

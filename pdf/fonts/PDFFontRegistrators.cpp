@@ -3,7 +3,7 @@
 #include "FontFileHelper.h"
 #include "PDFFont.h"
 #include "PDFType1FontFileCreator.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "platform/PDFFontRegistry.h"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "PDFStandardFontMetrics.h"
 #include "Type1FontClassicProgram.h"
 #include "Type1FontFileData.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 #include <optional>

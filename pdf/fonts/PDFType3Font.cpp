@@ -1,8 +1,7 @@
 #include "PDFType3Font.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/content/PDFCommand.h"
-#include "pdf/content/PDFCommandStreamParser.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFResources.h"
 
 namespace quillan {
@@ -10,10 +9,27 @@ namespace quillan {
 TPDFType3Font::TPDFType3Font() = default;
 TPDFType3Font::~TPDFType3Font() = default;
 
-TPDFCommandList* TPDFType3Font::GetCharProc(std::string_view glyphName) const
+TPDFParsedContentPtr TPDFType3Font::GetCharProc(std::string_view glyphName, IPDFContentParser& parser)
 {
     auto found = FCharProcs.find(glyphName);
-    return found == FCharProcs.end() ? nullptr : found->second.Get();
+    if (found == FCharProcs.end())
+        return nullptr;
+    std::lock_guard lock(FParsedCharProcsLock);
+    auto parsed = FParsedCharProcs.find(glyphName);
+    if (parsed != FParsedCharProcs.end())
+        return parsed->second;
+    std::string data;
+    try {
+        data = found->second->GetUncompressedData();
+    } catch (const EPDFException&) {
+        // An undecodable procedure draws nothing, like an empty one.
+    }
+    TPDFCustomRepository* repository = GetRepository();
+    if (!repository && FDictionary)
+        repository = FDictionary->GetRepository();
+    TPDFParsedContentPtr procedure = parser.ParseContent(data, FResources, repository);
+    FParsedCharProcs.emplace(found->first, procedure);
+    return procedure;
 }
 
 void TPDFType3Font::ReadFontProperties(TPDFReaderDictionary* dictionary)
@@ -54,23 +70,9 @@ void TPDFType3Font::ReadFontProgram()
     TPDFBase* charProcs = PDFFontGetValue(dictionary, "CharProcs");
     if (!charProcs || charProcs->GetObjectType() != otDictionary)
         return;
-    TPDFCustomRepository* repository = GetRepository();
-    if (!repository && FDictionary)
-        repository = FDictionary->GetRepository();
     for (const auto& [name, value] : static_cast<TPDFDictionary*>(charProcs)->GetObjects()) {
-        TPDFPtr<TPDFStream> stream = ResolveStream(value.Get());
-        if (!stream)
-            continue;
-        std::string data;
-        try {
-            data = stream->GetUncompressedData();
-        } catch (const std::exception&) {
-            continue;
-        }
-        auto commands = MakePDF<TPDFCommandList>();
-        TPDFType3FontContentStreamParser parser(repository);
-        parser.Read(data, *commands, FResources);
-        FCharProcs[name] = commands;
+        if (TPDFPtr<TPDFStream> stream = ResolveStream(value.Get()))
+            FCharProcs[name] = stream;
     }
 }
 

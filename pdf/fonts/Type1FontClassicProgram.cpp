@@ -3,8 +3,8 @@
 #include "Type1FontEncryption.h"
 #include "Type1FontFileData.h"
 
-#include "pdf/content/PDFPostScriptFileParser.h"
-#include "pdf/content/PDFPostScriptInterpreter.h"
+#include "pdf/postscript/PDFPostScriptFileParser.h"
+#include "pdf/postscript/PDFPostScriptInterpreter.h"
 
 #include <algorithm>
 #include <cmath>

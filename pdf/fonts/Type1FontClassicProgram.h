@@ -2,7 +2,7 @@
 
 #include "Type1FontProgram.h"
 
-#include "pdf/content/PDFPostScriptObjects.h"
+#include "pdf/postscript/PDFPostScriptObjects.h"
 
 #include <string>
 #include <string_view>

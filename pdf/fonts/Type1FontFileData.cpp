@@ -2,7 +2,7 @@
 
 #include "Type1FontClassicProgram.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 

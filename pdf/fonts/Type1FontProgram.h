@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pdf/base/PDFBase.h"
-#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "pdf/base/PDFBase.h"
 #include "pdf/base/PDFDocumentParser.h"
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStructureCheck.h"
 #include "pdf/base/PDFStructureParser.h"
 #include "support/PDFTestFile.h"

@@ -2,7 +2,7 @@
 #include "pdf/base/PDFDocumentParser.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFEncryption.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFRC4.h"
 #include "pdf/base/PDFSHA2.h"
 #include "pdf/base/PDFStructureParser.h"

@@ -1,4 +1,4 @@
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStructureParser.h"
 #include "support/PDFTestFile.h"
 

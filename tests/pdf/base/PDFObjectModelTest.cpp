@@ -1,11 +1,11 @@
 #include "pdf/base/PDFBase.h"
 #include "pdf/base/PDFColor.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFNamedObjectDictionary.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "pdf/base/PDFStructureParser.h"
-#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 #include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>

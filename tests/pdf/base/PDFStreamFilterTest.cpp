@@ -1,6 +1,6 @@
 #include "pdf/base/PDFASCIIStreamFilters.h"
 #include "pdf/base/PDFBase.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFImageStreamFilters.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "support/PDFFilterTesting.h"

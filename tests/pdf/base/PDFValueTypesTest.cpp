@@ -1,8 +1,8 @@
 #include "pdf/base/PDFBlendMode.h"
 #include "pdf/base/PDFBytesStream.h"
 #include "pdf/base/PDFColor.h"
-#include "pdf/base/PDFGeometry.h"
-#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/common/PDFGeometry.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 #include "pdf/base/PDFUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "ColorSpaceTestDocument.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFResources.h"
 
 #include <gtest/gtest.h>

@@ -348,10 +348,10 @@ TEST(CommandStreamParser, PageContentArrayIsParsedAsOne)
     document.Load(PageFile("[4 0 R 5 0 R]", {{4, "0 0 m 100"}, {5, "100 l S"}}));
     TPDFPtr<TPDFPageData> data = document.GetPages()->GetPage(0)->GetData();
     ASSERT_TRUE(data);
-    TPDFCommandListPtr commands = data->GetCommands();
+    TPDFCommandListPtr commands = PDFGetPageCommands(*data);
     EXPECT_EQ(Record(*commands), "Move(0 0); Line(100 100); Transform; Stroke; Recreate");
     // Parsed once and kept.
-    EXPECT_EQ(data->GetCommands(), commands);
+    EXPECT_EQ(PDFGetPageCommands(*data), commands);
 }
 
 TEST(CommandStreamParser, PageResourcesAreLookedUp)
@@ -363,7 +363,7 @@ TEST(CommandStreamParser, PageResourcesAreLookedUp)
     TPDFPage* page = document.GetPages()->GetPage(0);
     TPDFPtr<TPDFPageData> data = page->GetData();
     ASSERT_TRUE(data);
-    TPDFCommandListPtr commands = data->GetCommands();
+    TPDFCommandListPtr commands = PDFGetPageCommands(*data);
     test::TCommandRecorder recorder;
     recorder.Run(*commands);
     EXPECT_EQ(recorder.Text(), "FillSpace(DeviceCMYK); Paint(TestForm); Group[]; "
@@ -380,9 +380,9 @@ TEST(CommandStreamParser, PackDropsTheCommands)
     TPDFDocument document;
     document.Load(PageFile("4 0 R", {{4, "h"}}));
     TPDFPage* page = document.GetPages()->GetPage(0);
-    TPDFCommandListPtr before = page->GetData()->GetCommands();
+    TPDFCommandListPtr before = PDFGetPageCommands(*page->GetData());
     page->Pack();
-    TPDFCommandListPtr after = page->GetData()->GetCommands();
+    TPDFCommandListPtr after = PDFGetPageCommands(*page->GetData());
     EXPECT_NE(before, after);
     EXPECT_EQ(Record(*after), "Close");
 }

@@ -29,7 +29,7 @@ TEST(CorpusContent, EveryPageParsesIntoCommands)
             TPDFCommandListPtr commands;
             try {
                 if (TPDFPtr<TPDFPageData> data = page->GetData())
-                    commands = data->GetCommands();
+                    commands = PDFGetPageCommands(*data);
             } catch (const std::exception&) {
                 // Objects the page cannot read (not its content syntax) leave it empty.
             }

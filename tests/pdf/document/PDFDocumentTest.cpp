@@ -1,4 +1,4 @@
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"

@@ -1,6 +1,6 @@
 #include "DocumentTestFile.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStructureParser.h"
 #include "pdf/document/PDFDocumentState.h"
 

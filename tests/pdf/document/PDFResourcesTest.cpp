@@ -1,6 +1,6 @@
 #include "DocumentTestFile.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <gtest/gtest.h>
 

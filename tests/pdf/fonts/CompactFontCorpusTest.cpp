@@ -1,5 +1,5 @@
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/fonts/CompactFontProgram.h"
 #include "pdf/fonts/CompactFontWriter.h"
 #include "pdf/fonts/Type1FontClassicProgram.h"

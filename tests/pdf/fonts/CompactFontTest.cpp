@@ -1,4 +1,4 @@
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/fonts/CompactFontDict.h"
 #include "pdf/fonts/CompactFontDictOperators.h"
 #include "pdf/fonts/CompactFontProgram.h"

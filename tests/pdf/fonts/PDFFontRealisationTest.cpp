@@ -1,6 +1,6 @@
 #include "pdf/content/PageTestFile.h"
 
-#include "pdf/content/PDFGraphicsDevice.h"
+#include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
@@ -9,7 +9,7 @@
 #include "pdf/fonts/PDFFontRegistrators.h"
 #include "pdf/fonts/PDFType1FontFileCreator.h"
 #include "pdf/fonts/Type1FontEncryption.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "platform/PDFFontRegistry.h"
 
 #include <gtest/gtest.h>

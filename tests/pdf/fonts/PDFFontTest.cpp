@@ -451,9 +451,11 @@ TEST(FontType3, MatrixAndProcedures)
     EXPECT_DOUBLE_EQ(type3->GetWidthFactor(), 0.002);
     EXPECT_DOUBLE_EQ(type3->GetHeightFactor(), 0.004);
     EXPECT_EQ(type3->FFontBBox, (TRectF{-5, 20, 10, -30}));
-    ASSERT_TRUE(type3->GetCharProc("square"));
-    EXPECT_EQ(type3->GetCharProc("square")->Count(), 4);
-    EXPECT_FALSE(type3->GetCharProc("notAStream"));
+    TPDFCommandListPtr square = PDFGetGlyphProcedure(*type3, "square");
+    ASSERT_TRUE(square);
+    EXPECT_EQ(square->Count(), 4);
+    EXPECT_EQ(PDFGetGlyphProcedure(*type3, "square"), square);
+    EXPECT_FALSE(PDFGetGlyphProcedure(*type3, "notAStream"));
 
     // A matrix with a name in it keeps the thousandth scale.
     TDictPtr broken = SimpleFont("Type3", nullptr);

@@ -1,4 +1,4 @@
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/fonts/Type1FontClassicProgram.h"
 #include "pdf/fonts/Type1FontEncryption.h"
 #include "pdf/fonts/Type1FontFileData.h"

@@ -1,6 +1,6 @@
 #include "PDFGraphicsDevice.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFPage.h"
 
 #include <cmath>

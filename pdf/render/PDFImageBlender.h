@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pdf/base/PDFGeometry.h"
-#include "pdf/base/PDFTransformationMatrix.h"
+#include "pdf/common/PDFGeometry.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 #include "platform/PDFCanvas.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "PDFRenderingInterpreter.h"
 
+#include "pdf/content/PDFCommandStreamParser.h"
+
 #include "pdf/fonts/PDFCompositeFonts.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
@@ -307,7 +309,7 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
     try {
         TPDFTransformationMatrix current = initial;
         for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
-            if (TPDFCommandList* procedure = font->GetCharProc(font->GetGlyphName(stringData.Glyphs[i]))) {
+            if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
                 const size_t depth = static_cast<size_t>(GetStateStackDepth());
                 SaveState();
                 FGraphicsState->FTransformMatrix = current;

@@ -1,6 +1,6 @@
 #include "PDFImageBlender.h"
 
-#include "PDFGraphicsState.h"
+#include "pdf/content/PDFGraphicsState.h"
 
 #include <cmath>
 #include <utility>

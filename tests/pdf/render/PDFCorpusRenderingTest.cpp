@@ -1,4 +1,4 @@
-#include "pdf/content/PDFGraphicsDevice.h"
+#include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"

@@ -2,7 +2,7 @@
 
 #include "PDFPostScriptInterpreter.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 

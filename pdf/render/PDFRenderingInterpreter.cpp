@@ -1,6 +1,6 @@
 #include "PDFRenderingInterpreter.h"
 
-#include "PDFSpecialColorSpaces.h"
+#include "pdf/content/PDFSpecialColorSpaces.h"
 #include "pdf/document/PDFPage.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "pdf/content/PDFPostScriptFileParser.h"
-#include "pdf/content/PDFPostScriptInterpreter.h"
+#include "pdf/postscript/PDFPostScriptFileParser.h"
+#include "pdf/postscript/PDFPostScriptInterpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PageTestFile.h"
+#include "pdf/content/PageTestFile.h"
 
-#include "pdf/base/PDFExceptions.h"
-#include "pdf/content/PDFGraphicsDevice.h"
+#include "pdf/common/PDFExceptions.h"
+#include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"

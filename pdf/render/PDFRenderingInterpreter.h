@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFCustomCommandInterpreter.h"
+#include "pdf/content/PDFCustomCommandInterpreter.h"
 #include "PDFGraphicsPath.h"
 #include "PDFImagePainter.h"
 #include "pdf/fonts/PDFFontFamilyInfos.h"

@@ -2,7 +2,7 @@
 
 #include "PDFPostScriptObjects.h"
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <functional>
 #include <map>

@@ -1,0 +1,37 @@
+#include "PDFEngine.h"
+
+#include "pdf/content/PDFColorSpace.h"
+#include "pdf/content/PDFFormXObject.h"
+#include "pdf/content/PDFGraphicsState.h"
+#include "pdf/content/PDFPredefinedFunctions.h"
+#include "pdf/document/PDFCatalog.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
+#include "pdf/document/PDFResources.h"
+#include "pdf/fonts/PDFFont.h"
+#include "pdf/fonts/PDFFontEncoding.h"
+
+#include <mutex>
+
+namespace quillan {
+
+void PDFInitializeEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PDFRegisterCatalogClasses();
+        PDFRegisterPagesClasses();
+        PDFRegisterPageClasses();
+        PDFRegisterResourcesClasses();
+
+        PDFRegisterEncodingClasses();
+        PDFRegisterFontClasses();
+
+        PDFRegisterColorSpaceClasses();
+        PDFRegisterPredefinedFunctionClasses();
+        PDFRegisterGraphicsStateClasses();
+        PDFRegisterFormXObjectClasses();
+    });
+}
+
+} // namespace quillan
