@@ -244,7 +244,13 @@ TCanvasBrush TCanvasBrush::Texture(std::shared_ptr<const TCanvasBitmap> bitmap, 
     return brush;
 }
 
-std::unique_ptr<TCanvas> TCanvas::Create(std::shared_ptr<TCanvasBitmap> target)
+TCairoCanvasFactory& TCairoCanvasFactory::Instance()
+{
+    static TCairoCanvasFactory factory;
+    return factory;
+}
+
+std::unique_ptr<TCanvas> TCairoCanvasFactory::CreateCanvas(std::shared_ptr<TCanvasBitmap> target)
 {
     return std::make_unique<TCairoCanvas>(std::move(target));
 }

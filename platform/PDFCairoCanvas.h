@@ -12,6 +12,13 @@ struct _cairo_surface;
 
 namespace quillan {
 
+// Makes cairo canvases; stateless, so one instance serves every thread.
+class TCairoCanvasFactory final : public ICanvasFactory {
+public:
+    static TCairoCanvasFactory& Instance();
+    std::unique_ptr<TCanvas> CreateCanvas(std::shared_ptr<TCanvasBitmap> target) override;
+};
+
 // The canvas on a cairo image surface that shares the bitmap's pixel memory.
 class TCairoCanvas final : public TCanvas {
 public:

@@ -286,9 +286,6 @@ class TCanvas {
 public:
     virtual ~TCanvas() = default;
 
-    // A canvas drawing on the bitmap, which it keeps alive.
-    static std::unique_ptr<TCanvas> Create(std::shared_ptr<TCanvasBitmap> target);
-
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;
 
@@ -345,6 +342,16 @@ public:
     virtual void Clear(TCanvasColor color) = 0;
     // Finishes pending drawing so that the bitmap's pixels may be read or written directly.
     virtual void Flush() = 0;
+};
+
+// Makes canvases. Whoever draws is handed one with the canvas to draw on, and makes every
+// offscreen canvas it needs (groups, masks, text layers) through it, so that drawing can go
+// to any canvas implementation, a recording one in tests included.
+class ICanvasFactory {
+public:
+    virtual ~ICanvasFactory() = default;
+    // A canvas drawing on the bitmap, which it keeps alive.
+    virtual std::unique_ptr<TCanvas> CreateCanvas(std::shared_ptr<TCanvasBitmap> target) = 0;
 };
 
 // The bitmap as a PNG file image (RGBA, straight alpha).

@@ -2,6 +2,7 @@
 
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFPage.h"
+#include "platform/PDFCairoCanvas.h"
 
 #include <cmath>
 
@@ -53,7 +54,7 @@ void TPDFGraphicsDevice::DoExport(const TPDFCommandList& commands)
 }
 
 std::shared_ptr<TCanvasBitmap> PDFRenderPage(TPDFPage& page, double dpi, TPDFViewRotation angle,
-                                             std::function<bool()> cancel)
+                                             std::function<bool()> cancel, ICanvasFactory* factory)
 {
     if (!(dpi > 0) || !std::isfinite(dpi))
         throw EPDFException("The resolution must be a positive number.");
@@ -71,12 +72,15 @@ std::shared_ptr<TCanvasBitmap> PDFRenderPage(TPDFPage& page, double dpi, TPDFVie
     const int pixelWidth = std::max(1, static_cast<int>(width));
     const int pixelHeight = std::max(1, static_cast<int>(height));
     auto bitmap = std::make_shared<TCanvasBitmap>(pixelWidth, pixelHeight);
-    std::unique_ptr<TCanvas> canvas = TCanvas::Create(bitmap);
+    if (!factory)
+        factory = &TCairoCanvasFactory::Instance();
+    std::unique_ptr<TCanvas> canvas = factory->CreateCanvas(bitmap);
     TPDFRenderParameters parameters;
     parameters.Angle = angle;
     parameters.ScaleFactor = factor.X;
     parameters.CancelCallback = std::move(cancel);
     parameters.Canvas = canvas.get();
+    parameters.CanvasFactory = factory;
     parameters.Rect = {0, 0, pixelWidth, pixelHeight};
     TPDFGraphicsDevice device;
     page.Export(device, parameters);

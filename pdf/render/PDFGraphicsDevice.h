@@ -34,9 +34,10 @@ private:
 
 class TPDFPage;
 
-// Renders one page at the resolution on white, rotated by the view rotation. A page whose
-// bitmap would exceed the canvas limits raises EPDFException instead of allocating.
+// Renders one page at the resolution on white, rotated by the view rotation, on canvases of
+// the factory (cairo's unless another is given). A page whose bitmap would exceed the canvas
+// limits raises EPDFException instead of allocating.
 std::shared_ptr<TCanvasBitmap> PDFRenderPage(TPDFPage& page, double dpi, TPDFViewRotation angle = ra0,
-                                             std::function<bool()> cancel = {});
+                                             std::function<bool()> cancel = {}, ICanvasFactory* factory = nullptr);
 
 } // namespace quillan

@@ -70,6 +70,7 @@ void TPDFRenderingInterpreter::Export(TPDFPage* page, const TPDFExportParameters
 {
     const auto* render = dynamic_cast<const TPDFRenderParameters*>(&parameters);
     FTargetCanvas = render ? render->Canvas : nullptr;
+    FCanvasFactory = render ? render->CanvasFactory : nullptr;
     FTargetRect = render ? render->Rect : TCanvasRect{};
     FPosition = render ? render->Position : TPointF{};
     TPDFCustomCommandInterpreter::Export(page, parameters);
@@ -78,9 +79,17 @@ void TPDFRenderingInterpreter::Export(TPDFPage* page, const TPDFExportParameters
 void TPDFRenderingInterpreter::Render(const TPDFCommandList& commands, const TPDFRenderParameters& parameters)
 {
     FTargetCanvas = parameters.Canvas;
+    FCanvasFactory = parameters.CanvasFactory;
     FTargetRect = parameters.Rect;
     FPosition = parameters.Position;
     TPDFCustomCommandInterpreter::Export(commands, parameters);
+}
+
+std::unique_ptr<TCanvas> TPDFRenderingInterpreter::CreateOffscreenCanvas(std::shared_ptr<TCanvasBitmap> bitmap) const
+{
+    if (!FCanvasFactory)
+        throw ECanvasException("No canvas factory was given for offscreen drawing.");
+    return FCanvasFactory->CreateCanvas(std::move(bitmap));
 }
 
 void TPDFRenderingInterpreter::InheritFrom(TPDFRenderingInterpreter& outer)

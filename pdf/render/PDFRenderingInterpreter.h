@@ -27,6 +27,9 @@ struct TPDFRenderParameters : TPDFExportParameters {
 
     // None: there is nothing to draw on and nothing is drawn.
     TCanvas* Canvas = nullptr;
+    // Makes the offscreen canvases of groups, masks and text layers; with none, what needs
+    // one is not drawn.
+    ICanvasFactory* CanvasFactory = nullptr;
     TCanvasRect Rect;
     TPointF Position;
 };
@@ -116,7 +119,12 @@ protected:
     TCanvas* FGraphics = nullptr;
     TCanvasRect FTargetRect;
     TPointF FPosition;
+    // An offscreen canvas on the bitmap from the parameters' factory; without a factory it
+    // raises ECanvasException, which the command drawing it absorbs.
+    std::unique_ptr<TCanvas> CreateOffscreenCanvas(std::shared_ptr<TCanvasBitmap> bitmap) const;
+
     TCanvas* FTargetCanvas = nullptr;
+    ICanvasFactory* FCanvasFactory = nullptr;
     // Glyph edges: off for offscreen images, which are drawn again and would blur twice.
     bool FFontQuality = true;
 

@@ -76,7 +76,7 @@ void TPDFRenderingInterpreter::BeginSemitransparentText()
     // Glyphs of one text object that overlap must not darken each other: they are drawn
     // opaque on a layer, and the layer is laid on the page with the alpha.
     FSemitransparentTextBitmap = std::make_shared<TCanvasBitmap>(FGraphics->GetWidth(), FGraphics->GetHeight());
-    FSemitransparentTextCanvas = TCanvas::Create(FSemitransparentTextBitmap);
+    FSemitransparentTextCanvas = CreateOffscreenCanvas(FSemitransparentTextBitmap);
     FSemitransparentTextCanvas->SetSmoothing(FGraphics->GetSmoothing());
     FSemitransparentTextCanvas->SetClip(FClipRegion);
     FPrevGraphics = FGraphics;

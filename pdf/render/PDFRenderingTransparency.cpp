@@ -96,12 +96,13 @@ std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFF
     if (width <= 0 || height <= 0 || int64_t(width) * height > CanvasMaxBitmapPixels)
         return nullptr;
     auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
-    std::unique_ptr<TCanvas> canvas = TCanvas::Create(bitmap);
+    std::unique_ptr<TCanvas> canvas = CreateOffscreenCanvas(bitmap);
     TPDFRenderParameters parameters;
     parameters.FDocumentState = FParameters.FDocumentState;
     parameters.ScaleFactor = 1;
     parameters.Bounds = {0, static_cast<float>(height), static_cast<float>(width), 0};
     parameters.Canvas = canvas.get();
+    parameters.CanvasFactory = FCanvasFactory;
     parameters.Rect = {0, 0, width, height};
     TPDFGraphicsDevice device;
     device.FFontQuality = false;
@@ -157,7 +158,7 @@ void TPDFRenderingInterpreter::PerformRendering(const TCanvasRectF& bounds, cons
     if (rect.Width <= 0 || rect.Height <= 0)
         return;
     auto bitmap = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
-    std::unique_ptr<TCanvas> offscreen = TCanvas::Create(bitmap);
+    std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
     offscreen->SetSmoothing(FGraphics->GetSmoothing());
     offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
     TCanvas* page = FGraphics;
@@ -267,7 +268,7 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
             {TCanvasPointF{0, 0}, TCanvasPointF{double(bitmap->GetWidth()), 0}, TCanvasPointF{0, double(bitmap->GetHeight())}});
         if (matrix) {
             auto backdrop = std::make_shared<TCanvasBitmap>(bitmap->GetWidth(), bitmap->GetHeight());
-            std::unique_ptr<TCanvas> backdropCanvas = TCanvas::Create(backdrop);
+            std::unique_ptr<TCanvas> backdropCanvas = CreateOffscreenCanvas(backdrop);
             std::shared_ptr<TCanvasBitmap> page = FGraphics->CopyPixels({0, 0, FGraphics->GetWidth(), FGraphics->GetHeight()});
             backdropCanvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
             backdropCanvas->SetWorldTransform(*matrix);

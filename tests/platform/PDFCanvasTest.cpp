@@ -1,3 +1,4 @@
+#include "platform/PDFCairoCanvas.h"
 #include "platform/PDFCanvas.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(CanvasFill, FillRulesDifferInsideTheOverlap)
     } cases[] = {{TCanvasFillRule::Winding, Red}, {TCanvasFillRule::Alternate, Transparent}};
     for (const auto& c : cases) {
         auto bitmap = NewBitmap(40, 40);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->SetSmoothing(false);
         canvas->FillPath(Star(c.Rule), TCanvasBrush::Solid(Red));
         ExpectPixels(*bitmap, {{20, 20, c.Centre}, {19, 8, Red}, {1, 1, Transparent}, {38, 38, Transparent}});
@@ -96,7 +97,7 @@ TEST(CanvasFill, SmoothingControlsPartialCoverage)
 {
     for (bool smoothing : {true, false}) {
         auto bitmap = NewBitmap(20, 20);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->SetSmoothing(smoothing);
         EXPECT_EQ(canvas->GetSmoothing(), smoothing);
         TCanvasPath triangle;
@@ -148,7 +149,7 @@ TEST(CanvasStroke, WidthCapsAndDashes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto bitmap = NewBitmap(40, 10);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->SetSmoothing(false);
         canvas->DrawLine({c.FromX, 5}, {c.ToX, 5}, c.Pen);
         for (auto [x, y] : c.On)
@@ -171,7 +172,7 @@ TEST(CanvasStroke, JoinsShapeTheCorner)
                  {TCanvasLineJoin::Round, Transparent, Red}};
     for (const auto& c : cases) {
         auto bitmap = NewBitmap(40, 40);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->SetSmoothing(false);
         TCanvasPen pen;
         pen.Brush = TCanvasBrush::Solid(Red);
@@ -189,7 +190,7 @@ TEST(CanvasStroke, JoinsShapeTheCorner)
 TEST(CanvasClip, RegionsIntersectInDevicePixels)
 {
     auto bitmap = NewBitmap(20, 20);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
     EXPECT_TRUE(canvas->GetClip().IsInfinite());
     EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{0, 0, 20, 20}));
@@ -215,7 +216,7 @@ TEST(CanvasClip, RegionsIntersectInDevicePixels)
 TEST(CanvasClip, PathRegionFollowsItsFillRule)
 {
     auto bitmap = NewBitmap(40, 40);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
     canvas->SetClip(TCanvasRegion::FromPath(Star(TCanvasFillRule::Alternate)));
     canvas->Clear(Green);
@@ -225,7 +226,7 @@ TEST(CanvasClip, PathRegionFollowsItsFillRule)
 TEST(CanvasClip, DisjointRegionsClipEverything)
 {
     auto bitmap = NewBitmap(20, 20);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     TCanvasRegion region = TCanvasRegion::FromRect({0, 0, 5, 5});
     region.Intersect(TCanvasRegion::FromRect({10, 10, 5, 5}));
     canvas->SetClip(region);
@@ -247,7 +248,7 @@ TEST(CanvasClip, NestedClipsStayBounded)
     EXPECT_EQ(paths.GetPaths().size(), TCanvasRegion::MaxPaths);
 
     auto bitmap = NewBitmap(20, 20);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     rectangles.Intersect(TCanvasRegion::FromRect({0, 0, 30, 10}));
     canvas->SetClip(rectangles);
     canvas->Clear(Red);
@@ -257,7 +258,7 @@ TEST(CanvasClip, NestedClipsStayBounded)
 TEST(CanvasClip, PaintingIsRestrictedToTheTarget)
 {
     auto bitmap = NewBitmap(20, 20);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->BeginPaint({0, 0, 10, 20});
     EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{0, 0, 10, 20}));
     canvas->SetClip(TCanvasRegion::FromRect({5, 0, 20, 20}));
@@ -286,7 +287,7 @@ TEST(CanvasImage, NearestNeighbourIntoParallelograms)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         auto bitmap = NewBitmap(20, 20);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
         canvas->SetWorldTransform(c.World);
         canvas->DrawImage(*image, c.Destination);
@@ -299,7 +300,7 @@ TEST(CanvasImage, NearestNeighbourIntoParallelograms)
 TEST(CanvasImage, DrawnAtAnIntegerPosition)
 {
     auto bitmap = NewBitmap(10, 10);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->DrawImage(*Quadrants(), 3, 4);
     ExpectPixels(*bitmap, {{3, 4, Red}, {4, 4, Green}, {3, 5, Blue}, {4, 5, White}, {2, 4, Transparent},
                            {5, 5, Transparent}, {3, 3, Transparent}});
@@ -316,7 +317,7 @@ TEST(CanvasImage, AlphaFactorScalesCoverage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Alpha);
         auto bitmap = NewBitmap(10, 10);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->DrawImage(*red, {{{0, 0}, {10, 0}, {0, 10}}}, c.Alpha);
         TCanvasColor pixel = bitmap->GetPixel(5, 5);
         EXPECT_NEAR(pixel.A, c.ExpectedAlpha, 1);
@@ -336,7 +337,7 @@ TEST(CanvasImage, FlatOrUnplaceableDestinationsDrawNothing)
     };
     for (const auto& destination : destinations) {
         auto bitmap = NewBitmap(10, 10);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->DrawImage(*Quadrants(), destination);
         ExpectPixels(*bitmap, {{0, 0, Transparent}, {5, 5, Transparent}});
         canvas->Clear(Blue);
@@ -359,7 +360,7 @@ TEST(CanvasBrush, TextureRepeatsUnderItsTransform)
     auto texture = std::shared_ptr<const TCanvasBitmap>(Quadrants());
     for (const auto& c : cases) {
         auto bitmap = NewBitmap(8, 8);
-        auto canvas = TCanvas::Create(bitmap);
+        auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
         canvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
         canvas->FillPath(Rectangle(0, 0, 8, 8), TCanvasBrush::Texture(texture, c.Transform));
         ExpectPixels(*bitmap, c.Probes);
@@ -370,7 +371,7 @@ TEST(CanvasBrush, TexturePensAndDegenerateTextures)
 {
     auto texture = std::shared_ptr<const TCanvasBitmap>(Quadrants());
     auto bitmap = NewBitmap(8, 8);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
     canvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
     TCanvasPen pen;
@@ -387,7 +388,7 @@ TEST(CanvasBrush, TexturePensAndDegenerateTextures)
 TEST(CanvasTransform, SetTranslateMultiplyReset)
 {
     auto bitmap = NewBitmap(20, 20);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
     EXPECT_EQ(canvas->GetWorldTransform(), TCanvasMatrix());
     canvas->TranslateWorldTransform(5, 5);
@@ -415,7 +416,7 @@ TEST(CanvasTransform, SetTranslateMultiplyReset)
 TEST(CanvasPath, FiguresWithCoordinatesThatAreNotNumbersAreLeftOut)
 {
     auto bitmap = NewBitmap(10, 10);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
     TCanvasPath path;
     path.StartFigure({NaN, 0});
@@ -449,7 +450,7 @@ TEST(CanvasBitmap, PixelsArePremultipliedInMemory)
 {
     auto bitmap = NewBitmap(2, 1);
     bitmap->SetPixel(0, 0, {128, 255, 0, 64});
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetClip(TCanvasRegion::FromRect({1, 0, 1, 1}));
     canvas->Clear({255, 10, 20, 30});
     canvas->Flush();
@@ -476,13 +477,13 @@ TEST(CanvasBitmap, AbsurdSizesRaise)
                                          {16384, 16385},   {-100000, -100000}};
     for (auto [width, height] : sizes)
         EXPECT_THROW((TCanvasBitmap{width, height}), ECanvasException) << width << " x " << height;
-    EXPECT_THROW(TCanvas::Create(nullptr), ECanvasException);
+    EXPECT_THROW(TCairoCanvasFactory::Instance().CreateCanvas(nullptr), ECanvasException);
 }
 
 TEST(CanvasBitmap, CopyPixelsReadsBackTheDevice)
 {
     auto bitmap = NewBitmap(10, 10);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->DrawImage(*Quadrants(), 0, 0);
     auto copy = canvas->CopyPixels({-1, -1, 3, 3});
     ASSERT_EQ(copy->GetWidth(), 3);

@@ -1,3 +1,4 @@
+#include "platform/PDFCairoCanvas.h"
 #include "platform/PDFCanvas.h"
 #include "platform/PDFFontEngine.h"
 
@@ -109,7 +110,7 @@ std::shared_ptr<TCanvasBitmap> Draw(const TCanvasGlyphRun& run, int width, int h
                                     const std::function<void(TCanvas&)>& prepare = {})
 {
     auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     if (prepare)
         prepare(*canvas);
     canvas->DrawGlyphRun(run);
@@ -474,7 +475,7 @@ TEST(CanvasFontEngine, BadDataAndBadRunsFailCleanly)
     EXPECT_FALSE(registry.RegisterFontFiles(FreshName(), "/usr/share/fonts", ""));
 
     auto bitmap = std::make_shared<TCanvasBitmap>(100, 60);
-    auto canvas = TCanvas::Create(bitmap);
+    auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     auto font = MakeFont({.FaceName = "DejaVu Sans", .Height = 30});
     EXPECT_THROW(MakeFont({.FaceName = "DejaVu Sans", .Height = 0}), ECanvasException);
     EXPECT_THROW(canvas->DrawGlyphRun(TextRun(nullptr, "H", {}, 5, 40)), ECanvasException);

@@ -1,6 +1,8 @@
 #include "pdf/content/PageTestFile.h"
+#include "pdf/render/RecordingCanvas.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "platform/PDFCairoCanvas.h"
 #include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -228,6 +231,24 @@ TEST(RenderingInterpreter, MultiplyGroupDarkensTheBackdrop)
     EXPECT_EQ(page.At(150, 100), (TCanvasColor{255, 255, 0, 0}));
 }
 
+TEST(RenderingInterpreter, OffscreenGroupsAreDrawnOnCanvasesOfTheGivenFactory)
+{
+    TTestPage layout("1 0 0 rg 0 0 200 200 re f /B gs /G Do");
+    layout.Resources = "<</ExtGState <</B <</BM /Multiply>>>> /XObject <</G 11 0 R>>>>";
+    layout.Streams = {{11, "<</Subtype /Form /BBox [0 0 100 200] /Group <</S /Transparency>>>>",
+                       "0 0 1 rg 0 0 100 200 re f"}};
+    TPDFDocument document;
+    document.Load(MakeFile(layout));
+    test::TRecordingCanvasFactory factory;
+    PDFRenderPage(*document.GetPages()->GetPage(0), 72, ra0, {}, &factory);
+    ASSERT_GE(factory.CanvasCount(), 2u) << "the page and the group's offscreen canvas";
+    const std::vector<std::string>& page = factory.Log(0);
+    EXPECT_EQ(std::count(page.begin(), page.end(), "FillPath"), 1) << "the red rectangle only";
+    EXPECT_EQ(std::count(page.begin(), page.end(), "DrawImage"), 1) << "the group laid on the page";
+    const std::vector<std::string>& group = factory.Log(1);
+    EXPECT_EQ(std::count(group.begin(), group.end(), "FillPath"), 1) << "the blue rectangle";
+}
+
 TEST(RenderingInterpreter, GroupBoxesAreTrimmedToThePage)
 {
     // A box of two million points a side would need an image of terapixels untrimmed.
@@ -274,9 +295,10 @@ TEST(RenderingInterpreter, ImagesFillTheirUnitSquareWithTheFirstRowOnTop)
     TPDFDocument document;
     document.Load(MakeFile(TTestPage("q 100 0 0 50 20 30 cm BI /W 2 /H 2 /CS /RGB /BPC 8 ID 012345678901 EI Q")));
     auto bitmap = std::make_shared<TCanvasBitmap>(200, 200);
-    std::unique_ptr<TCanvas> canvas = TCanvas::Create(bitmap);
+    std::unique_ptr<TCanvas> canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     TPDFRenderParameters parameters;
     parameters.Canvas = canvas.get();
+    parameters.CanvasFactory = &TCairoCanvasFactory::Instance();
     parameters.Rect = {0, 0, 200, 200};
     TTestImageDevice device;
     document.GetPages()->GetPage(0)->Export(device, parameters);
