@@ -1,15 +1,14 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 
 // A drawing operation that the canvas could not carry out: an unusable size or transform, or
 // a failure reported by the graphics library. The interpreter absorbs it per command.
-class ECanvasException : public std::runtime_error {
+class ECanvasException : public EPDFException {
 public:
-    using std::runtime_error::runtime_error;
+    using EPDFException::EPDFException;
 };
 
 } // namespace quillan

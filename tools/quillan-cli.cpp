@@ -1,6 +1,7 @@
 // quillan-cli: the engine without a window, for scripting, testing and measuring.
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFFile.h"
 #include "pdf/base/PDFStructureCheck.h"
 #include "pdf/render/PDFEngine.h"
@@ -31,9 +32,10 @@ constexpr int ExitNoSuchPage = 4;
 const char* const Usage =
     "usage: quillan-cli info FILE [--password PW]   document and page facts\n"
     "       quillan-cli check FILE                  read every object and stream and report what was found\n"
-    "       quillan-cli render FILE [--page N] [--dpi D] [--password PW] -o OUT.png\n"
+    "       quillan-cli render FILE [--page N] [--dpi D] [--password PW] [--warnings] -o OUT.png\n"
     "                                               draw one page (1-based, default 1) at D dots per inch\n"
-    "                                               (default 72) on white into a PNG file\n";
+    "                                               (default 72) on white into a PNG file; --warnings lists\n"
+    "                                               the errors absorbed while drawing on standard error\n";
 
 struct TArguments {
     std::string Command;
@@ -42,6 +44,7 @@ struct TArguments {
     int Page = 1;
     double Dpi = 72;
     std::string Output;
+    bool Warnings = false;
 };
 
 // A positive number (a whole one when whole is set) written alone, or none.
@@ -80,6 +83,8 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
             if (!dpi || *dpi > 100000)
                 return std::nullopt;
             parsed.Dpi = *dpi;
+        } else if (args[i] == "--warnings" && render) {
+            parsed.Warnings = true;
         } else if (args[i] == "-o" && hasValue && render) {
             parsed.Output = args[++i];
         } else {
@@ -166,6 +171,22 @@ int RunInfo(const TArguments& args)
     return 0;
 }
 
+// One line per distinct absorbed error, with how often it occurred when more than once.
+void PrintWarnings(const TPDFWarningLog& log)
+{
+    for (const TPDFWarning& warning : log.GetWarnings()) {
+        std::cerr << "warning: " << warning.Kind << ": " << warning.Message;
+        if (warning.Count > 1)
+            std::cerr << " (" << warning.Count << " times)";
+        std::cerr << "\n";
+    }
+    long long listed = 0;
+    for (const TPDFWarning& warning : log.GetWarnings())
+        listed += warning.Count;
+    if (log.GetTotalCount() > listed)
+        std::cerr << "warning: " << log.GetTotalCount() - listed << " more of other kinds\n";
+}
+
 int RunRender(const TArguments& args)
 {
     TPDFDocument document;
@@ -176,7 +197,9 @@ int RunRender(const TArguments& args)
         std::cerr << "The document has no page " << args.Page << " (it has " << count << ").\n";
         return ExitNoSuchPage;
     }
+    TPDFWarningLog warnings;
     try {
+        TPDFWarningScope scope(&warnings);
         TPDFPage* page = document.GetPages()->GetPage(args.Page - 1);
         std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(*page, args.Dpi);
         SaveCanvasBitmapPNG(*bitmap, args.Output);
@@ -184,6 +207,8 @@ int RunRender(const TArguments& args)
         std::cerr << error.what() << "\n";
         return ExitCannotOpen;
     }
+    if (args.Warnings)
+        PrintWarnings(warnings);
     return 0;
 }
 

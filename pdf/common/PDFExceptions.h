@@ -8,7 +8,8 @@ namespace quillan {
 inline constexpr const char* SPDFFormatNotRecognized = "The document format is not recognized as valid PDF.";
 inline constexpr const char* SPDFIncorrectPassword = "The password you supplied is not correct.";
 
-// The general PDF error.
+// The general PDF error, and the root of every error the engine raises: code that absorbs
+// errors to go on drawing catches this one class.
 class EPDFException : public std::runtime_error {
 public:
     explicit EPDFException(const std::string& message = SPDFFormatNotRecognized) : std::runtime_error(message) {}
@@ -28,15 +29,15 @@ public:
 
 // A value that cannot be converted to the kind asked for (a name read as a number, an
 // object of the wrong kind where a cast is required).
-class EPDFConvertError : public std::runtime_error {
+class EPDFConvertError : public EPDFException {
 public:
-    using std::runtime_error::runtime_error;
+    using EPDFException::EPDFException;
 };
 
 // An index outside a list.
-class EPDFIndexError : public std::out_of_range {
+class EPDFIndexError : public EPDFException {
 public:
-    using std::out_of_range::out_of_range;
+    using EPDFException::EPDFException;
 };
 
 } // namespace quillan

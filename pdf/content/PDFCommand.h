@@ -2,6 +2,7 @@
 
 #include "PDFCommandInterpreter.h"
 #include "pdf/base/PDFBase.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFParsedContent.h"
 
 #include <deque>
@@ -167,9 +168,8 @@ auto PDFLookupResource(TLookup&& lookup) -> decltype(lookup())
 {
     try {
         return lookup();
-    } catch (const EPDFException&) {
-    } catch (const EPDFConvertError&) {
-    } catch (const EPDFIndexError&) {
+    } catch (const EPDFException& error) {
+        PDFWarn("resource", error);
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "PDFCommandStreamParser.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "PDFColorSpace.h"
 #include "PDFCommandsText.h"
@@ -138,7 +139,8 @@ void TPDFCommandStreamParser::Read(std::string_view data, TPDFCommandList& comma
     FOperands.Clear();
     try {
         ReadCommands({}, commands);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("content", error);
         // Malformed content: what was read before the fault stays and is drawn.
     }
     FOperands.Clear();

@@ -1,5 +1,7 @@
 #include "PDFCustomCommandInterpreter.h"
 
+#include "pdf/common/PDFScopeGuard.h"
+
 #include "PDFCommandStreamParser.h"
 
 #include "PDFDocumentImage.h"
@@ -56,6 +58,7 @@ TPDFCustomCommandInterpreter::~TPDFCustomCommandInterpreter() = default;
 
 void TPDFCustomCommandInterpreter::Export(TPDFPage* page, const TPDFExportParameters& parameters)
 {
+    TPDFWarningScope warnings(parameters.Warnings);
     if (page)
         page->LockAndExecute([&] { ExportAndPack(page, parameters); }, false);
 }
@@ -95,16 +98,13 @@ void TPDFCustomCommandInterpreter::Export(const TPDFCommandList& commands, const
     FSkippedSaves = 0;
     FTilingTransformMatrixStack.clear();
     FFormCommands.clear();
-    try {
-        BeforeExport();
-        DoExport(commands);
-    } catch (...) {
+    TPDFWarningScope warnings(parameters.Warnings);
+    TPDFScopeGuard finish([this] {
         FFormCommands.clear();
         AfterExport();
-        throw;
-    }
-    FFormCommands.clear();
-    AfterExport();
+    });
+    BeforeExport();
+    DoExport(commands);
 }
 
 void TPDFCustomCommandInterpreter::DoExport(const TPDFCommandList& commands)
@@ -214,12 +214,6 @@ TSizeF TPDFCustomCommandInterpreter::TransformSize(const TPDFTransformationMatri
 // ---------------------------------------------------------------------------------------
 // Command execution
 
-bool TPDFCustomCommandInterpreter::IsAbsorbedError(const std::exception& error) const
-{
-    return dynamic_cast<const EPDFException*>(&error) || dynamic_cast<const EPDFConvertError*>(&error) ||
-           dynamic_cast<const EPDFIndexError*>(&error);
-}
-
 void TPDFCustomCommandInterpreter::ExecuteCommand(const TPDFCommandList& commands)
 {
     for (const TPDFCommandPtr& command : commands) {
@@ -227,9 +221,9 @@ void TPDFCustomCommandInterpreter::ExecuteCommand(const TPDFCommandList& command
             return;
         try {
             command->Execute(*this);
-        } catch (const std::exception& error) {
-            if (!IsAbsorbedError(error))
-                throw;
+        } catch (const EPDFException& error) {
+            // One broken operator must not cost the rest of the page.
+            PDFWarn(std::string("operator ") + std::string(command->GetName()), error);
         }
     }
 }
@@ -585,19 +579,14 @@ void TPDFCustomCommandInterpreter::DrawFormContent(TPDFFormXObject* form, TPDFRe
         RestoreState();
         FFormStack.pop_back();
     };
-    try {
-        if (form->GetHasBBox()) {
-            const TRectF& box = form->GetBBox();
-            AppendRectangle(box.Left, box.Bottom, box.Right - box.Left, box.Top - box.Bottom);
-            Clip(true);
-            RecreatePaths();
-        }
-        ExecuteCommand(*commands);
-    } catch (...) {
-        leave();
-        throw;
+    TPDFScopeGuard guard(leave);
+    if (form->GetHasBBox()) {
+        const TRectF& box = form->GetBBox();
+        AppendRectangle(box.Left, box.Bottom, box.Right - box.Left, box.Top - box.Bottom);
+        Clip(true);
+        RecreatePaths();
     }
-    leave();
+    ExecuteCommand(*commands);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -650,15 +639,10 @@ void TPDFCustomCommandInterpreter::ExportAnnotation()
             while (FGraphicsStateStack.size() > depth && FGraphicsStateStack.size() > FGraphicsStateStackLock)
                 RestoreState();
         };
-        try {
-            InitializeTransformMatrix();
-            ModifyTransformationMatrix(CalculateAnnotationMatrix(*form, annotation->GetRect()));
-            DrawForm(form.Get(), form->GetResources().Get());
-        } catch (...) {
-            restore();
-            throw;
-        }
-        restore();
+        TPDFScopeGuard guard(restore);
+        InitializeTransformMatrix();
+        ModifyTransformationMatrix(CalculateAnnotationMatrix(*form, annotation->GetRect()));
+        DrawForm(form.Get(), form->GetResources().Get());
     }
 }
 

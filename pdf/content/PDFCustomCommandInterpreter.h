@@ -4,6 +4,7 @@
 #include "PDFCommandInterpreter.h"
 #include "PDFFormXObject.h"
 #include "PDFGraphicsState.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFViewRotation.h"
 #include "pdf/fonts/PDFFontEncoding.h"
 
@@ -51,6 +52,9 @@ struct TPDFExportParameters {
     std::function<bool()> CancelCallback;
     // Device pixels per user-space unit.
     float ScaleFactor = 1;
+    // Receives the errors absorbed while the page is read and drawn; none keeps whatever log
+    // the calling thread already has.
+    TPDFWarningLog* Warnings = nullptr;
 };
 
 // A size in whole device pixels.
@@ -197,7 +201,6 @@ protected:
     virtual void ExportAnnotation();
     // Whether an error raised by one command is a content error that only ends that
     // command. A subclass adds the errors of its canvas.
-    virtual bool IsAbsorbedError(const std::exception& error) const;
 
     // Asks the cancel callback; once it says stop, every later test says stop too.
     bool IsCancelled();

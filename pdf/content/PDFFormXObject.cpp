@@ -2,6 +2,7 @@
 
 #include "PDFCommandStreamParser.h"
 #include "pdf/base/PDFDocumentRepository.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/document/PDFDeferredObject.h"
 
@@ -37,9 +38,9 @@ void TPDFTransparencyGroup::ReadProperties(TPDFReaderDictionary* dictionary)
             repository = FRepository;
         try {
             FColorSpace = TPDFCustomColorSpace::Parse(repository, value.Get(), nullptr);
-        } catch (const EPDFException&) {
+        } catch (const EPDFException& error) {
             // A damaged group colour space composes in the page's space.
-        } catch (const EPDFIndexError&) {
+            PDFWarn("group colour space", error);
         }
     }
     FIsolated = dictionary->GetBoolean("I", false);

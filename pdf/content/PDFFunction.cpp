@@ -1,4 +1,5 @@
 #include "PDFFunction.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "PDFExponentialFunction.h"
 #include "PDFPostScriptFunction.h"
@@ -167,7 +168,8 @@ TPDFCustomFunctionPtr TPDFCustomFunction::Parse(TPDFDocumentRepository* reposito
     TPDFCustomFunctionPtr function;
     try {
         function = DoParse(state, object);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("function", error);
         // A damaged function is no function: the caller falls back as for a missing one.
         function = nullptr;
     }

@@ -1,4 +1,5 @@
 #include "PDFCompositeFonts.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "CompactFontProgram.h"
 #include "CompactFontWriter.h"
@@ -129,7 +130,8 @@ void TPDFCompositeFont::ReadGlyphMap()
     std::string data;
     try {
         data = stream->GetUncompressedData();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         return;
     }
     // An odd length is not a table of 16-bit entries; past 65536 entries no CID can reach.
@@ -164,7 +166,8 @@ void TPDFCompositeFont::UpdateCharset()
     TType1FontCompactFontProgramPtr program;
     try {
         program = TType1FontCompactFontProgram::Parse(FCompactFontFileData);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         program = nullptr;
     }
     if (!program)
@@ -178,7 +181,8 @@ void TPDFCompositeFont::UpdateCharset()
         const TPDFFontProgramOwner owner = GetFontProgramOwner();
         if (program->Validate(&owner))
             FActualCompactFontFileData = TPDFCompactFontFormatTopDictIndexWriter::Write(*program);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         FActualCompactFontFileData.clear();
     }
 }
@@ -238,7 +242,8 @@ void TPDFCIDType2Font::PatchFontFileData(std::string_view data)
     // A program that cannot be patched leaves the font to a substitute.
     try {
         FPatchedFontFileData = TFontFileHelper::GetFontFileInfo(*this, data).Data;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         FPatchedFontFileData.clear();
     }
 }

@@ -3,6 +3,7 @@
 #include "PDFFontDataStorage.h"
 #include "Type1FontProgram.h"
 #include "pdf/base/PDFDocumentRepository.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDeferredObject.h"
 #include "pdf/document/PDFResources.h"
@@ -159,9 +160,11 @@ TPDFCustomFontPtr TPDFCustomFont::Parse(TPDFObject* owner, TPDFReaderDictionary*
         reading.Storage->BeginReading(number);
     try {
         font->Read(dictionary);
-    } catch (const EPDFConvertError&) {
+    } catch (const EPDFConvertError& error) {
+        PDFWarn("font", error);
         font->FIsReadable = false;
-    } catch (const EPDFIndexError&) {
+    } catch (const EPDFIndexError& error) {
+        PDFWarn("font", error);
         font->FIsReadable = false;
     }
     if (!font->GetIsReadable())
@@ -227,7 +230,8 @@ void TPDFCustomFont::ReadToUnicode()
     if (TPDFPtr<TPDFStream> stream = ResolveStream(value)) {
         try {
             FToUnicodeData = stream->GetUncompressedData();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            PDFWarn("font", error);
             FToUnicodeData.clear();
         }
     }
@@ -296,7 +300,8 @@ bool TPDFCustomFont::ReadStreamData(TPDFDictionary* dictionary, std::string_view
     // A stream that cannot be decoded leaves the font without that program, not unreadable.
     try {
         data = stream->GetUncompressedData();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         data.clear();
         return false;
     }

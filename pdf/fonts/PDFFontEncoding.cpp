@@ -1,4 +1,5 @@
 #include "PDFFontEncoding.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "PDFFontDescriptor.h"
 #include "pdf/common/PDFExceptions.h"
@@ -215,7 +216,8 @@ void TPDFCustomCompositeFontEncoding::ReadStream(TPDFStream* stream, TPDFCustomR
     // be decoded simply leaves nothing to read.
     try {
         FCMapData = stream->GetUncompressedData();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("CMap", error);
         FCMapData.clear();
     }
 }

@@ -1,4 +1,5 @@
 #include "PDFFontRegistrators.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "FontFileHelper.h"
 #include "PDFFont.h"
@@ -116,7 +117,8 @@ TPDFFontRegistrationData TPDFFontCustomRegistrator::Register()
     // A program the platform cannot take is drawn with a substitute: no error.
     try {
         name = PerformRegister();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         name.clear();
     }
     if (name.empty())

@@ -1,4 +1,5 @@
 #include "PDFSimpleFonts.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
 
@@ -73,7 +74,8 @@ void TPDFSimpleFont::UpdateType1FontProgramProperties() const
                     found = true;
                 }
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            PDFWarn("font", error);
             *mapping = TType1FontGlyphMapping();
             FSIDToGIDMapping.clear();
             FHasCompactCharset = false;
@@ -347,7 +349,8 @@ void TPDFTrueTypeFont::PatchFontFileData(std::string_view data)
     TFontFileInfo info;
     try {
         info = TFontFileHelper::GetFontFileInfo(*this, data);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
         info = {};
     }
     FPatchedFontFileData = std::move(info.Data);

@@ -1,5 +1,7 @@
 #include "PDFRenderingInterpreter.h"
 
+#include "pdf/common/PDFScopeGuard.h"
+
 #include "pdf/content/PDFSpecialColorSpaces.h"
 #include "pdf/document/PDFPage.h"
 
@@ -147,11 +149,6 @@ void TPDFRenderingInterpreter::Finalize()
     FRegionStack.clear();
 }
 
-bool TPDFRenderingInterpreter::IsAbsorbedError(const std::exception& error) const
-{
-    return dynamic_cast<const ECanvasException*>(&error) || TPDFCustomCommandInterpreter::IsAbsorbedError(error);
-}
-
 // ---------------------------------------------------------------------------------------
 // Path construction: points stay in user space until a painting operator.
 
@@ -246,13 +243,8 @@ void TPDFRenderingInterpreter::FillPaths(bool nonzero)
     const bool smoothing = FGraphics->GetSmoothing();
     if (crisp)
         FGraphics->SetSmoothing(false);
-    try {
-        PerformRendering(PDFGetPathBounds(path), [&] { FGraphics->FillPath(path, *FNonStrokingBrush); });
-    } catch (...) {
-        FGraphics->SetSmoothing(smoothing);
-        throw;
-    }
-    FGraphics->SetSmoothing(smoothing);
+    TPDFScopeGuard restore([&] { FGraphics->SetSmoothing(smoothing); });
+    PerformRendering(PDFGetPathBounds(path), [&] { FGraphics->FillPath(path, *FNonStrokingBrush); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -268,15 +260,10 @@ void TPDFRenderingInterpreter::StrokePaths()
                        std::all_of(FPaths.begin(), FPaths.end(), [](const auto& p) { return p->IsFlat(false); });
     if (crisp)
         FGraphics->SetSmoothing(false);
-    try {
-        for (const auto& subpath : FPaths)
-            if (!subpath->FSegments.empty())
-                StrokeSubpath(*subpath, builder, smoothing);
-    } catch (...) {
-        FGraphics->SetSmoothing(smoothing);
-        throw;
-    }
-    FGraphics->SetSmoothing(smoothing);
+    TPDFScopeGuard restore([&] { FGraphics->SetSmoothing(smoothing); });
+    for (const auto& subpath : FPaths)
+        if (!subpath->FSegments.empty())
+            StrokeSubpath(*subpath, builder, smoothing);
 }
 
 void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder,

@@ -91,7 +91,6 @@ protected:
     void Initialize() override;
     void Finalize() override;
     TPointF GetBoundsOffset() override { return FPosition; }
-    bool IsAbsorbedError(const std::exception& error) const override;
     void ClipPaths(bool nonzero) override;
     void DrawString(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions) override;
 

@@ -1,5 +1,6 @@
 #include "PDFRenderingInterpreter.h"
 
+#include "pdf/common/PDFScopeGuard.h"
 #include "pdf/content/PDFCommandStreamParser.h"
 
 #include "pdf/fonts/PDFCompositeFonts.h"
@@ -306,32 +307,23 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
         current.FTextLineMatrix = savedLineMatrix;
         FGraphicsState->FTransformMatrix = savedCtm;
     };
-    try {
-        TPDFTransformationMatrix current = initial;
-        for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
-            if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
-                const size_t depth = static_cast<size_t>(GetStateStackDepth());
-                SaveState();
-                FGraphicsState->FTransformMatrix = current;
-                try {
-                    ExecuteCommand(*procedure);
-                } catch (...) {
-                    while (static_cast<size_t>(GetStateStackDepth()) > depth)
-                        RestoreState();
-                    throw;
-                }
+    TPDFScopeGuard restoreText(restore);
+    TPDFTransformationMatrix current = initial;
+    for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
+        if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
+            const size_t depth = static_cast<size_t>(GetStateStackDepth());
+            TPDFScopeGuard restoreState([&] {
                 while (static_cast<size_t>(GetStateStackDepth()) > depth)
                     RestoreState();
-            }
-            const double position = i < positions.size() ? positions[i] : 0;
-            current = TPDFTransformationMatrix::TranslateMatrix(
-                initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
+            });
+            SaveState();
+            FGraphicsState->FTransformMatrix = current;
+            ExecuteCommand(*procedure);
         }
-    } catch (...) {
-        restore();
-        throw;
+        const double position = i < positions.size() ? positions[i] : 0;
+        current = TPDFTransformationMatrix::TranslateMatrix(
+            initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
     }
-    restore();
 }
 
 } // namespace quillan

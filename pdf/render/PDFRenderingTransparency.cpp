@@ -2,6 +2,8 @@
 #include "PDFImageBlender.h"
 #include "PDFRenderingInterpreter.h"
 
+#include "pdf/common/PDFScopeGuard.h"
+
 #include "pdf/base/PDFDocumentRepository.h"
 
 #include <algorithm>
@@ -164,15 +166,13 @@ void TPDFRenderingInterpreter::PerformRendering(const TCanvasRectF& bounds, cons
     TCanvas* page = FGraphics;
     FGraphics = offscreen.get();
     FGateOffset = {rect.X, rect.Y, 0, 0};
-    try {
+    {
+        TPDFScopeGuard restore([&] {
+            FGraphics = page;
+            FGateOffset = {};
+        });
         draw();
-    } catch (...) {
-        FGraphics = page;
-        FGateOffset = {};
-        throw;
     }
-    FGraphics = page;
-    FGateOffset = {};
     offscreen->Flush();
 
     // The mask group in the offscreen image's pixels: its form space through the CTM and the

@@ -1,3 +1,4 @@
+#include "pdf/content/PageTestFile.h"
 #include "support/PDFQpdf.h"
 #include "support/PDFTestFile.h"
 
@@ -166,6 +167,24 @@ TEST_F(QuillanCli, RenderWritesThePageAsPNG)
     run = RunCli("render " + sample + " --page 3 -o '" + output + "'");
     EXPECT_EQ(run.Status, 4);
     EXPECT_NE(run.Output.find("no page 3"), std::string::npos) << run.Output;
+}
+
+TEST_F(QuillanCli, RenderWarningsListWhatWasAbsorbed)
+{
+    // A colour space that cannot be read and a marked-content operator without its tag: the
+    // page still draws, and each fault is listed with where it happened.
+    test::TTestPage layout("/CS0 cs 0 0 10 10 re f BMC",
+                           "<</ColorSpace <</CS0 [/ICCBased <</Q 1>>]>>>>");
+    const std::string damaged = Write("damaged.pdf", test::MakeFile(layout));
+    const std::string output = "'" + (FFolder / "page.png").string() + "'";
+    TRun run = RunCli("render " + damaged + " --warnings -o " + output);
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("warning: resource: "), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("warning: content: "), std::string::npos) << run.Output;
+
+    run = RunCli("render " + damaged + " -o " + output);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Output, "") << "warnings are listed only when asked for";
 }
 
 } // namespace

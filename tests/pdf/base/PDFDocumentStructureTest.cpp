@@ -32,10 +32,10 @@ std::string Outcome(F&& action)
         return action();
     } catch (const EPDFAbortException&) {
         return "abort";
-    } catch (const EPDFException& error) {
-        return "error: "s + error.what();
     } catch (const EPDFIndexError&) {
         return "index error";
+    } catch (const EPDFException& error) {
+        return "error: "s + error.what();
     }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillan {
+
+// An error that was absorbed so that drawing could go on: where it happened (an operator, a
+// font, an image, ...) and what it said, with how often the same pair occurred.
+struct TPDFWarning {
+    std::string Kind;
+    std::string Message;
+    int Count = 0;
+};
+
+// The errors absorbed while a page was drawn or read. Equal warnings are counted once; a
+// hostile page can repeat an error millions of times, so distinct ones are capped.
+class TPDFWarningLog {
+public:
+    static constexpr size_t MaxDistinct = 200;
+
+    void Add(std::string_view kind, std::string_view message);
+    const std::vector<TPDFWarning>& GetWarnings() const { return FWarnings; }
+    // Every warning counted, repeats and those past the cap included.
+    long long GetTotalCount() const { return FTotalCount; }
+    bool IsEmpty() const { return FTotalCount == 0; }
+
+private:
+    std::vector<TPDFWarning> FWarnings;
+    long long FTotalCount = 0;
+};
+
+// Makes the log the one this thread's absorbed errors go to until the scope ends; scopes nest,
+// the innermost log wins (a scope without a log keeps the one already listening). Code that absorbs an error calls PDFWarn whether or not a log listens.
+class TPDFWarningScope {
+public:
+    explicit TPDFWarningScope(TPDFWarningLog* log);
+    ~TPDFWarningScope();
+    TPDFWarningScope(const TPDFWarningScope&) = delete;
+    TPDFWarningScope& operator=(const TPDFWarningScope&) = delete;
+
+private:
+    TPDFWarningLog* FPrevious;
+};
+
+// Records an absorbed error in this thread's current log, if there is one.
+void PDFWarn(std::string_view kind, std::string_view message);
+// The same for an exception: its message, or a generic text for errors outside the engine.
+void PDFWarn(std::string_view kind, const std::exception& error);
+
+} // namespace quillan
