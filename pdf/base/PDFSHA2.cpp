@@ -55,66 +55,59 @@ void LoadBlock(const unsigned char* block, std::array<T, Count>& words)
     }
 }
 
-void CompressSHA256(std::array<uint32_t, 8>& state, const unsigned char* block)
+// The rotation and shift amounts that tell the two word sizes apart: the message schedule's
+// small sigmas (two rotations and a shift each) and the rounds' big sigmas (three rotations).
+struct TSHA2Shifts {
+    unsigned Sigma0[3];
+    unsigned Sigma1[3];
+    unsigned Sum0[3];
+    unsigned Sum1[3];
+};
+
+constexpr TSHA2Shifts SHA256Shifts = {{7, 18, 3}, {17, 19, 10}, {2, 13, 22}, {6, 11, 25}};
+constexpr TSHA2Shifts SHA512Shifts = {{1, 8, 7}, {19, 61, 6}, {28, 34, 39}, {14, 18, 41}};
+
+// One block of either function: the same schedule and rounds on 32- or 64-bit words.
+template <typename T, size_t Rounds>
+void Compress(std::array<T, 8>& state, const unsigned char* block, const std::array<T, Rounds>& constants,
+              const TSHA2Shifts& shifts)
 {
-    std::array<uint32_t, 64> w{};
+    auto sigma = [](T x, const unsigned (&n)[3]) { return RotateRight(x, n[0]) ^ RotateRight(x, n[1]) ^ (x >> n[2]); };
+    auto sum = [](T x, const unsigned (&n)[3]) {
+        return RotateRight(x, n[0]) ^ RotateRight(x, n[1]) ^ RotateRight(x, n[2]);
+    };
+    std::array<T, Rounds> w{};
     LoadBlock(block, w);
-    for (size_t t = 16; t < 64; ++t) {
-        uint32_t s0 = RotateRight(w[t - 15], 7) ^ RotateRight(w[t - 15], 18) ^ (w[t - 15] >> 3);
-        uint32_t s1 = RotateRight(w[t - 2], 17) ^ RotateRight(w[t - 2], 19) ^ (w[t - 2] >> 10);
-        w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-    }
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (size_t t = 0; t < 64; ++t) {
-        uint32_t sum1 = RotateRight(e, 6) ^ RotateRight(e, 11) ^ RotateRight(e, 25);
-        uint32_t choose = (e & f) ^ (~e & g);
-        uint32_t temp1 = h + sum1 + choose + SHA256RoundConstants[t] + w[t];
-        uint32_t sum0 = RotateRight(a, 2) ^ RotateRight(a, 13) ^ RotateRight(a, 22);
-        uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-        uint32_t temp2 = sum0 + majority;
+    for (size_t t = 16; t < Rounds; ++t)
+        w[t] = static_cast<T>(w[t - 16] + sigma(w[t - 15], shifts.Sigma0) + w[t - 7] + sigma(w[t - 2], shifts.Sigma1));
+    T a = state[0], b = state[1], c = state[2], d = state[3];
+    T e = state[4], f = state[5], g = state[6], h = state[7];
+    for (size_t t = 0; t < Rounds; ++t) {
+        const T choose = (e & f) ^ (~e & g);
+        const T temp1 = static_cast<T>(h + sum(e, shifts.Sum1) + choose + constants[t] + w[t]);
+        const T majority = (a & b) ^ (a & c) ^ (b & c);
+        const T temp2 = static_cast<T>(sum(a, shifts.Sum0) + majority);
         h = g;
         g = f;
         f = e;
-        e = d + temp1;
+        e = static_cast<T>(d + temp1);
         d = c;
         c = b;
         b = a;
-        a = temp1 + temp2;
+        a = static_cast<T>(temp1 + temp2);
     }
     state[0] += a; state[1] += b; state[2] += c; state[3] += d;
     state[4] += e; state[5] += f; state[6] += g; state[7] += h;
 }
 
+void CompressSHA256(std::array<uint32_t, 8>& state, const unsigned char* block)
+{
+    Compress(state, block, SHA256RoundConstants, SHA256Shifts);
+}
+
 void CompressSHA512(std::array<uint64_t, 8>& state, const unsigned char* block)
 {
-    std::array<uint64_t, 80> w{};
-    LoadBlock(block, w);
-    for (size_t t = 16; t < 80; ++t) {
-        uint64_t s0 = RotateRight(w[t - 15], 1) ^ RotateRight(w[t - 15], 8) ^ (w[t - 15] >> 7);
-        uint64_t s1 = RotateRight(w[t - 2], 19) ^ RotateRight(w[t - 2], 61) ^ (w[t - 2] >> 6);
-        w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-    }
-    uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
-    uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (size_t t = 0; t < 80; ++t) {
-        uint64_t sum1 = RotateRight(e, 14) ^ RotateRight(e, 18) ^ RotateRight(e, 41);
-        uint64_t choose = (e & f) ^ (~e & g);
-        uint64_t temp1 = h + sum1 + choose + SHA512RoundConstants[t] + w[t];
-        uint64_t sum0 = RotateRight(a, 28) ^ RotateRight(a, 34) ^ RotateRight(a, 39);
-        uint64_t majority = (a & b) ^ (a & c) ^ (b & c);
-        uint64_t temp2 = sum0 + majority;
-        h = g;
-        g = f;
-        f = e;
-        e = d + temp1;
-        d = c;
-        c = b;
-        b = a;
-        a = temp1 + temp2;
-    }
-    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    Compress(state, block, SHA512RoundConstants, SHA512Shifts);
 }
 
 // Runs the compression over the padded message: a 1 bit, zeros, and the message length in

@@ -1,4 +1,5 @@
 #include "PDFPostScriptOperators.h"
+#include "PDFStandardEncoding.h"
 
 #include "PDFPostScriptFileParser.h"
 
@@ -851,11 +852,27 @@ void TPDFPostScriptUserDictOperator::Execute(TPDFPostScriptInterpreter& interpre
 
 void TPDFPostScriptStandardEncodingOperator::Execute(TPDFPostScriptInterpreter& interpreter)
 {
-    const std::vector<std::string>& names = PDFPostScriptStandardEncoding();
+    // Codes the published table leaves undefined also carry the Latin-1 accents and letters
+    // found in fonts from Windows producers; the codes it defines keep their glyphs.
+    static constexpr std::pair<int, const char*> Extra[] = {
+        {144, "dotlessi"}, {145, "grave"}, {146, "acute"}, {147, "circumflex"}, {148, "tilde"}, {149, "macron"},
+        {150, "breve"}, {151, "dotaccent"}, {152, "dieresis"}, {154, "ring"}, {155, "cedilla"}, {157, "hungarumlaut"},
+        {158, "ogonek"}, {159, "caron"}, {160, "space"}, {176, "degree"}, {181, "mu"}, {190, "threequarters"},
+        {192, "Agrave"}, {201, "Eacute"}, {204, "Igrave"}, {209, "Ntilde"}, {210, "Ograve"}, {211, "Oacute"},
+        {212, "Ocircumflex"}, {213, "Otilde"}, {214, "Odieresis"}, {215, "multiply"}, {216, "Oslash"},
+        {217, "Ugrave"}, {218, "Uacute"}, {219, "Ucircumflex"}, {220, "Udieresis"}, {221, "Yacute"}, {222, "Thorn"},
+        {223, "germandbls"}, {224, "agrave"}, {226, "acircumflex"}, {228, "adieresis"}, {229, "aring"}, {230, "ae"},
+        {231, "ccedilla"}, {236, "igrave"}, {237, "iacute"}, {238, "icircumflex"}, {239, "idieresis"}, {240, "eth"},
+        {242, "ograve"}, {243, "oacute"}, {244, "ocircumflex"}, {246, "odieresis"}, {247, "divide"},
+        {252, "udieresis"}, {253, "yacute"}, {254, "thorn"}, {255, "ydieresis"}};
+    TPDFGlyphNameTable names = PDFStandardEncodingTable;
+    for (const auto& [code, name] : Extra)
+        if (!names[static_cast<size_t>(code)])
+            names[static_cast<size_t>(code)] = name;
     std::vector<TPDFBasePtr> elements;
     elements.reserve(names.size());
-    for (const std::string& name : names)
-        elements.push_back(MakePDF<TPDFName>(name));
+    for (const char* name : names)
+        elements.push_back(MakePDF<TPDFName>(name ? name : ".notdef"));
     interpreter.ChargeOperations(static_cast<int64_t>(names.size()));
     interpreter.FStack.Push(MakePDF<TPDFPostScriptArray>(std::move(elements)));
 }
@@ -871,55 +888,6 @@ void TPDFPostScriptType1FontCustomOperator::Execute(TPDFPostScriptInterpreter& i
             return;
         }
     }
-}
-
-const std::vector<std::string>& PDFPostScriptStandardEncoding()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> table(256, ".notdef");
-        const char* const ascii[] = {
-            "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quoteright", "parenleft",
-            "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash", "zero", "one", "two", "three", "four",
-            "five", "six", "seven", "eight", "nine", "colon", "semicolon", "less", "equal", "greater", "question", "at",
-            "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
-            "W", "X", "Y", "Z", "bracketleft", "backslash", "bracketright", "asciicircum", "underscore", "quoteleft",
-            "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v",
-            "w", "x", "y", "z", "braceleft", "bar", "braceright", "asciitilde"};
-        for (size_t i = 0; i < std::size(ascii); ++i)
-            table[32 + i] = ascii[i];
-        const std::pair<int, const char*> upper[] = {
-            {161, "exclamdown"}, {162, "cent"}, {163, "sterling"}, {164, "fraction"}, {165, "yen"}, {166, "florin"},
-            {167, "section"}, {168, "currency"}, {169, "quotesingle"}, {170, "quotedblleft"}, {171, "guillemotleft"},
-            {172, "guilsinglleft"}, {173, "guilsinglright"}, {174, "fi"}, {175, "fl"}, {177, "endash"}, {178, "dagger"},
-            {179, "daggerdbl"}, {180, "periodcentered"}, {182, "paragraph"}, {183, "bullet"}, {184, "quotesinglbase"},
-            {185, "quotedblbase"}, {186, "quotedblright"}, {187, "guillemotright"}, {188, "ellipsis"}, {189, "perthousand"},
-            {191, "questiondown"}, {193, "grave"}, {194, "acute"}, {195, "circumflex"}, {196, "tilde"}, {197, "macron"},
-            {198, "breve"}, {199, "dotaccent"}, {200, "dieresis"}, {202, "ring"}, {203, "cedilla"}, {205, "hungarumlaut"},
-            {206, "ogonek"}, {207, "caron"}, {208, "emdash"}, {225, "AE"}, {227, "ordfeminine"}, {232, "Lslash"},
-            {233, "Oslash"}, {234, "OE"}, {235, "ordmasculine"}, {241, "ae"}, {245, "dotlessi"}, {248, "lslash"},
-            {249, "oslash"}, {250, "oe"}, {251, "germandbls"}};
-        for (const auto& [code, name] : upper)
-            table[static_cast<size_t>(code)] = name;
-        // Codes the published table leaves undefined also carry the Latin-1 accents and letters
-        // found in fonts from Windows producers; the codes it defines keep their glyphs.
-        const std::pair<int, const char*> extra[] = {
-            {144, "dotlessi"}, {145, "grave"}, {146, "acute"}, {147, "circumflex"}, {148, "tilde"}, {149, "macron"},
-            {150, "breve"}, {151, "dotaccent"}, {152, "dieresis"}, {154, "ring"}, {155, "cedilla"}, {157, "hungarumlaut"},
-            {158, "ogonek"}, {159, "caron"}, {160, "space"}, {176, "degree"}, {181, "mu"}, {190, "threequarters"},
-            {192, "Agrave"}, {197, "Aring"}, {201, "Eacute"}, {202, "degree"}, {204, "Igrave"}, {209, "Ntilde"},
-            {210, "Ograve"}, {211, "Oacute"}, {212, "Ocircumflex"}, {213, "Otilde"}, {214, "Odieresis"},
-            {215, "multiply"}, {216, "Oslash"}, {217, "Ugrave"}, {218, "Uacute"}, {219, "Ucircumflex"},
-            {220, "Udieresis"}, {221, "Yacute"}, {222, "Thorn"}, {223, "germandbls"}, {224, "agrave"},
-            {226, "acircumflex"}, {228, "adieresis"}, {229, "aring"}, {230, "ae"}, {231, "ccedilla"}, {236, "igrave"},
-            {237, "iacute"}, {238, "icircumflex"}, {239, "idieresis"}, {240, "eth"}, {242, "ograve"}, {243, "oacute"},
-            {244, "ocircumflex"}, {245, "onesuperior"}, {246, "odieresis"}, {247, "divide"}, {252, "udieresis"},
-            {253, "yacute"}, {254, "thorn"}, {255, "ydieresis"}};
-        for (const auto& [code, name] : extra)
-            if (table[static_cast<size_t>(code)] == ".notdef")
-                table[static_cast<size_t>(code)] = name;
-        return table;
-    }();
-    return names;
 }
 
 void PDFRegisterPostScriptOperators(TPDFPostScriptOperatorFactory& factory)

@@ -117,8 +117,6 @@ QUILLAN_POSTSCRIPT_TYPE1_OPERATOR(TPDFPostScriptType1FontNPAlternativeOperator, 
 
 #undef QUILLAN_POSTSCRIPT_TYPE1_OPERATOR
 
-// The 256 glyph names of the StandardEncoding array.
-const std::vector<std::string>& PDFPostScriptStandardEncoding();
 
 // Fills the registry with every operator above.
 void PDFRegisterPostScriptOperators(TPDFPostScriptOperatorFactory& factory);
