@@ -1,4 +1,5 @@
 #include "platform/PDFCairoCanvas.h"
+#include "platform/PDFCairoMatrix.h"
 
 #include "platform/PDFFontEngine.h"
 
@@ -16,33 +17,9 @@ namespace quillan {
 
 namespace {
 
-bool IsFinite(TCanvasPointF p)
+bool IsFinite(TPointF p)
 {
     return std::isfinite(p.X) && std::isfinite(p.Y);
-}
-
-cairo_matrix_t ToCairo(const TCanvasMatrix& m)
-{
-    cairo_matrix_t result;
-    cairo_matrix_init(&result, m.A, m.B, m.C, m.D, m.E, m.F);
-    return result;
-}
-
-bool IsFinite(const cairo_matrix_t& m)
-{
-    return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
-           std::isfinite(m.x0) && std::isfinite(m.y0);
-}
-
-// The test cairo applies when a matrix is set, made beforehand because a refused matrix puts
-// the context in error; cairo_matrix_invert alone lets entries that are not numbers through.
-bool IsCairoInvertible(const cairo_matrix_t& m)
-{
-    const double determinant = m.xx * m.yy - m.yx * m.xy;
-    if (!IsFinite(m) || determinant == 0 || !std::isfinite(determinant))
-        return false;
-    cairo_matrix_t copy = m;
-    return cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS && IsFinite(copy);
 }
 
 cairo_filter_t ToCairo(TCanvasInterpolation interpolation)
@@ -103,11 +80,6 @@ std::uint8_t Unpremultiply(std::uint8_t value, std::uint8_t alpha)
 
 // --- Values --------------------------------------------------------------------------------
 
-bool TCanvasMatrix::IsInvertible() const
-{
-    return IsCairoInvertible(ToCairo(*this));
-}
-
 TCanvasBitmap::TCanvasBitmap(int width, int height) : FWidth(width), FHeight(height)
 {
     if (width < 1 || height < 1 || width > CanvasMaxBitmapSide || height > CanvasMaxBitmapSide ||
@@ -162,16 +134,16 @@ void TCanvasBitmap::SetPixel(int x, int y, TCanvasColor color)
     FBits[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)] = color.ToARGB();
 }
 
-void TCanvasPath::AddRectangle(const TCanvasRectF& rect)
+void TCanvasPath::AddRectangle(const TRectF& rect)
 {
-    StartFigure({rect.X, rect.Y});
-    LineTo({rect.X + rect.Width, rect.Y});
-    LineTo({rect.X + rect.Width, rect.Y + rect.Height});
-    LineTo({rect.X, rect.Y + rect.Height});
+    StartFigure({rect.Left, rect.Top});
+    LineTo({rect.Right, rect.Top});
+    LineTo({rect.Right, rect.Bottom});
+    LineTo({rect.Left, rect.Bottom});
     CloseFigure();
 }
 
-TCanvasRegion TCanvasRegion::FromRect(const TCanvasRectF& rect)
+TCanvasRegion TCanvasRegion::FromRect(const TRectF& rect)
 {
     TCanvasRegion region;
     region.FInfinite = false;
@@ -208,11 +180,11 @@ void TCanvasRegion::Intersect(const TCanvasRegion& other)
     if (other.FRect) {
         first = 1;
         if (FRect) {
-            const double left = std::max(FRect->X, other.FRect->X);
-            const double top = std::max(FRect->Y, other.FRect->Y);
-            const double right = std::min(FRect->X + FRect->Width, other.FRect->X + other.FRect->Width);
-            const double bottom = std::min(FRect->Y + FRect->Height, other.FRect->Y + other.FRect->Height);
-            FRect = TCanvasRectF{left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+            const float left = std::max(FRect->Left, other.FRect->Left);
+            const float top = std::max(FRect->Top, other.FRect->Top);
+            const float right = std::min(FRect->Right, other.FRect->Right);
+            const float bottom = std::min(FRect->Bottom, other.FRect->Bottom);
+            FRect = TRectF{left, top, std::max(left, right), std::max(top, bottom)};
             TCanvasPath path;
             path.AddRectangle(*FRect);
             FPaths[0] = std::move(path);
@@ -234,7 +206,7 @@ TCanvasBrush TCanvasBrush::Solid(TCanvasColor color)
     return brush;
 }
 
-TCanvasBrush TCanvasBrush::Texture(std::shared_ptr<const TCanvasBitmap> bitmap, const TCanvasMatrix& transform)
+TCanvasBrush TCanvasBrush::Texture(std::shared_ptr<const TCanvasBitmap> bitmap, const TPDFTransformationMatrix& transform)
 {
     if (!bitmap)
         throw ECanvasException("A texture brush needs a bitmap.");
@@ -509,7 +481,7 @@ void TCairoCanvas::StrokePath(const TCanvasPath& path, const TCanvasPen& pen)
     CheckStatus();
 }
 
-void TCairoCanvas::DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen)
+void TCairoCanvas::DrawLine(TPointF from, TPointF to, const TCanvasPen& pen)
 {
     TCanvasPath path;
     path.StartFigure(from);
@@ -531,7 +503,7 @@ void TCairoCanvas::ResetClip()
     CheckStatus();
 }
 
-TCanvasRectF TCairoCanvas::GetClipBounds()
+TRectF TCairoCanvas::GetClipBounds()
 {
     cairo_identity_matrix(FContext);
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -546,21 +518,21 @@ TCanvasRectF TCairoCanvas::GetClipBounds()
     y2 = std::min(y2, double(GetHeight()));
     if (x2 <= x1 || y2 <= y1)
         return {};
-    return {x1, y1, x2 - x1, y2 - y1};
+    return {float(x1), float(y1), float(x2), float(y2)};
 }
 
-void TCairoCanvas::DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination, double alpha)
+void TCairoCanvas::DrawImage(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination, double alpha)
 {
     if (!(alpha > 0))
         return;
     alpha = std::min(alpha, 1.0);
-    if (!std::all_of(destination.begin(), destination.end(), [](TCanvasPointF p) { return IsFinite(p); }))
+    if (!std::all_of(destination.begin(), destination.end(), [](TPointF p) { return IsFinite(p); }))
         return;
     const double width = image.GetWidth();
     const double height = image.GetHeight();
-    const TCanvasPointF& p0 = destination[0];
-    const TCanvasPointF& p1 = destination[1];
-    const TCanvasPointF& p2 = destination[2];
+    const TPointF& p0 = destination[0];
+    const TPointF& p1 = destination[1];
+    const TPointF& p2 = destination[2];
     cairo_matrix_t placement;
     cairo_matrix_init(&placement, (p1.X - p0.X) / width, (p1.Y - p0.Y) / width, (p2.X - p0.X) / height,
                       (p2.Y - p0.Y) / height, p0.X, p0.Y);
@@ -591,13 +563,13 @@ void TCairoCanvas::DrawImage(const TCanvasBitmap& image, const std::array<TCanva
 
 void TCairoCanvas::DrawImage(const TCanvasBitmap& image, int x, int y)
 {
-    const double left = x;
-    const double top = y;
-    DrawImage(image, {TCanvasPointF{left, top}, TCanvasPointF{left + image.GetWidth(), top},
-                      TCanvasPointF{left, top + image.GetHeight()}});
+    const float left = float(x);
+    const float top = float(y);
+    DrawImage(image, {TPointF{left, top}, TPointF{left + float(image.GetWidth()), top},
+                      TPointF{left, top + float(image.GetHeight())}});
 }
 
-void TCairoCanvas::SetWorldTransform(const TCanvasMatrix& matrix)
+void TCairoCanvas::SetWorldTransform(const TPDFTransformationMatrix& matrix)
 {
     cairo_matrix_t m = ToCairo(matrix);
     if (!IsCairoInvertible(m))
@@ -611,17 +583,17 @@ void TCairoCanvas::SetWorldTransform(const TCanvasMatrix& matrix)
 
 void TCairoCanvas::ResetWorldTransform()
 {
-    SetWorldTransform(TCanvasMatrix());
+    SetWorldTransform(TPDFTransformationMatrix());
 }
 
 void TCairoCanvas::TranslateWorldTransform(double dx, double dy)
 {
-    MultiplyWorldTransform(TCanvasMatrix::Translation(dx, dy));
+    MultiplyWorldTransform(TPDFTransformationMatrix(1, 0, 0, 1, dx, dy));
 }
 
-void TCairoCanvas::MultiplyWorldTransform(const TCanvasMatrix& matrix)
+void TCairoCanvas::MultiplyWorldTransform(const TPDFTransformationMatrix& matrix)
 {
-    SetWorldTransform(TCanvasMatrix::Concat(matrix, FWorldTransform));
+    SetWorldTransform(TPDFTransformationMatrix::MultiplyMatrix(matrix, FWorldTransform));
 }
 
 std::shared_ptr<TCanvasBitmap> TCairoCanvas::CopyPixels(const TCanvasRect& rect)
@@ -685,7 +657,7 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
     if (run.Advances.size() + 1 < count)
         throw ECanvasException("A glyph run needs an advance for every glyph but the last.");
     // A flat transform covers nothing.
-    if (run.Transform && !run.Transform->IsInvertible())
+    if (run.Transform && !IsCairoInvertible(ToCairo(*run.Transform)))
         return;
 
     TScaledFontPtr scaledFont(font->AcquireScaledFont(run.Transform ? &*run.Transform : nullptr));
@@ -694,16 +666,22 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
 
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(count);
-    const TCanvasPointF direction = font->GetBaselineDirection();
+    const TPointF direction = font->GetBaselineDirection();
     // In 64 bits: the sum of many large advances must not overflow.
     std::int64_t distance = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (indexes[i] != TFontFace::NoGlyph) {
-            TCanvasPointF origin{run.X + double(distance) * direction.X, run.Y + double(distance) * direction.Y};
-            if (run.Transform)
-                origin = run.Transform->Transform(origin);
-            if (std::abs(origin.X) <= MaxGlyphCoordinate && std::abs(origin.Y) <= MaxGlyphCoordinate)
-                glyphs.push_back({indexes[i], origin.X, origin.Y});
+            // In double precision: glyph origins far along a run must not drift.
+            double x = run.X + double(distance) * direction.X;
+            double y = run.Y + double(distance) * direction.Y;
+            if (run.Transform) {
+                const TPDFTransformationMatrix& m = *run.Transform;
+                const double mapped = m.a * x + m.c * y + m.e;
+                y = m.b * x + m.d * y + m.f;
+                x = mapped;
+            }
+            if (std::abs(x) <= MaxGlyphCoordinate && std::abs(y) <= MaxGlyphCoordinate)
+                glyphs.push_back({indexes[i], x, y});
         }
         if (i < run.Advances.size())
             distance += run.Advances[i];

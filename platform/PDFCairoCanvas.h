@@ -40,22 +40,22 @@ public:
 
     void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) override;
     void StrokePath(const TCanvasPath& path, const TCanvasPen& pen) override;
-    void DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen) override;
+    void DrawLine(TPointF from, TPointF to, const TCanvasPen& pen) override;
 
     void SetClip(const TCanvasRegion& region) override;
     void ResetClip() override;
     TCanvasRegion GetClip() const override { return FClip; }
-    TCanvasRectF GetClipBounds() override;
+    TRectF GetClipBounds() override;
 
-    void DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination,
+    void DrawImage(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination,
                    double alpha = 1) override;
     void DrawImage(const TCanvasBitmap& image, int x, int y) override;
 
-    void SetWorldTransform(const TCanvasMatrix& matrix) override;
-    TCanvasMatrix GetWorldTransform() const override { return FWorldTransform; }
+    void SetWorldTransform(const TPDFTransformationMatrix& matrix) override;
+    TPDFTransformationMatrix GetWorldTransform() const override { return FWorldTransform; }
     void ResetWorldTransform() override;
     void TranslateWorldTransform(double dx, double dy) override;
-    void MultiplyWorldTransform(const TCanvasMatrix& matrix) override;
+    void MultiplyWorldTransform(const TPDFTransformationMatrix& matrix) override;
 
     std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) override;
 
@@ -79,7 +79,7 @@ private:
     _cairo* FContext = nullptr;
     // Kept here as well as in the context, so that a context put out of action by an error
     // can be replaced by one in the same state.
-    TCanvasMatrix FWorldTransform;
+    TPDFTransformationMatrix FWorldTransform;
     TCanvasRegion FClip;
     std::optional<TCanvasRect> FPaintRect;
     bool FSmoothing = true;

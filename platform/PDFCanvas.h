@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/common/PDFGeometry.h"
+#include "pdf/common/PDFTransformationMatrix.h"
 #include "platform/PDFCanvasException.h"
 
 #include <array>
@@ -16,20 +18,6 @@ namespace quillan {
 inline constexpr std::int64_t CanvasMaxBitmapPixels = std::int64_t(1) << 28;
 // The largest width or height the graphics library accepts for an image surface.
 inline constexpr int CanvasMaxBitmapSide = 32767;
-
-struct TCanvasPointF {
-    double X = 0;
-    double Y = 0;
-    friend bool operator==(const TCanvasPointF&, const TCanvasPointF&) = default;
-};
-
-struct TCanvasRectF {
-    double X = 0;
-    double Y = 0;
-    double Width = 0;
-    double Height = 0;
-    friend bool operator==(const TCanvasRectF&, const TCanvasRectF&) = default;
-};
 
 // Whole device pixels.
 struct TCanvasRect {
@@ -56,30 +44,6 @@ struct TCanvasColor {
         return (std::uint32_t(A) << 24) | (std::uint32_t(R) << 16) | (std::uint32_t(G) << 8) | std::uint32_t(B);
     }
     friend bool operator==(const TCanvasColor&, const TCanvasColor&) = default;
-};
-
-// An affine map in the PDF convention: x' = A·x + C·y + E, y' = B·x + D·y + F.
-struct TCanvasMatrix {
-    double A = 1;
-    double B = 0;
-    double C = 0;
-    double D = 1;
-    double E = 0;
-    double F = 0;
-
-    static TCanvasMatrix Translation(double dx, double dy) { return {1, 0, 0, 1, dx, dy}; }
-    static TCanvasMatrix Scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
-    // The map that applies first, then second.
-    static TCanvasMatrix Concat(const TCanvasMatrix& first, const TCanvasMatrix& second)
-    {
-        return {first.A * second.A + first.B * second.C, first.A * second.B + first.B * second.D,
-                first.C * second.A + first.D * second.C, first.C * second.B + first.D * second.D,
-                first.E * second.A + first.F * second.C + second.E, first.E * second.B + first.F * second.D + second.F};
-    }
-    TCanvasPointF Transform(TCanvasPointF p) const { return {A * p.X + C * p.Y + E, B * p.X + D * p.Y + F}; }
-    // Finite entries and a determinant that is neither zero nor too small to invert.
-    bool IsInvertible() const;
-    friend bool operator==(const TCanvasMatrix&, const TCanvasMatrix&) = default;
 };
 
 enum class TCanvasFillRule { Winding, Alternate };
@@ -130,7 +94,7 @@ public:
     struct TElement {
         TOperation Operation;
         // Start and Line use the first point; Bezier uses two control points and the end.
-        std::array<TCanvasPointF, 3> Points;
+        std::array<TPointF, 3> Points;
     };
 
     explicit TCanvasPath(TCanvasFillRule fillRule = TCanvasFillRule::Winding) : FFillRule(fillRule) {}
@@ -139,17 +103,17 @@ public:
     void SetFillRule(TCanvasFillRule fillRule) { FFillRule = fillRule; }
 
     // Begins a new figure at the point.
-    void StartFigure(TCanvasPointF point) { FElements.push_back({TOperation::Start, {point, {}, {}}}); }
+    void StartFigure(TPointF point) { FElements.push_back({TOperation::Start, {point, {}, {}}}); }
     // Without a figure begun, a line starts one at its end point.
-    void LineTo(TCanvasPointF point) { FElements.push_back({TOperation::Line, {point, {}, {}}}); }
-    void BezierTo(TCanvasPointF control1, TCanvasPointF control2, TCanvasPointF point)
+    void LineTo(TPointF point) { FElements.push_back({TOperation::Line, {point, {}, {}}}); }
+    void BezierTo(TPointF control1, TPointF control2, TPointF point)
     {
         FElements.push_back({TOperation::Bezier, {control1, control2, point}});
     }
     // Joins the current figure's last point to its first; drawing continues from the first.
     void CloseFigure() { FElements.push_back({TOperation::Close, {}}); }
-    // A closed figure of its own: (X, Y), (X+Width, Y), (X+Width, Y+Height), (X, Y+Height).
-    void AddRectangle(const TCanvasRectF& rect);
+    // A closed figure of its own: (Left, Top), (Right, Top), (Right, Bottom), (Left, Bottom).
+    void AddRectangle(const TRectF& rect);
 
     bool IsEmpty() const { return FElements.empty(); }
     const std::vector<TElement>& GetElements() const { return FElements; }
@@ -165,7 +129,7 @@ class TCanvasRegion {
 public:
     // The infinite region: clips nothing.
     TCanvasRegion() = default;
-    static TCanvasRegion FromRect(const TCanvasRectF& rect);
+    static TCanvasRegion FromRect(const TRectF& rect);
     static TCanvasRegion FromPath(const TCanvasPath& path);
 
     // Content nests clips deeply; beyond this many paths a region ignores further ones, so
@@ -184,7 +148,7 @@ private:
 
     bool FInfinite = true;
     // The intersection of the rectangles among the paths, kept as FPaths[0].
-    std::optional<TCanvasRectF> FRect;
+    std::optional<TRectF> FRect;
     std::vector<TCanvasPath> FPaths;
 };
 
@@ -197,17 +161,17 @@ public:
     static TCanvasBrush Solid(TCanvasColor color);
     // A texture brush; a missing bitmap raises ECanvasException. A transform that cannot be
     // inverted makes a brush that paints nothing.
-    static TCanvasBrush Texture(std::shared_ptr<const TCanvasBitmap> bitmap, const TCanvasMatrix& transform);
+    static TCanvasBrush Texture(std::shared_ptr<const TCanvasBitmap> bitmap, const TPDFTransformationMatrix& transform);
 
     bool IsTexture() const { return FTexture != nullptr; }
     TCanvasColor GetColor() const { return FColor; }
     const std::shared_ptr<const TCanvasBitmap>& GetTexture() const { return FTexture; }
-    const TCanvasMatrix& GetTransform() const { return FTransform; }
+    const TPDFTransformationMatrix& GetTransform() const { return FTransform; }
 
 private:
     TCanvasColor FColor{255, 0, 0, 0};
     std::shared_ptr<const TCanvasBitmap> FTexture;
-    TCanvasMatrix FTransform;
+    TPDFTransformationMatrix FTransform;
 };
 
 // How a path is stroked. Width is in world units; the dash pattern (alternating on and off
@@ -277,7 +241,7 @@ struct TCanvasGlyphRun {
     TCanvasColor Color{255, 0, 0, 0};
     // Maps the device points of the whole run, glyph origins and outlines alike, when set,
     // translation included; it expresses scale and skew about the origin.
-    std::optional<TCanvasMatrix> Transform;
+    std::optional<TPDFTransformationMatrix> Transform;
 };
 
 // A 2-D drawing surface on a bitmap. Paths, brushes and images go through the world transform;
@@ -302,7 +266,7 @@ public:
 
     virtual void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) = 0;
     virtual void StrokePath(const TCanvasPath& path, const TCanvasPen& pen) = 0;
-    virtual void DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen) = 0;
+    virtual void DrawLine(TPointF from, TPointF to, const TCanvasPen& pen) = 0;
 
     // Replaces the clip; the region is kept as given (regions are values, so it is a copy).
     virtual void SetClip(const TCanvasRegion& region) = 0;
@@ -310,24 +274,24 @@ public:
     virtual TCanvasRegion GetClip() const = 0;
     // The device-pixel bounds of what may be drawn: the clip within the paint rectangle and
     // the bitmap. Empty (zero width or height) when nothing may be drawn.
-    virtual TCanvasRectF GetClipBounds() = 0;
+    virtual TRectF GetClipBounds() = 0;
 
     // Draws the whole image into the parallelogram whose corners are destination[0] (the
     // image's upper-left), destination[1] (upper-right) and destination[2] (lower-left), under
     // the world transform, with its alpha scaled by alpha (clamped to 0…1). A flat
     // parallelogram or a coordinate that is not finite draws nothing.
-    virtual void DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination,
+    virtual void DrawImage(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination,
                            double alpha = 1) = 0;
     // Draws the image unscaled with its upper-left corner at (x, y) in world space.
     virtual void DrawImage(const TCanvasBitmap& image, int x, int y) = 0;
 
     // Matrices that are not invertible raise ECanvasException and change nothing.
-    virtual void SetWorldTransform(const TCanvasMatrix& matrix) = 0;
-    virtual TCanvasMatrix GetWorldTransform() const = 0;
+    virtual void SetWorldTransform(const TPDFTransformationMatrix& matrix) = 0;
+    virtual TPDFTransformationMatrix GetWorldTransform() const = 0;
     virtual void ResetWorldTransform() = 0;
     // The translation, or the matrix, is applied before the current world transform.
     virtual void TranslateWorldTransform(double dx, double dy) = 0;
-    virtual void MultiplyWorldTransform(const TCanvasMatrix& matrix) = 0;
+    virtual void MultiplyWorldTransform(const TPDFTransformationMatrix& matrix) = 0;
 
     // A new bitmap with the device pixels under the rectangle (transparent outside the canvas).
     virtual std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) = 0;

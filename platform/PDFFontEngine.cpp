@@ -1,4 +1,5 @@
 #include "platform/PDFFontEngine.h"
+#include "platform/PDFCairoMatrix.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -48,13 +49,6 @@ constexpr double MaxGlyphSize = 32768;
 std::uint16_t ReadUInt16(const std::vector<std::uint8_t>& bytes, std::size_t offset)
 {
     return std::uint16_t(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-cairo_matrix_t ToCairo(const TCanvasMatrix& m)
-{
-    cairo_matrix_t result;
-    cairo_matrix_init(&result, m.A, m.B, m.C, m.D, m.E, m.F);
-    return result;
 }
 
 // Unhinted outlines and metrics, so that glyphs sit exactly where the advances put them.
@@ -397,10 +391,10 @@ TCairoFont::TCairoFont(const TCanvasFontSpec& spec, std::shared_ptr<TFontFace> f
 
     // The em square (y downward) is slanted for a synthetic oblique, scaled, then rotated.
     const double slant = spec.Italic && !FFace->GetItalic() ? ObliqueSlant : 0;
-    const TCanvasMatrix shear{1, 0, -slant, 1, 0, 0};
-    const TCanvasMatrix scale = TCanvasMatrix::Scaling(height * widthScale, height);
-    const TCanvasMatrix rotation{cosine, -sine, sine, cosine, 0, 0};
-    FGlyphMatrix = TCanvasMatrix::Concat(TCanvasMatrix::Concat(shear, scale), rotation);
+    const TPDFTransformationMatrix shear{1, 0, -slant, 1, 0, 0};
+    const TPDFTransformationMatrix scale = TPDFTransformationMatrix(height * widthScale, 0, 0, height, 0, 0);
+    const TPDFTransformationMatrix rotation{cosine, -sine, sine, cosine, 0, 0};
+    FGlyphMatrix = TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix::MultiplyMatrix(shear, scale), rotation);
 }
 
 TCairoFont::~TCairoFont()
@@ -411,10 +405,10 @@ TCairoFont::~TCairoFont()
         cairo_scaled_font_destroy(FTransformedFont);
 }
 
-cairo_scaled_font_t* TCairoFont::AcquireScaledFont(const TCanvasMatrix* transform) const
+cairo_scaled_font_t* TCairoFont::AcquireScaledFont(const TPDFTransformationMatrix* transform) const
 {
-    TCanvasMatrix key = transform ? TCanvasMatrix{transform->A, transform->B, transform->C, transform->D, 0, 0}
-                                  : TCanvasMatrix();
+    TPDFTransformationMatrix key = transform ? TPDFTransformationMatrix(transform->a, transform->b, transform->c, transform->d, 0, 0)
+                                  : TPDFTransformationMatrix();
     std::lock_guard lock(FLock);
     cairo_scaled_font_t** slot = &FPlainFont;
     if (transform) {
@@ -429,13 +423,13 @@ cairo_scaled_font_t* TCairoFont::AcquireScaledFont(const TCanvasMatrix* transfor
         *slot = nullptr;
     }
     if (!*slot) {
-        const TCanvasMatrix matrix = TCanvasMatrix::Concat(FGlyphMatrix, key);
-        if (!matrix.IsInvertible())
+        const TPDFTransformationMatrix matrix = TPDFTransformationMatrix::MultiplyMatrix(FGlyphMatrix, key);
+        if (!IsCairoInvertible(ToCairo(matrix)))
             throw ECanvasException("The glyph transform cannot be inverted.");
         // A size FreeType refuses would put the cairo face in error, and with it every font
         // of the face.
-        const double largest = std::max({std::hypot(matrix.A, matrix.B), std::hypot(matrix.C, matrix.D),
-                                         std::hypot(matrix.A, matrix.C), std::hypot(matrix.B, matrix.D)});
+        const double largest = std::max({std::hypot(matrix.a, matrix.b), std::hypot(matrix.c, matrix.d),
+                                         std::hypot(matrix.a, matrix.c), std::hypot(matrix.b, matrix.d)});
         if (!(largest <= MaxGlyphSize))
             throw ECanvasException("The glyphs are too large to draw.");
         const cairo_matrix_t fontMatrix = ToCairo(matrix);

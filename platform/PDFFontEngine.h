@@ -95,15 +95,15 @@ public:
 
     TFontFace& GetFace() const { return *FFace; }
     // The unit vector along the baseline in device pixels (y grows downward).
-    TCanvasPointF GetBaselineDirection() const { return FDirection; }
+    TPointF GetBaselineDirection() const { return FDirection; }
     // Maps the em square (y downward) to device pixels about the glyph origin.
-    const TCanvasMatrix& GetGlyphMatrix() const { return FGlyphMatrix; }
+    const TPDFTransformationMatrix& GetGlyphMatrix() const { return FGlyphMatrix; }
 
     // A new reference to the scaled font drawing this font under the linear part of the
     // transform, or as it is without one; the caller releases it with
     // cairo_scaled_font_destroy. Raises ECanvasException when the glyphs would be larger than
     // FreeType can scale them or cairo cannot make the font.
-    _cairo_scaled_font* AcquireScaledFont(const TCanvasMatrix* transform) const;
+    _cairo_scaled_font* AcquireScaledFont(const TPDFTransformationMatrix* transform) const;
     // Forgets a scaled font that has gone into error, so that the next run makes a new one.
     void DiscardScaledFont(_cairo_scaled_font* scaledFont) const;
 
@@ -111,8 +111,8 @@ private:
     TCanvasFontSpec FSpec;
     std::shared_ptr<TFontFace> FFace;
     bool FSyntheticBold = false;
-    TCanvasMatrix FGlyphMatrix;
-    TCanvasPointF FDirection;
+    TPDFTransformationMatrix FGlyphMatrix;
+    TPointF FDirection;
     int FAverageCharWidth = 0;
 
     // The scaled fonts of the last two transforms asked for (runs of one text object share
@@ -120,7 +120,7 @@ private:
     mutable std::mutex FLock;
     mutable _cairo_scaled_font* FPlainFont = nullptr;
     mutable _cairo_scaled_font* FTransformedFont = nullptr;
-    mutable TCanvasMatrix FTransformedKey;
+    mutable TPDFTransformationMatrix FTransformedKey;
 };
 
 } // namespace quillan

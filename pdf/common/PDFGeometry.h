@@ -16,7 +16,8 @@ struct TSizeF {
     friend bool operator==(const TSizeF&, const TSizeF&) = default;
 };
 
-// In PDF user space; Top is the larger y once normalised.
+// In PDF user space Top is the larger y once normalised; on a device (canvas pixels, y
+// downwards) Top is the smaller.
 struct TRectF {
     float Left = 0;
     float Top = 0;
@@ -34,6 +35,14 @@ namespace quillan {
 // Whether two reals are equal within the ordinary relative tolerance: 1e-12 of the larger
 // magnitude (so only exactly equal values are the same when one of them is 0).
 bool PDFSameValue(double a, double b);
+
+// The rectangle grown by the margin on every side (Top above Bottom on a device, as the
+// canvas has it).
+inline TRectF PDFInflateRect(const TRectF& rect, double margin)
+{
+    const float m = static_cast<float>(margin);
+    return {rect.Left - m, rect.Top - m, rect.Right + m, rect.Bottom + m};
+}
 
 // A rectangle turned by Angle (radians, counter-clockwise in user space) about its top-left
 // corner (Left, Top); Width runs along the turned x axis, Height downwards from Top.

@@ -110,23 +110,20 @@ bool TPDFGraphicsPathBuilder::CanUseRectangles(const TPDFGraphicsPaths& paths, c
     return paths.size() <= 1 && (scaled || swapped);
 }
 
-TCanvasPointF TPDFGraphicsPathBuilder::ToDevice(TPointF point) const
+TPointF TPDFGraphicsPathBuilder::ToDevice(TPointF point) const
 {
-    TPointF p = FDevice.TransformPoint(point);
-    return {p.X, p.Y};
+    return FDevice.TransformPoint(point);
 }
 
-TCanvasRectF TPDFGraphicsPathBuilder::GetDeviceRectangle(const TPDFRectangularGraphicsPath& subpath) const
+TRectF TPDFGraphicsPathBuilder::GetDeviceRectangle(const TPDFRectangularGraphicsPath& subpath) const
 {
     const TRectF& r = subpath.FRectangle;
-    TCanvasPointF a = ToDevice({r.Left, r.Bottom});
-    TCanvasPointF b = ToDevice({r.Right, r.Top});
-    double x1 = std::min(a.X, b.X), x2 = std::max(a.X, b.X);
-    double y1 = std::min(a.Y, b.Y), y2 = std::max(a.Y, b.Y);
+    TPointF a = ToDevice({r.Left, r.Bottom});
+    TPointF b = ToDevice({r.Right, r.Top});
+    const float x1 = std::min(a.X, b.X), y1 = std::min(a.Y, b.Y);
     // Thin rules and table lines must not vanish: a rectangle is at least one pixel each way.
-    x2 = std::max(x2, x1 + 1);
-    y2 = std::max(y2, y1 + 1);
-    return {x1, y1, x2 - x1, y2 - y1};
+    const float x2 = std::max({a.X, b.X, x1 + 1}), y2 = std::max({a.Y, b.Y, y1 + 1});
+    return {x1, y1, x2, y2};
 }
 
 void TPDFGraphicsPathBuilder::AppendPath(TCanvasPath& path, const TPDFGraphicsPath& subpath) const
@@ -135,13 +132,13 @@ void TPDFGraphicsPathBuilder::AppendPath(TCanvasPath& path, const TPDFGraphicsPa
         path.AddRectangle(GetDeviceRectangle(static_cast<const TPDFRectangularGraphicsPath&>(subpath)));
         return;
     }
-    TCanvasPointF start = ToDevice(subpath.FStartPoint);
+    TPointF start = ToDevice(subpath.FStartPoint);
     path.StartFigure(start);
     if (subpath.FSegments.size() == 1 && subpath.FSegments[0]->GetFlat()) {
-        TCanvasPointF end = ToDevice(subpath.FSegments[0]->FEndPoint);
+        TPointF end = ToDevice(subpath.FSegments[0]->FEndPoint);
         // A zero-length line still marks a dot: make it one pixel long.
         if (end == start)
-            end = FRotated ? TCanvasPointF{start.X, start.Y + 1} : TCanvasPointF{start.X + 1, start.Y};
+            end = FRotated ? TPointF{start.X, start.Y + 1} : TPointF{start.X + 1, start.Y};
         path.LineTo(end);
     } else {
         for (const auto& segment : subpath.FSegments)
@@ -159,17 +156,17 @@ TCanvasPath TPDFGraphicsPathBuilder::CreatePath(const TPDFGraphicsPaths& paths, 
     return path;
 }
 
-TCanvasRectF PDFGetPathBounds(const TCanvasPath& path)
+TRectF PDFGetPathBounds(const TCanvasPath& path)
 {
-    double left = std::numeric_limits<double>::max(), top = left;
-    double right = std::numeric_limits<double>::lowest(), bottom = right;
+    float left = std::numeric_limits<float>::max(), top = left;
+    float right = std::numeric_limits<float>::lowest(), bottom = right;
     bool any = false;
     for (const TCanvasPath::TElement& element : path.GetElements()) {
         int count = element.Operation == TCanvasPath::TOperation::Bezier  ? 3
                     : element.Operation == TCanvasPath::TOperation::Close ? 0
                                                                           : 1;
         for (int i = 0; i < count; ++i) {
-            const TCanvasPointF& p = element.Points[static_cast<size_t>(i)];
+            const TPointF& p = element.Points[static_cast<size_t>(i)];
             if (!std::isfinite(p.X) || !std::isfinite(p.Y))
                 continue;
             left = std::min(left, p.X);
@@ -181,7 +178,7 @@ TCanvasRectF PDFGetPathBounds(const TCanvasPath& path)
     }
     if (!any)
         return {};
-    return {left, top, right - left, bottom - top};
+    return {left, top, right, bottom};
 }
 
 } // namespace quillan

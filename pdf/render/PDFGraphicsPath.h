@@ -107,11 +107,11 @@ public:
     // Adds one subpath to the canvas path.
     void AppendPath(TCanvasPath& path, const TPDFGraphicsPath& subpath) const;
     // A rectangular subpath as device pixels, at least one pixel wide and high.
-    TCanvasRectF GetDeviceRectangle(const TPDFRectangularGraphicsPath& subpath) const;
+    TRectF GetDeviceRectangle(const TPDFRectangularGraphicsPath& subpath) const;
     bool GetUseRectangularGraphicsPath() const { return FUseRectangularGraphicsPath; }
 
 private:
-    TCanvasPointF ToDevice(TPointF point) const;
+    TPointF ToDevice(TPointF point) const;
 
     TPDFTransformationMatrix FDevice;
     bool FUseRectangularGraphicsPath;
@@ -119,6 +119,6 @@ private:
 };
 
 // The bounds of the canvas path's points (control points included).
-TCanvasRectF PDFGetPathBounds(const TCanvasPath& path);
+TRectF PDFGetPathBounds(const TCanvasPath& path);
 
 } // namespace quillan

@@ -45,14 +45,14 @@ void TPDFBackdropImageBlender::Blend(TCanvasBitmap& target, const TCanvasBitmap&
     TPDFMultiplyImageBlender().Blend(target, backdrop);
 }
 
-std::optional<TCanvasMatrix> TPDFBackdropMatrixCalculator::Calculate(const std::array<TCanvasPointF, 3>& from,
-                                                                     const std::array<TCanvasPointF, 3>& to)
+std::optional<TPDFTransformationMatrix> TPDFBackdropMatrixCalculator::Calculate(const std::array<TPointF, 3>& from,
+                                                                     const std::array<TPointF, 3>& to)
 {
     // Unknowns A, B, C, D, E, F with x' = A·x + C·y + E and y' = B·x + D·y + F.
     double m[6][7] = {};
     for (int i = 0; i < 3; ++i) {
-        const TCanvasPointF& p = from[static_cast<size_t>(i)];
-        const TCanvasPointF& q = to[static_cast<size_t>(i)];
+        const TPointF& p = from[static_cast<size_t>(i)];
+        const TPointF& q = to[static_cast<size_t>(i)];
         double* rx = m[2 * i];
         double* ry = m[2 * i + 1];
         rx[0] = p.X, rx[2] = p.Y, rx[4] = 1, rx[6] = q.X;
@@ -81,7 +81,7 @@ std::optional<TCanvasMatrix> TPDFBackdropMatrixCalculator::Calculate(const std::
         if (!std::isfinite(x[i]))
             return std::nullopt;
     }
-    return TCanvasMatrix{x[0], x[1], x[2], x[3], x[4], x[5]};
+    return TPDFTransformationMatrix(x[0], x[1], x[2], x[3], x[4], x[5]);
 }
 
 } // namespace quillan

@@ -46,8 +46,8 @@ public:
 // Gaussian elimination and partial pivoting. None when the points are degenerate.
 class TPDFBackdropMatrixCalculator {
 public:
-    static std::optional<TCanvasMatrix> Calculate(const std::array<TCanvasPointF, 3>& from,
-                                                  const std::array<TCanvasPointF, 3>& to);
+    static std::optional<TPDFTransformationMatrix> Calculate(const std::array<TPointF, 3>& from,
+                                                  const std::array<TPointF, 3>& to);
 };
 
 } // namespace quillan

@@ -2,16 +2,16 @@
 
 namespace quillan {
 
-void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TCanvasMatrix& placement, double alpha,
+void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPDFTransformationMatrix& placement, double alpha,
                          TMode mode) const
 {
-    if (!placement.IsInvertible())
+    if (!placement.GetIsInvertable())
         return;
-    const TCanvasMatrix savedTransform = canvas.GetWorldTransform();
+    const TPDFTransformationMatrix savedTransform = canvas.GetWorldTransform();
     const TCanvasInterpolation savedInterpolation = canvas.GetInterpolation();
     struct TRestore {
         TCanvas& Canvas;
-        TCanvasMatrix Transform;
+        TPDFTransformationMatrix Transform;
         TCanvasInterpolation Interpolation;
         // The saved transform was accepted before, so setting it again cannot fail.
         ~TRestore()

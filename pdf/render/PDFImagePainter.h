@@ -17,13 +17,13 @@ public:
 
     // Draws the bitmap into the unit square under the placement matrix, with its alpha
     // scaled by alpha. The canvas's world transform and interpolation are restored after.
-    void Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TCanvasMatrix& placement, double alpha,
+    void Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPDFTransformationMatrix& placement, double alpha,
               TMode mode) const;
 
-    std::array<TCanvasPointF, 3> FDestinationPoints{TCanvasPointF{0, 0}, TCanvasPointF{1, 0}, TCanvasPointF{0, 1}};
-    std::array<TCanvasPointF, 3> FCorrectedDestinationPoints{TCanvasPointF{-0.0008, -0.0008},
-                                                             TCanvasPointF{1.000037, -0.0008},
-                                                             TCanvasPointF{-0.0008, 1.000037}};
+    std::array<TPointF, 3> FDestinationPoints{TPointF{0, 0}, TPointF{1, 0}, TPointF{0, 1}};
+    std::array<TPointF, 3> FCorrectedDestinationPoints{TPointF{-0.0008, -0.0008},
+                                                             TPointF{1.000037, -0.0008},
+                                                             TPointF{-0.0008, 1.000037}};
 };
 
 } // namespace quillan

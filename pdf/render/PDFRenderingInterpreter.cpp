@@ -357,9 +357,9 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
             FGraphics->DrawLine({da.X, da.Y}, {db.X, db.Y}, edge);
         };
         builder.AppendPath(path, subpath);
-        const TCanvasRectF bounds = PDFGetPathBounds(path);
+        const TRectF bounds = PDFGetPathBounds(path);
         const double margin = std::max(horizontal, vertical);
-        PerformRendering({bounds.X - margin, bounds.Y - margin, bounds.Width + 2 * margin, bounds.Height + 2 * margin}, [&] {
+        PerformRendering(PDFInflateRect(bounds, margin), [&] {
             line({rect.Left - dx, rect.Bottom}, {rect.Right + dx, rect.Bottom}, horizontal);
             line({rect.Left - dx, rect.Top}, {rect.Right + dx, rect.Top}, horizontal);
             line({rect.Left, rect.Bottom - dy}, {rect.Left, rect.Top + dy}, vertical);
@@ -369,14 +369,13 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
 
     if (path.IsEmpty())
         builder.AppendPath(path, adjusted ? *adjusted : subpath);
-    const TCanvasRectF bounds = PDFGetPathBounds(path);
-    if (bounds.Width < 0.08 && bounds.Height < 0.08)
+    const TRectF bounds = PDFGetPathBounds(path);
+    if (bounds.Right - bounds.Left < 0.08f && bounds.Bottom - bounds.Top < 0.08f)
         return;
     const bool current = FGraphics->GetSmoothing();
     if (penWidth < 1)
         FGraphics->SetSmoothing(smoothing);
-    PerformRendering({bounds.X - penWidth, bounds.Y - penWidth, bounds.Width + 2 * penWidth, bounds.Height + 2 * penWidth},
-                     [&] { FGraphics->StrokePath(path, pen); });
+    PerformRendering(PDFInflateRect(bounds, penWidth), [&] { FGraphics->StrokePath(path, pen); });
     FGraphics->SetSmoothing(current);
 }
 

@@ -102,13 +102,13 @@ protected:
 
     // Draws through the rendering gate: straight onto the canvas, or, under the multiply
     // blend with a luminosity soft mask, through an offscreen image covering bounds.
-    void PerformRendering(const TCanvasRectF& bounds, const std::function<void()>& draw);
+    void PerformRendering(const TRectF& bounds, const std::function<void()>& draw);
     // Sets the canvas clip: the initial clip, the page and the clipping path.
     void UpdateClip();
     void UpdateBrushes();
     // The matrix that places an image's unit square on the device: the CTM's linear part
     // scaled, with the first sample row at the top.
-    TCanvasMatrix GetImageMatrix() const;
+    TPDFTransformationMatrix GetImageMatrix() const;
     bool GetIsAxisAligned() const;
 
     // What an offscreen drawing of a form needs: the recursion guards and the cancel test

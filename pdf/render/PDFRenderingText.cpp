@@ -94,10 +94,10 @@ void TPDFRenderingInterpreter::EndSemitransparentText()
     std::shared_ptr<TCanvasBitmap> layer = std::move(FSemitransparentTextBitmap);
     std::unique_ptr<TCanvas> canvas = std::move(FSemitransparentTextCanvas);
     canvas->Flush();
-    const TCanvasMatrix transform = FGraphics->GetWorldTransform();
+    const TPDFTransformationMatrix transform = FGraphics->GetWorldTransform();
     FGraphics->ResetWorldTransform();
-    const double width = layer->GetWidth(), height = layer->GetHeight();
-    FGraphics->DrawImage(*layer, {TCanvasPointF{0, 0}, TCanvasPointF{width, 0}, TCanvasPointF{0, height}}, FPrevAlpha / 255.0);
+    const float width = float(layer->GetWidth()), height = float(layer->GetHeight());
+    FGraphics->DrawImage(*layer, {TPointF{0, 0}, TPointF{width, 0}, TPointF{0, height}}, FPrevAlpha / 255.0);
     FGraphics->SetWorldTransform(transform);
 }
 
@@ -171,8 +171,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     if (horizontalScale != 1 || (std::isfinite(skew) && std::fabs(skew) > 0.001)) {
         const double k = std::isfinite(skew) ? std::clamp(skew, -100.0, 100.0) : 0;
         const double x = run.X, y = run.Y;
-        run.Transform = vertical ? TCanvasMatrix{1, -k, 0, horizontalScale, 0, k * x}
-                                 : TCanvasMatrix{horizontalScale, 0, k, 1, -k * y, 0};
+        run.Transform = vertical ? TPDFTransformationMatrix(1, -k, 0, horizontalScale, 0, k * x)
+                                 : TPDFTransformationMatrix(horizontalScale, 0, k, 1, -k * y, 0);
     }
     if (const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get()) {
         const TPDFARGBColor rgb(*color);

@@ -15,14 +15,15 @@ namespace quillan {
 namespace {
 
 // The smallest pixel rectangle holding the bounds, within the canvas.
-TCanvasRect ToPixelRect(const TCanvasRectF& bounds, const TCanvas& canvas)
+TCanvasRect ToPixelRect(const TRectF& bounds, const TCanvas& canvas)
 {
-    if (!std::isfinite(bounds.X) || !std::isfinite(bounds.Y) || !std::isfinite(bounds.Width) || !std::isfinite(bounds.Height))
+    if (!std::isfinite(bounds.Left) || !std::isfinite(bounds.Top) || !std::isfinite(bounds.Right) ||
+        !std::isfinite(bounds.Bottom))
         return {};
-    const double left = std::max(0.0, std::floor(bounds.X));
-    const double top = std::max(0.0, std::floor(bounds.Y));
-    const double right = std::min(double(canvas.GetWidth()), std::ceil(bounds.X + bounds.Width));
-    const double bottom = std::min(double(canvas.GetHeight()), std::ceil(bounds.Y + bounds.Height));
+    const double left = std::max(0.0, std::floor(double(bounds.Left)));
+    const double top = std::max(0.0, std::floor(double(bounds.Top)));
+    const double right = std::min(double(canvas.GetWidth()), std::ceil(double(bounds.Right)));
+    const double bottom = std::min(double(canvas.GetHeight()), std::ceil(double(bounds.Bottom)));
     if (right <= left || bottom <= top)
         return {};
     return {int(left), int(top), int(right - left), int(bottom - top)};
@@ -49,13 +50,13 @@ TRectF Intersect(const TRectF& a, const TRectF& b)
 // ---------------------------------------------------------------------------------------
 // Geometry shared by images, groups and shadings
 
-TCanvasMatrix TPDFRenderingInterpreter::GetImageMatrix() const
+TPDFTransformationMatrix TPDFRenderingInterpreter::GetImageMatrix() const
 {
     const TPDFTransformationMatrix& ctm = FGraphicsState->FTransformMatrix;
     const double s = FParameters.ScaleFactor;
     const TPointF origin = ToDevicePoint({ctm.e, ctm.f});
-    const TCanvasMatrix placement{s * ctm.a, -s * ctm.b, -s * ctm.c, s * ctm.d, origin.X, origin.Y};
-    return TCanvasMatrix::Concat(TCanvasMatrix::Translation(0, -1), placement);
+    const TPDFTransformationMatrix placement(s * ctm.a, -s * ctm.b, -s * ctm.c, s * ctm.d, origin.X, origin.Y);
+    return TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, 0, -1), placement);
 }
 
 bool TPDFRenderingInterpreter::GetIsAxisAligned() const
@@ -144,7 +145,7 @@ TPDFFormXObjectPtr TPDFRenderingInterpreter::GetSoftMaskGroup(TRectF& box) const
 // ---------------------------------------------------------------------------------------
 // The rendering gate
 
-void TPDFRenderingInterpreter::PerformRendering(const TCanvasRectF& bounds, const std::function<void()>& draw)
+void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std::function<void()>& draw)
 {
     if (!FGraphics)
         return;
@@ -187,7 +188,7 @@ void TPDFRenderingInterpreter::PerformRendering(const TCanvasRectF& bounds, cons
         TPDFLuminosityMaskBlender().Blend(*bitmap, *maskBitmap);
     std::shared_ptr<TCanvasBitmap> backdrop = page->CopyPixels(rect);
     TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
-    const TCanvasMatrix transform = page->GetWorldTransform();
+    const TPDFTransformationMatrix transform = page->GetWorldTransform();
     page->ResetWorldTransform();
     page->DrawImage(*bitmap, rect.X, rect.Y);
     page->SetWorldTransform(transform);
@@ -258,14 +259,14 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
                                                                           double(box.Top) - box.Bottom, box.Left, box.Bottom),
                                                  ctm);
     FGraphicsState->FTransformMatrix = boxMatrix;
-    const TCanvasMatrix placement = GetImageMatrix();
+    const TPDFTransformationMatrix placement = GetImageMatrix();
     if (blend && !mask && FGraphicsState->FParameters->FBlendMode == bmMultiply) {
         // The backdrop under the group, mapped into the group image's pixels.
-        const TCanvasPointF corners[3] = {placement.Transform({0, 0}), placement.Transform({1, 0}),
-                                          placement.Transform({0, 1})};
+        const TPointF corners[3] = {placement.TransformPoint({0, 0}), placement.TransformPoint({1, 0}),
+                                    placement.TransformPoint({0, 1})};
         auto matrix = TPDFBackdropMatrixCalculator::Calculate(
             {corners[0], corners[1], corners[2]},
-            {TCanvasPointF{0, 0}, TCanvasPointF{double(bitmap->GetWidth()), 0}, TCanvasPointF{0, double(bitmap->GetHeight())}});
+            {TPointF{0, 0}, TPointF{float(bitmap->GetWidth()), 0}, TPointF{0, float(bitmap->GetHeight())}});
         if (matrix) {
             auto backdrop = std::make_shared<TCanvasBitmap>(bitmap->GetWidth(), bitmap->GetHeight());
             std::unique_ptr<TCanvas> backdropCanvas = CreateOffscreenCanvas(backdrop);
@@ -299,12 +300,12 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
     const double alpha = FGraphicsState->FParameters->FNonStrokingColorAlpha;
     // Opaque pictures are drawn twice so that images tiling a picture leave no seams.
     const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
-    const TCanvasMatrix placement = GetImageMatrix();
+    const TPDFTransformationMatrix placement = GetImageMatrix();
     TCanvasPath area;
-    area.StartFigure(placement.Transform({0, 0}));
-    area.LineTo(placement.Transform({1, 0}));
-    area.LineTo(placement.Transform({1, 1}));
-    area.LineTo(placement.Transform({0, 1}));
+    area.StartFigure(placement.TransformPoint({0, 0}));
+    area.LineTo(placement.TransformPoint({1, 0}));
+    area.LineTo(placement.TransformPoint({1, 1}));
+    area.LineTo(placement.TransformPoint({0, 1}));
     PerformRendering(PDFGetPathBounds(area), [&] {
         FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha,
                            smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);

@@ -23,7 +23,7 @@ constexpr TCanvasColor Red{255, 255, 0, 0};
 constexpr TCanvasColor Green{255, 0, 255, 0};
 constexpr TCanvasColor Blue{255, 0, 0, 255};
 constexpr TCanvasColor White{255, 255, 255, 255};
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
 struct TProbe {
     int X;
@@ -50,7 +50,7 @@ TCanvasPath Star(TCanvasFillRule rule)
     const double pi = std::acos(-1.0);
     for (int i = 0; i < 5; ++i) {
         double angle = -pi / 2 + i * 4 * pi / 5;
-        TCanvasPointF point{20 + 18 * std::cos(angle), 20 + 18 * std::sin(angle)};
+        TPointF point{float(20 + 18 * std::cos(angle)), float(20 + 18 * std::sin(angle))};
         if (i == 0)
             path.StartFigure(point);
         else
@@ -63,7 +63,7 @@ TCanvasPath Star(TCanvasFillRule rule)
 TCanvasPath Rectangle(double x, double y, double width, double height)
 {
     TCanvasPath path;
-    path.AddRectangle({x, y, width, height});
+    path.AddRectangle({float(x), float(y), float(x + width), float(y + height)});
     return path;
 }
 
@@ -131,8 +131,8 @@ TEST(CanvasStroke, WidthCapsAndDashes)
     const struct {
         const char* Name;
         TCanvasPen Pen;
-        double FromX;
-        double ToX;
+        float FromX;
+        float ToX;
         std::vector<std::pair<int, int>> On;
         std::vector<std::pair<int, int>> Off;
     } cases[] = {
@@ -193,22 +193,22 @@ TEST(CanvasClip, RegionsIntersectInDevicePixels)
     auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
     EXPECT_TRUE(canvas->GetClip().IsInfinite());
-    EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{0, 0, 20, 20}));
+    EXPECT_EQ(canvas->GetClipBounds(), (TRectF{0, 0, 20, 20}));
 
     TCanvasRegion region = TCanvasRegion::FromRect({0, 0, 12, 12});
-    region.Intersect(TCanvasRegion::FromRect({8, 8, 12, 12}));
+    region.Intersect(TCanvasRegion::FromRect({8, 8, 20, 20}));
     // Clip regions ignore the world transform.
     canvas->TranslateWorldTransform(3, 3);
     canvas->SetClip(region);
     EXPECT_FALSE(canvas->GetClip().IsInfinite());
-    EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{8, 8, 4, 4}));
+    EXPECT_EQ(canvas->GetClipBounds(), (TRectF{8, 8, 12, 12}));
     canvas->ResetWorldTransform();
     canvas->FillPath(Rectangle(0, 0, 20, 20), TCanvasBrush::Solid(Red));
     ExpectPixels(*bitmap, {{8, 8, Red}, {11, 11, Red}, {7, 10, Transparent}, {12, 10, Transparent},
                            {5, 5, Transparent}, {15, 15, Transparent}});
 
     canvas->ResetClip();
-    EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{0, 0, 20, 20}));
+    EXPECT_EQ(canvas->GetClipBounds(), (TRectF{0, 0, 20, 20}));
     canvas->FillPath(Rectangle(0, 0, 20, 20), TCanvasBrush::Solid(Blue));
     ExpectPixels(*bitmap, {{5, 5, Blue}, {15, 15, Blue}});
 }
@@ -228,9 +228,9 @@ TEST(CanvasClip, DisjointRegionsClipEverything)
     auto bitmap = NewBitmap(20, 20);
     auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     TCanvasRegion region = TCanvasRegion::FromRect({0, 0, 5, 5});
-    region.Intersect(TCanvasRegion::FromRect({10, 10, 5, 5}));
+    region.Intersect(TCanvasRegion::FromRect({10, 10, 15, 15}));
     canvas->SetClip(region);
-    EXPECT_EQ(canvas->GetClipBounds(), TCanvasRectF{});
+    EXPECT_EQ(canvas->GetClipBounds(), TRectF{});
     canvas->Clear(Red);
     ExpectPixels(*bitmap, {{2, 2, Transparent}, {12, 12, Transparent}});
 }
@@ -241,7 +241,7 @@ TEST(CanvasClip, NestedClipsStayBounded)
     TCanvasRegion rectangles = TCanvasRegion::FromRect({0, 0, 100, 100});
     TCanvasRegion paths;
     for (int i = 0; i < 2000; ++i) {
-        rectangles.Intersect(TCanvasRegion::FromRect({double(i % 10), 0, 100, 100}));
+        rectangles.Intersect(TCanvasRegion::FromRect({float(i % 10), 0, float(i % 10) + 100, 100}));
         paths.Intersect(TCanvasRegion::FromPath(Star(TCanvasFillRule::Winding)));
     }
     ASSERT_EQ(rectangles.GetPaths().size(), 1u);
@@ -260,27 +260,27 @@ TEST(CanvasClip, PaintingIsRestrictedToTheTarget)
     auto bitmap = NewBitmap(20, 20);
     auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->BeginPaint({0, 0, 10, 20});
-    EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{0, 0, 10, 20}));
-    canvas->SetClip(TCanvasRegion::FromRect({5, 0, 20, 20}));
-    EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{5, 0, 5, 20}));
+    EXPECT_EQ(canvas->GetClipBounds(), (TRectF{0, 0, 10, 20}));
+    canvas->SetClip(TCanvasRegion::FromRect({5, 0, 25, 20}));
+    EXPECT_EQ(canvas->GetClipBounds(), (TRectF{5, 0, 10, 20}));
     canvas->Clear(Red);
     canvas->EndPaint();
     ExpectPixels(*bitmap, {{7, 5, Red}, {2, 5, Transparent}, {12, 5, Transparent}});
-    EXPECT_EQ(canvas->GetClipBounds(), (TCanvasRectF{0, 0, 20, 20}));
+    EXPECT_EQ(canvas->GetClipBounds(), (TRectF{0, 0, 20, 20}));
 }
 
 TEST(CanvasImage, NearestNeighbourIntoParallelograms)
 {
     const struct {
         const char* Name;
-        TCanvasMatrix World;
-        std::array<TCanvasPointF, 3> Destination;
+        TPDFTransformationMatrix World;
+        std::array<TPointF, 3> Destination;
         TCanvasColor UpperLeft, UpperRight, LowerLeft, LowerRight;
     } cases[] = {
         {"upright", {}, {{{0, 0}, {20, 0}, {0, 20}}}, Red, Green, Blue, White},
         {"mirrored", {}, {{{20, 0}, {0, 0}, {20, 20}}}, Green, Red, White, Blue},
         {"turned", {}, {{{20, 0}, {20, 20}, {0, 0}}}, Blue, Red, White, Green},
-        {"through the world transform", TCanvasMatrix::Scaling(10, 10), {{{0, 0}, {2, 0}, {0, 2}}}, Red, Green, Blue,
+        {"through the world transform", TPDFTransformationMatrix(10, 0, 0, 10, 0, 0), {{{0, 0}, {2, 0}, {0, 2}}}, Red, Green, Blue,
          White},
     };
     auto image = Quadrants();
@@ -330,10 +330,10 @@ TEST(CanvasImage, AlphaFactorScalesCoverage)
 
 TEST(CanvasImage, FlatOrUnplaceableDestinationsDrawNothing)
 {
-    const std::array<TCanvasPointF, 3> destinations[] = {
+    const std::array<TPointF, 3> destinations[] = {
         {{{0, 0}, {10, 0}, {20, 0}}},
         {{{NaN, 0}, {10, 0}, {0, 10}}},
-        {{{0, 0}, {std::numeric_limits<double>::infinity(), 0}, {0, 10}}},
+        {{{0, 0}, {std::numeric_limits<float>::infinity(), 0}, {0, 10}}},
     };
     for (const auto& destination : destinations) {
         auto bitmap = NewBitmap(10, 10);
@@ -348,13 +348,13 @@ TEST(CanvasImage, FlatOrUnplaceableDestinationsDrawNothing)
 TEST(CanvasBrush, TextureRepeatsUnderItsTransform)
 {
     const struct {
-        TCanvasMatrix Transform;
+        TPDFTransformationMatrix Transform;
         std::vector<TProbe> Probes;
     } cases[] = {
-        {TCanvasMatrix::Scaling(2, 2),
+        {TPDFTransformationMatrix(2, 0, 0, 2, 0, 0),
          {{0, 0, Red}, {2, 0, Green}, {4, 0, Red}, {7, 1, Green}, {0, 2, Blue}, {3, 3, White}, {4, 4, Red},
           {5, 7, Blue}, {7, 7, White}}},
-        {TCanvasMatrix::Concat(TCanvasMatrix::Scaling(2, 2), TCanvasMatrix::Translation(1, 0)),
+        {TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(2, 0, 0, 2, 0, 0), TPDFTransformationMatrix(1, 0, 0, 1, 1, 0)),
          {{0, 0, Green}, {1, 0, Red}, {3, 0, Green}, {5, 0, Red}, {1, 2, Blue}, {0, 2, White}}},
     };
     auto texture = std::shared_ptr<const TCanvasBitmap>(Quadrants());
@@ -375,12 +375,12 @@ TEST(CanvasBrush, TexturePensAndDegenerateTextures)
     canvas->SetSmoothing(false);
     canvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
     TCanvasPen pen;
-    pen.Brush = TCanvasBrush::Texture(texture, TCanvasMatrix::Scaling(2, 2));
+    pen.Brush = TCanvasBrush::Texture(texture, TPDFTransformationMatrix(2, 0, 0, 2, 0, 0));
     pen.Width = 2;
     canvas->DrawLine({0, 1}, {8, 1}, pen);
     ExpectPixels(*bitmap, {{0, 1, Red}, {2, 1, Green}, {4, 0, Red}, {0, 2, Transparent}});
 
-    canvas->FillPath(Rectangle(0, 4, 8, 4), TCanvasBrush::Texture(texture, TCanvasMatrix{0, 0, 0, 0, 0, 0}));
+    canvas->FillPath(Rectangle(0, 4, 8, 4), TCanvasBrush::Texture(texture, TPDFTransformationMatrix(0, 0, 0, 0, 0, 0)));
     ExpectPixels(*bitmap, {{1, 5, Transparent}});
     EXPECT_THROW(TCanvasBrush::Texture(nullptr, {}), ECanvasException);
 }
@@ -390,25 +390,25 @@ TEST(CanvasTransform, SetTranslateMultiplyReset)
     auto bitmap = NewBitmap(20, 20);
     auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
     canvas->SetSmoothing(false);
-    EXPECT_EQ(canvas->GetWorldTransform(), TCanvasMatrix());
+    EXPECT_EQ(canvas->GetWorldTransform(), TPDFTransformationMatrix());
     canvas->TranslateWorldTransform(5, 5);
-    EXPECT_EQ(canvas->GetWorldTransform(), TCanvasMatrix::Translation(5, 5));
-    canvas->MultiplyWorldTransform(TCanvasMatrix::Scaling(2, 2));
-    EXPECT_EQ(canvas->GetWorldTransform(), (TCanvasMatrix{2, 0, 0, 2, 5, 5}));
+    EXPECT_EQ(canvas->GetWorldTransform(), TPDFTransformationMatrix(1, 0, 0, 1, 5, 5));
+    canvas->MultiplyWorldTransform(TPDFTransformationMatrix(2, 0, 0, 2, 0, 0));
+    EXPECT_EQ(canvas->GetWorldTransform(), (TPDFTransformationMatrix(2, 0, 0, 2, 5, 5)));
     canvas->FillPath(Rectangle(0, 0, 2, 2), TCanvasBrush::Solid(Red));
     ExpectPixels(*bitmap, {{5, 5, Red}, {8, 8, Red}, {4, 4, Transparent}, {9, 9, Transparent}});
 
-    const TCanvasMatrix unusable[] = {
+    const TPDFTransformationMatrix unusable[] = {
         {0, 0, 0, 0, 0, 0}, {1, 0, 0, NaN, 0, 0}, {1, 0, 0, 1, NaN, 0}, {1e-300, 0, 0, 1e-300, 0, 0}};
-    for (const TCanvasMatrix& matrix : unusable) {
+    for (const TPDFTransformationMatrix& matrix : unusable) {
         EXPECT_THROW(canvas->SetWorldTransform(matrix), ECanvasException);
         EXPECT_THROW(canvas->MultiplyWorldTransform(matrix), ECanvasException);
-        EXPECT_EQ(canvas->GetWorldTransform(), (TCanvasMatrix{2, 0, 0, 2, 5, 5}));
+        EXPECT_EQ(canvas->GetWorldTransform(), (TPDFTransformationMatrix(2, 0, 0, 2, 5, 5)));
     }
     EXPECT_THROW(canvas->TranslateWorldTransform(NaN, 0), ECanvasException);
 
     canvas->ResetWorldTransform();
-    EXPECT_EQ(canvas->GetWorldTransform(), TCanvasMatrix());
+    EXPECT_EQ(canvas->GetWorldTransform(), TPDFTransformationMatrix());
     canvas->FillPath(Rectangle(0, 0, 2, 2), TCanvasBrush::Solid(Blue));
     ExpectPixels(*bitmap, {{1, 1, Blue}, {2, 2, Transparent}});
 }
@@ -424,7 +424,7 @@ TEST(CanvasPath, FiguresWithCoordinatesThatAreNotNumbersAreLeftOut)
     path.BezierTo({0, NaN}, {3, 3}, {0, 10});
     path.CloseFigure();
     path.AddRectangle({0, 0, 4, 4});
-    path.AddRectangle({6, 6, NaN, 2});
+    path.AddRectangle({6, 6, NaN, 8});
     canvas->FillPath(path, TCanvasBrush::Solid(Red));
     TCanvasPen pen;
     pen.DashPattern = {NaN, 1};
@@ -451,7 +451,7 @@ TEST(CanvasBitmap, PixelsArePremultipliedInMemory)
     auto bitmap = NewBitmap(2, 1);
     bitmap->SetPixel(0, 0, {128, 255, 0, 64});
     auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
-    canvas->SetClip(TCanvasRegion::FromRect({1, 0, 1, 1}));
+    canvas->SetClip(TCanvasRegion::FromRect({1, 0, 2, 1}));
     canvas->Clear({255, 10, 20, 30});
     canvas->Flush();
 

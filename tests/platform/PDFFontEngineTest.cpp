@@ -361,14 +361,14 @@ TEST(CanvasFontEngine, WidthAndRunTransformStretchTheGlyphs)
 
     struct TCase {
         int Width;
-        std::optional<TCanvasMatrix> Transform;
+        std::optional<TPDFTransformationMatrix> Transform;
         double Ratio;
     };
     const TCase cases[] = {
         {2 * average, std::nullopt, 2},
         {average / 2, std::nullopt, 0.5},
         // Twice as wide about the origin: x' = 2x − 10.
-        {0, TCanvasMatrix{2, 0, 0, 1, -10, 0}, 2},
+        {0, TPDFTransformationMatrix(2, 0, 0, 1, -10, 0), 2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Ratio);
@@ -482,7 +482,7 @@ TEST(CanvasFontEngine, BadDataAndBadRunsFailCleanly)
     EXPECT_THROW(canvas->DrawGlyphRun(TextRun(font, "HHH", {20}, 5, 40)), ECanvasException);
     // A flat transform covers nothing; an enormous font either draws or raises.
     TCanvasGlyphRun flat = TextRun(font, "H", {}, 5, 40);
-    flat.Transform = TCanvasMatrix{0, 0, 0, 1, 0, 0};
+    flat.Transform = TPDFTransformationMatrix(0, 0, 0, 1, 0, 0);
     EXPECT_NO_THROW(canvas->DrawGlyphRun(flat));
     try {
         canvas->DrawGlyphRun(TextRun(MakeFont({.FaceName = "DejaVu Sans", .Height = 200000}), "H", {}, -50000, 90000));
@@ -556,7 +556,7 @@ TEST(CanvasFontEngine, CanvasesOnSeveralThreadsShareAFont)
     auto font = MakeFont({.FaceName = "DejaVu Sans", .Height = 24, .Escapement = 300});
     std::vector<TCanvasGlyphRun> runs = {TextRun(font, "Quillan", {14, 12, 7, 7, 7, 12}, 5, 60),
                                          TextRun(font, "glyphs", {12, 7, 12, 12, 12}, 5, 60)};
-    runs[1].Transform = TCanvasMatrix{1.5, 0, 0.3, 1, -20, 0};
+    runs[1].Transform = TPDFTransformationMatrix(1.5, 0, 0.3, 1, -20, 0);
     std::vector<std::shared_ptr<TCanvasBitmap>> expected;
     for (const auto& run : runs)
         expected.push_back(Draw(run, 120, 70));

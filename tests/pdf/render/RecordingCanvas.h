@@ -36,7 +36,7 @@ public:
         FLog.push_back("StrokePath");
         FCanvas->StrokePath(path, pen);
     }
-    void DrawLine(TCanvasPointF from, TCanvasPointF to, const TCanvasPen& pen) override
+    void DrawLine(TPointF from, TPointF to, const TCanvasPen& pen) override
     {
         FLog.push_back("DrawLine");
         FCanvas->DrawLine(from, to, pen);
@@ -44,8 +44,8 @@ public:
     void SetClip(const TCanvasRegion& region) override { FCanvas->SetClip(region); }
     void ResetClip() override { FCanvas->ResetClip(); }
     TCanvasRegion GetClip() const override { return FCanvas->GetClip(); }
-    TCanvasRectF GetClipBounds() override { return FCanvas->GetClipBounds(); }
-    void DrawImage(const TCanvasBitmap& image, const std::array<TCanvasPointF, 3>& destination, double alpha) override
+    TRectF GetClipBounds() override { return FCanvas->GetClipBounds(); }
+    void DrawImage(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination, double alpha) override
     {
         FLog.push_back("DrawImage");
         FCanvas->DrawImage(image, destination, alpha);
@@ -55,11 +55,11 @@ public:
         FLog.push_back("DrawImage");
         FCanvas->DrawImage(image, x, y);
     }
-    void SetWorldTransform(const TCanvasMatrix& matrix) override { FCanvas->SetWorldTransform(matrix); }
-    TCanvasMatrix GetWorldTransform() const override { return FCanvas->GetWorldTransform(); }
+    void SetWorldTransform(const TPDFTransformationMatrix& matrix) override { FCanvas->SetWorldTransform(matrix); }
+    TPDFTransformationMatrix GetWorldTransform() const override { return FCanvas->GetWorldTransform(); }
     void ResetWorldTransform() override { FCanvas->ResetWorldTransform(); }
     void TranslateWorldTransform(double dx, double dy) override { FCanvas->TranslateWorldTransform(dx, dy); }
-    void MultiplyWorldTransform(const TCanvasMatrix& matrix) override { FCanvas->MultiplyWorldTransform(matrix); }
+    void MultiplyWorldTransform(const TPDFTransformationMatrix& matrix) override { FCanvas->MultiplyWorldTransform(matrix); }
     std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) override { return FCanvas->CopyPixels(rect); }
     void DrawGlyphRun(const TCanvasGlyphRun& run) override
     {
