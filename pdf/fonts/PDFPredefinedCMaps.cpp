@@ -122,9 +122,12 @@ TPDFCharacterMappingPtr TPDFPredefinedCMaps::Get(std::string_view name, int dept
     const std::string key(name);
     if (auto found = state.Cache.find(key); found != state.Cache.end())
         return found->second;
+    // A few CMaps (Identity-UTF16-H) belong to no collection and sit in the folder itself.
+    std::error_code error;
+    if (fs::is_regular_file(state.Folder / key, error))
+        return LoadFile(state, key, state.Folder / key, depth);
     ListCollections(state);
     for (const fs::path& collection : state.Collections) {
-        std::error_code error;
         const fs::path path = collection / key;
         if (fs::is_regular_file(path, error))
             return LoadFile(state, key, path, depth);

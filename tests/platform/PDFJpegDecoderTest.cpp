@@ -374,6 +374,31 @@ TEST(PDFJpegDecoderTest, DamagedDataNeverCrash)
     }
 }
 
+TEST(PDFJpegDecoderTest, CutAndDamagedFilesNeverCrash)
+{
+    if (!CjpegPath())
+        GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
+    const std::string jpeg = RunCjpeg({"-quality", "80", "-progressive", "-restart", "1"});
+    ASSERT_FALSE(jpeg.empty());
+    auto exercise = [](const std::string& data) {
+        TPDFJpegImage image;
+        if (TPDFJpegDecoder::Decode(data, {}, image)) {
+            EXPECT_EQ(image.Pixels.size(), image.Stride * image.Height);
+            EXPECT_LE(image.RowsDecoded, image.Height);
+        } else {
+            EXPECT_TRUE(image.Pixels.empty());
+        }
+    };
+    for (size_t length = 0; length <= jpeg.size(); length += 5)
+        exercise(jpeg.substr(0, length));
+    for (size_t i = 0; i < jpeg.size(); i += 3)
+        for (char replacement : {'\x00', '\xFF', '\x7F'}) {
+            std::string damaged = jpeg;
+            damaged[i] = replacement;
+            exercise(damaged);
+        }
+}
+
 TEST(PDFJpegDecoderTest, RefusesHugeDeclaredSizesBeforeDecoding)
 {
     // A frame declaring 65000 × 65000 pixels (more than 2^31) over data for one block.

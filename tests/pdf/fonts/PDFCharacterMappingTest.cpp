@@ -377,3 +377,40 @@ TEST_F(PDFPredefinedCMapTest, ReadsCIDToUnicodeMaps)
 
 } // namespace
 } // namespace quillan
+
+namespace quillan {
+namespace {
+
+// Every prefix of a CMap and every byte of it replaced: whatever is read, reading ends and the
+// mapping answers.
+TEST(PDFCharacterMappingTest, CutAndDamagedCMapsNeverCrash)
+{
+    const std::string text = CMap(ShiftJISLike + "2 beginbfrange <0000> <0001> [<0041> <D835DC00>] <10> <20> <0030> "
+                                                 "endbfrange\n1 beginnotdefrange <00> <1f> 231 endnotdefrange\n"
+                                                 "/Other usecmap 1 beginbfchar <05> (x) endbfchar");
+    const std::vector<uint8_t> shown = Bytes({0x81, 0x40, 0x41, 0x00, 0x01, 0xFF, 0x81});
+    auto exercise = [&](const std::string& data) {
+        TPDFCharacterMappingPtr mapping = TPDFCMapStreamParser::Parse(data);
+        if (!mapping)
+            return;
+        std::vector<double> offsets(shown.size() + 1, 1.0);
+        const TPDFStringData result = mapping->GetStringData(shown, offsets);
+        size_t bytes = 0;
+        for (const auto& code : result.CharacterCodes)
+            bytes += code.size();
+        EXPECT_EQ(bytes, shown.size());
+        EXPECT_EQ(result.Offsets.size(), result.Glyphs.size() + 1);
+        mapping->MapCode(Code({0x00, 0x01}));
+    };
+    for (size_t length = 0; length <= text.size(); ++length)
+        exercise(text.substr(0, length));
+    for (size_t i = 0; i < text.size(); ++i)
+        for (char replacement : {'<', ']', '('}) {
+            std::string damaged = text;
+            damaged[i] = replacement;
+            exercise(damaged);
+        }
+}
+
+} // namespace
+} // namespace quillan
