@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
   qpdf poppler-utils
+  libjpeg62-turbo-dev libjpeg-turbo-progs poppler-data
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 
