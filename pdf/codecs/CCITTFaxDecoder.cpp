@@ -497,6 +497,9 @@ void TPDFCCITTFaxDecoder::DecodeGroup4()
             return;
         FinishLine();
     }
+    // An end-of-block code right after the last line belongs to this data.
+    if (RemainingBits() >= 24 && PeekBits(24) == 0x001001)
+        SkipBits(24);
 }
 
 std::string TPDFCCITTFaxDecoder::Decode(std::string_view data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +50,9 @@ public:
     std::string Decode(std::string_view data);
 
     int32_t GetDecodedRows() const { return FDecodedRows; }
+    // How many bytes of the data the decoding read (an end-of-block code right after the
+    // last of Rows lines included).
+    size_t GetConsumedBytes() const { return std::min(FLength, (FBitPosition + 7) / 8); }
     bool GetDamaged() const { return FDamaged; }
     const std::string& GetErrorMessage() const { return FErrorMessage; }
 
