@@ -1,6 +1,7 @@
 #include "pdf/codecs/CCITTFaxDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pdf/codecs/CCITTFaxCodes.h"
@@ -48,25 +49,23 @@ TPDFCCITTFaxDecoder::TPDFCCITTFaxDecoder(const TPDFCCITTFaxParameters& parameter
     if (uint64_t(FParameters.Columns) * uint64_t(FParameters.Rows) > CodecMaxPixels)
         throw ECodecException("CCITT fax data: the image is too large");
     FLineSize = (size_t(FParameters.Columns) + 7) / 8;
+    FWhiteTable = &TPDFCCITTFaxCodeTable::White();
+    FBlackTable = &TPDFCCITTFaxCodeTable::Black();
     // Without a row count the data decide, up to the pixel limit.
     FMaxRows = FParameters.Rows > 0 ? FParameters.Rows : int64_t(CodecMaxPixels / (FLineSize * 8));
 }
 
-uint32_t TPDFCCITTFaxDecoder::PeekBits(int count) const
+void TPDFCCITTFaxDecoder::FillCache(size_t byte)
 {
-    const size_t byte = FBitPosition >> 3;
-    uint32_t word;
-    if (byte + 4 <= FLength) {
-        word = uint32_t(FData[byte]) << 24 | uint32_t(FData[byte + 1]) << 16 | uint32_t(FData[byte + 2]) << 8 |
-               uint32_t(FData[byte + 3]);
+    FCacheBase = byte;
+    FCache = 0;
+    if (byte + 8 <= FLength) {
+        for (size_t i = 0; i < 8; ++i)
+            FCache = (FCache << 8) | FData[byte + i];
     } else {
-        word = 0;
-        for (size_t i = 0; i < 4; ++i)
-            word = (word << 8) | (byte + i < FLength ? FData[byte + i] : 0xFFu);
+        for (size_t i = 0; i < 8; ++i)
+            FCache = (FCache << 8) | (byte + i < FLength ? FData[byte + i] : 0xFFu);
     }
-    word <<= (FBitPosition & 7);
-    // The bits shifted in from the right are past the 25 any caller asks for.
-    return word >> (32 - count);
 }
 
 uint32_t TPDFCCITTFaxDecoder::ReadBit()
@@ -138,7 +137,7 @@ int TPDFCCITTFaxDecoder::FindRunningLengthPart(const TPDFCCITTFaxCodeTable& tabl
 
 int TPDFCCITTFaxDecoder::FindRunningLength(bool black)
 {
-    const TPDFCCITTFaxCodeTable& table = black ? TPDFCCITTFaxCodeTable::Black() : TPDFCCITTFaxCodeTable::White();
+    const TPDFCCITTFaxCodeTable& table = black ? *FBlackTable : *FWhiteTable;
     int code = FindRunningLengthPart(table);
     if (code < 64)
         return code;
@@ -161,45 +160,35 @@ TPDFCCITTFaxDecoder::TPDFCCITTFaxCodingMode TPDFCCITTFaxDecoder::ReadMode()
 {
     if (AtEnd())
         return fcmExhausted;
-    const uint32_t bits = PeekBits(7);
-    if (bits & 0x40) {
-        SkipBits(1);
-        return fcmVertical0;
-    }
-    switch (bits >> 4) {
-    case 3:
-        SkipBits(3);
-        return fcmVerticalRight1;
-    case 2:
-        SkipBits(3);
-        return fcmVerticalLeft1;
-    case 1:
-        SkipBits(3);
-        return fcmHorizontal;
-    default:
-        break;
-    }
-    if ((bits >> 3) == 1) {
-        SkipBits(4);
-        return fcmPass;
-    }
-    switch (bits >> 1) {
-    case 3:
-        SkipBits(6);
-        return fcmVerticalRight2;
-    case 2:
-        SkipBits(6);
-        return fcmVerticalLeft2;
-    default:
-        break;
-    }
-    if (bits == 3) {
-        SkipBits(7);
-        return fcmVerticalRight3;
-    }
-    if (bits == 2) {
-        SkipBits(7);
-        return fcmVerticalLeft3;
+    // The mode codes (at most seven bits) decoded by a table of the next seven bits.
+    struct TModeEntry {
+        TPDFCCITTFaxCodingMode FMode;
+        uint8_t FLength;
+    };
+    static const auto modes = [] {
+        std::array<TModeEntry, 128> table{};
+        auto fill = [&table](uint32_t code, int length, TPDFCCITTFaxCodingMode mode) {
+            const uint32_t first = code << (7 - length);
+            for (uint32_t i = 0; i < (1u << (7 - length)); ++i)
+                table[first + i] = {mode, uint8_t(length)};
+        };
+        for (auto& entry : table)
+            entry = {fcmEndOfData, 0};
+        fill(1, 1, fcmVertical0);
+        fill(3, 3, fcmVerticalRight1);
+        fill(2, 3, fcmVerticalLeft1);
+        fill(1, 3, fcmHorizontal);
+        fill(1, 4, fcmPass);
+        fill(3, 6, fcmVerticalRight2);
+        fill(2, 6, fcmVerticalLeft2);
+        fill(3, 7, fcmVerticalRight3);
+        fill(2, 7, fcmVerticalLeft3);
+        return table;
+    }();
+    const TModeEntry& entry = modes[PeekBits(7)];
+    if (entry.FLength != 0) {
+        SkipBits(entry.FLength);
+        return entry.FMode;
     }
     // Six or more 0 bits: an end-of-line, end-of-block or extension code. Its zeros and the
     // 1 bit that ends them are consumed.
@@ -516,6 +505,7 @@ std::string TPDFCCITTFaxDecoder::Decode(std::string_view data)
     FLength = data.size();
     FBitPosition = 0;
     FBitLength = FLength * 8;
+    FCacheBase = SIZE_MAX / 2;
     // Room for every change of a line plus the sentinels behind them.
     const size_t lineEntries = size_t(FParameters.Columns) + 6;
     FReferenceLine.assign(lineEntries, FParameters.Columns);

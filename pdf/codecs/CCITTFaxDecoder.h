@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +73,17 @@ private:
         fcmExhausted,
     };
 
-    // Bit input; bits read past the end of the data are 1 bits.
-    uint32_t PeekBits(int count) const;
+    // Bit input; bits read past the end of the data are 1 bits. count is at most 25.
+    uint32_t PeekBits(int count)
+    {
+        const size_t byte = FBitPosition >> 3;
+        // The cached eight bytes serve while at least 32 bits of them lie ahead.
+        if (byte < FCacheBase || byte > FCacheBase + 4)
+            FillCache(byte);
+        const unsigned shift = unsigned(FBitPosition - FCacheBase * 8);
+        return uint32_t((FCache << shift) >> (64 - count));
+    }
+    void FillCache(size_t byte);
     void SkipBits(size_t count) { FBitPosition += count; }
     bool AtEnd() const { return FBitPosition >= FBitLength; }
     size_t RemainingBits() const { return AtEnd() ? 0 : FBitLength - FBitPosition; }
@@ -123,6 +133,10 @@ private:
     size_t FBitPosition = 0;
     size_t FBitLength = 0;
     bool FLastCodeWasEOL = false;
+    uint64_t FCache = 0;
+    size_t FCacheBase = SIZE_MAX / 2;
+    const TPDFCCITTFaxCodeTable* FWhiteTable = nullptr;
+    const TPDFCCITTFaxCodeTable* FBlackTable = nullptr;
 
     // Changing elements of the reference and the coding line: the positions where the
     // colour changes, the first change being to black, ended by sentinels at Columns.
