@@ -4,30 +4,6 @@
 
 namespace quillan {
 
-namespace {
-
-struct TQeEntry {
-    uint16_t FQe;
-    uint8_t FNMPS;
-    uint8_t FNLPS;
-    uint8_t FSwitch;
-};
-
-// The probability estimation table (T.88 Table E.1).
-constexpr TQeEntry QeTable[47] = {
-    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
-    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
-    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
-    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
-    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
-    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
-    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
-    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
-    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
-    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
-};
-
-} // namespace
 
 void TArithmeticState::Start(std::string_view data)
 {
@@ -40,6 +16,19 @@ void TArithmeticState::Start(std::string_view data)
     FCT -= 7;
     FA = 0x8000;
 }
+
+const TArithmeticState::TQeEntry TArithmeticState::QeTable[47] = {
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
+    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
+    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
+    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
+    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
+    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
+    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
+    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+};
 
 void TArithmeticState::ByteIn()
 {
@@ -58,49 +47,6 @@ void TArithmeticState::ByteIn()
         FC += uint32_t(ByteAt(FPosition)) << 8;
         FCT = 8;
     }
-}
-
-int TArithmeticState::Decode(TArithmeticContext& context)
-{
-    const TQeEntry& entry = QeTable[context.FIndex];
-    const uint32_t qe = entry.FQe;
-    int decision;
-    FA -= qe;
-    // The less probable symbol has the lower sub-interval [0, Qe).
-    if ((FC >> 16) < qe) {
-        if (FA < qe) {
-            decision = context.FMPS;
-            context.FIndex = entry.FNMPS;
-        } else {
-            decision = 1 - context.FMPS;
-            if (entry.FSwitch)
-                context.FMPS = uint8_t(1 - context.FMPS);
-            context.FIndex = entry.FNLPS;
-        }
-        FA = qe;
-    } else {
-        FC -= qe << 16;
-        if (FA & 0x8000)
-            return context.FMPS;
-        // The more probable path, with conditional exchange.
-        if (FA < qe) {
-            decision = 1 - context.FMPS;
-            if (entry.FSwitch)
-                context.FMPS = uint8_t(1 - context.FMPS);
-            context.FIndex = entry.FNLPS;
-        } else {
-            decision = context.FMPS;
-            context.FIndex = entry.FNMPS;
-        }
-    }
-    do {
-        if (FCT == 0)
-            ByteIn();
-        FA <<= 1;
-        FC <<= 1;
-        --FCT;
-    } while ((FA & 0x8000) == 0);
-    return decision;
 }
 
 bool TJBIG2ArithmeticIntContext::Decode(TArithmeticState& state, int32_t& value)

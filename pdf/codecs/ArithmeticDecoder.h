@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,15 @@ public:
     size_t GetPosition() const { return FPosition; }
 
 private:
+    // The probability estimation table (T.88 Table E.1).
+    struct TQeEntry {
+        uint16_t FQe;
+        uint8_t FNMPS;
+        uint8_t FNLPS;
+        uint8_t FSwitch;
+    };
+    static const TQeEntry QeTable[47];
+
     uint8_t ByteAt(size_t index) const { return index < FLength ? FData[index] : 0xFF; }
     void ByteIn();
 
@@ -38,6 +48,49 @@ private:
     uint32_t FA = 0;
     int FCT = 0;
 };
+
+inline int TArithmeticState::Decode(TArithmeticContext& context)
+{
+    const TQeEntry& entry = QeTable[context.FIndex];
+    const uint32_t qe = entry.FQe;
+    int decision;
+    FA -= qe;
+    // The less probable symbol has the lower sub-interval [0, Qe).
+    if ((FC >> 16) < qe) {
+        if (FA < qe) {
+            decision = context.FMPS;
+            context.FIndex = entry.FNMPS;
+        } else {
+            decision = 1 - context.FMPS;
+            if (entry.FSwitch)
+                context.FMPS = uint8_t(1 - context.FMPS);
+            context.FIndex = entry.FNLPS;
+        }
+        FA = qe;
+    } else {
+        FC -= qe << 16;
+        if (FA & 0x8000)
+            return context.FMPS;
+        // The more probable path, with conditional exchange.
+        if (FA < qe) {
+            decision = 1 - context.FMPS;
+            if (entry.FSwitch)
+                context.FMPS = uint8_t(1 - context.FMPS);
+            context.FIndex = entry.FNLPS;
+        } else {
+            decision = context.FMPS;
+            context.FIndex = entry.FNMPS;
+        }
+    }
+    do {
+        if (FCT == 0)
+            ByteIn();
+        FA <<= 1;
+        FC <<= 1;
+        --FCT;
+    } while ((FA & 0x8000) == 0);
+    return decision;
+}
 
 // The contexts of one integer decoding procedure (IAx of T.88 Annex A.2).
 class TJBIG2ArithmeticIntContext {

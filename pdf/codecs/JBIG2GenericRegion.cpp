@@ -10,11 +10,6 @@ namespace quillan {
 
 namespace {
 
-inline int RowPixel(const uint8_t* row, int32_t x, int32_t width)
-{
-    return (row != nullptr && x >= 0 && x < width) ? (row[x >> 3] >> (7 - (x & 7))) & 1 : 0;
-}
-
 // Where the fixed pixels of a template sit: the rows above are kept as windows shifted one
 // pixel per step, the newest pixel (offset FRight from x) in bit 0; each window is masked
 // and moved to its bits of the context. The adaptive pixels in their nominal places are
@@ -73,8 +68,18 @@ TJBIG2Image DecodeGenericRegion(const TJBIG2GenericParameters& parameters, TArit
     const TJBIG2Image* skip = parameters.FSkip;
     TArithmeticContext* cx = contexts.data();
     int ltp = 0;
+    // The two rows above, copied with zero bytes behind them so that the windows can run
+    // past the right edge without checks.
+    const size_t padded = size_t(stride) + 4;
+    std::vector<uint8_t> above1(padded, 0), above2(padded, 0);
+    auto pixel = [](const uint8_t* row, int32_t x) { return uint32_t(row[x >> 3] >> (7 - (x & 7))) & 1; };
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
         uint8_t* row = image.GetRow(y);
+        std::swap(above1, above2);
+        if (y >= 1)
+            std::memcpy(above1.data(), image.GetRow(y - 1), size_t(stride));
+        else
+            std::fill(above1.begin(), above1.end(), 0);
         if (parameters.FTPGDON) {
             ltp ^= state.Decode(cx[SLTPContexts[templ]]);
             if (ltp) {
@@ -84,16 +89,16 @@ TJBIG2Image DecodeGenericRegion(const TJBIG2GenericParameters& parameters, TArit
                 continue;
             }
         }
-        const uint8_t* row1 = y >= 1 ? image.GetRow(y - 1) : nullptr;
-        const uint8_t* row2 = y >= 2 ? image.GetRow(y - 2) : nullptr;
+        const uint8_t* row1 = above1.data();
+        const uint8_t* row2 = above2.data();
         uint32_t window2 = 0, window1 = 0, window0 = 0;
         for (int i = 0; i < layout.FRight2; ++i)
-            window2 = (window2 << 1) | uint32_t(RowPixel(row2, i, width));
+            window2 = (window2 << 1) | pixel(row2, i);
         for (int i = 0; i < layout.FRight1; ++i)
-            window1 = (window1 << 1) | uint32_t(RowPixel(row1, i, width));
+            window1 = (window1 << 1) | pixel(row1, i);
         for (int32_t x = 0; x < width; ++x) {
-            window2 = (window2 << 1) | uint32_t(RowPixel(row2, x + layout.FRight2, width));
-            window1 = (window1 << 1) | uint32_t(RowPixel(row1, x + layout.FRight1, width));
+            window2 = (window2 << 1) | pixel(row2, x + layout.FRight2);
+            window1 = (window1 << 1) | pixel(row1, x + layout.FRight1);
             int bit = 0;
             if (skip == nullptr || !skip->GetPixel(x, y)) {
                 uint32_t context = ((window2 & layout.FMask2) << layout.FShift2) |

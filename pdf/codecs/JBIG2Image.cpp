@@ -69,6 +69,38 @@ void TJBIG2Image::Composite(const TJBIG2Image& source, int64_t x, int64_t y, TJB
     const int32_t lastByte = (destinationX + width - 1) >> 3;
     const uint8_t firstMask = uint8_t(0xFF >> destinationShift);
     const uint8_t lastMask = uint8_t(0xFF << (7 - ((destinationX + width - 1) & 7)));
+    if (destinationShift == 0 && (sourceX & 7) == 0 && !undefined) {
+        // Byte-aligned: whole bytes combine directly, the last one through its mask.
+        const int32_t count = lastByte - firstByte + 1;
+        for (int64_t row = top; row < bottom; ++row) {
+            const uint8_t* src = source.GetRow(int32_t(row - y)) + (sourceX >> 3);
+            uint8_t* dst = GetRow(int32_t(row)) + firstByte;
+            const uint8_t last = dst[count - 1];
+            switch (op) {
+            case jcoOr:
+                for (int32_t k = 0; k < count; ++k)
+                    dst[k] |= src[k];
+                break;
+            case jcoAnd:
+                for (int32_t k = 0; k < count; ++k)
+                    dst[k] &= src[k];
+                break;
+            case jcoXor:
+                for (int32_t k = 0; k < count; ++k)
+                    dst[k] ^= src[k];
+                break;
+            case jcoXNor:
+                for (int32_t k = 0; k < count; ++k)
+                    dst[k] = uint8_t(~(dst[k] ^ src[k]));
+                break;
+            case jcoReplace:
+                std::memcpy(dst, src, size_t(count));
+                break;
+            }
+            dst[count - 1] = uint8_t((last & ~lastMask) | (dst[count - 1] & lastMask));
+        }
+        return;
+    }
     for (int64_t row = top; row < bottom; ++row) {
         const uint8_t* src = source.GetRow(int32_t(row - y));
         uint8_t* dst = GetRow(int32_t(row));
