@@ -14,7 +14,7 @@ namespace quillan {
 // the decoder busy for long.
 class TJBIG2WorkBudget {
 public:
-    explicit TJBIG2WorkBudget(uint64_t units = uint64_t(1) << 31) : FRemaining(units) {}
+    explicit TJBIG2WorkBudget(uint64_t units = uint64_t(1) << 29) : FRemaining(units) {}
     void Spend(uint64_t units)
     {
         if (units > FRemaining)

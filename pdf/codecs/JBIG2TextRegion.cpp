@@ -143,7 +143,7 @@ TJBIG2Image DecodeTextRegion(const TJBIG2TextRegionParameters& p, TJBIG2Decoder*
 
             const int64_t width = symbol->GetWidth();
             const int64_t height = symbol->GetHeight();
-            budget.Spend(uint64_t(width) * uint64_t(height) / 8 + 1);
+            budget.Spend(uint64_t(width) * uint64_t(height) / 8 + 64);
             const TJBIG2Corner corner = p.FReferenceCorner;
             const bool right = corner == jbcTopRight || corner == jbcBottomRight;
             const bool bottom = corner == jbcBottomLeft || corner == jbcBottomRight;

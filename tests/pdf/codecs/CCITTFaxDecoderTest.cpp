@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/codecs/CodecException.h"
-#include "tests/pdf/codecs/CodecTestSupport.h"
+#include "CodecTestSupport.h"
 
 namespace quillan {
 namespace {
@@ -315,6 +315,69 @@ TEST(CCITTFaxDecoderTest, EmptyAndHostileData)
     // A run that cannot fit the line is an error.
     parameters.Columns = 8;
     EXPECT_THROW(Decode(parameters, Bits("001 1100 000101")), ECodecException);
+}
+
+// Fax streams of the shared corpus (Group 4, Group 3 one-dimensional and mixed, with and
+// without the end-of-block code) against the decoding of mutool (MuPDF).
+TEST(CCITTFaxCorpusTest, StreamsDecodeAsMuPDFDecodesThem)
+{
+    const std::filesystem::path folder = codectest::CorpusFolder();
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << "the shared corpus is absent";
+    if (!codectest::HaveTool("qpdf") || !codectest::HaveTool("mutool"))
+        GTEST_SKIP() << "qpdf or mutool is not installed";
+    struct TCase {
+        const char* FFile;
+        int FObject;
+        TPDFCCITTFaxParameters FParameters;
+        int32_t FRows;
+    };
+    auto parameters = [](int32_t k, int32_t columns, int32_t rows, bool endOfBlock) {
+        TPDFCCITTFaxParameters p;
+        p.K = k;
+        p.Columns = columns;
+        p.Rows = rows;
+        p.EndOfBlock = endOfBlock;
+        return p;
+    };
+    const TCase cases[] = {
+        {"pdfjs/ccitt_EndOfBlock_false.pdf", 6, parameters(-1, 81, 26, false), 26},
+        {"pdfjs/ccitt_EndOfBlock_false.pdf", 7, parameters(-1, 81, 26, true), 26},
+        {"pdfjs/ccitt_EndOfBlock_false.pdf", 8, parameters(0, 81, 26, false), 26},
+        {"pdfjs/ccitt_EndOfBlock_false.pdf", 9, parameters(0, 81, 26, true), 26},
+        {"pdfjs/ccitt_EndOfBlock_false.pdf", 10, parameters(1, 81, 26, false), 26},
+        {"pdfjs/ccitt_EndOfBlock_false.pdf", 11, parameters(1, 81, 26, true), 26},
+        {"pdfjs/issue13561_reduced.pdf", 15, parameters(-1, 421, 0, true), 320},
+        {"pdfjs/bug1795263.pdf", 403, parameters(-1, 1168, 0, true), 202},
+        {"pypdf/imagemagick-CCITTFaxDecode.pdf", 8, parameters(-1, 16, 16, true), 16},
+    };
+    codectest::TTempFolder temp;
+    ASSERT_FALSE(temp.GetPath().empty());
+    for (const TCase& test : cases) {
+        const auto path = folder / test.FFile;
+        const std::string object = std::to_string(test.FObject);
+        const auto raw = temp.GetPath() / "raw.bin";
+        const auto decoded = temp.GetPath() / "decoded.bin";
+        // qpdf reports warnings about some of these files through its exit status; the
+        // data it writes are what counts.
+        std::system(("qpdf --show-object=" + object + " --raw-stream-data " + codectest::Quote(path) + " > " +
+                     codectest::Quote(raw) + " 2>/dev/null")
+                        .c_str());
+        std::system(("mutool show -b " + codectest::Quote(path) + " " + object + " > " + codectest::Quote(decoded) +
+                     " 2>/dev/null")
+                        .c_str());
+        ASSERT_FALSE(codectest::ReadFileBytes(raw).empty()) << test.FFile << " " << object;
+        const std::string expected = codectest::ReadFileBytes(decoded);
+        TPDFCCITTFaxDecoder decoder(test.FParameters);
+        const std::string rows = decoder.Decode(codectest::ReadFileBytes(raw));
+        EXPECT_FALSE(decoder.GetDamaged()) << test.FFile << " " << object << ": " << decoder.GetErrorMessage();
+        EXPECT_EQ(decoder.GetDecodedRows(), test.FRows) << test.FFile << " " << object;
+        // Compare the rows of the image; the bits past the width are left aside.
+        TBilevelPicture shape(test.FParameters.Columns, test.FRows);
+        const size_t size = shape.FRows.size();
+        EXPECT_EQ(shape.Masked(rows.substr(0, size)), shape.Masked(expected.substr(0, size)))
+            << test.FFile << " " << object;
+    }
 }
 
 } // namespace

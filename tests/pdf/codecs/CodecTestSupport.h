@@ -115,6 +115,16 @@ private:
     std::filesystem::path FPath;
 };
 
+// The shared corpus of real files (absent on a fresh clone: tests using it skip).
+inline std::filesystem::path CorpusFolder()
+{
+#ifdef QUILLAN_CORPUS_DIR
+    return QUILLAN_CORPUS_DIR;
+#else
+    return "/work/shared/corpus";
+#endif
+}
+
 inline bool HaveTool(const char* name)
 {
     const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/codecs/CodecException.h"
-#include "tests/pdf/codecs/CodecTestSupport.h"
+#include "CodecTestSupport.h"
 
 namespace quillan {
 namespace {
@@ -93,6 +93,11 @@ TEST(JBIG2DocumentTest, HandMadeStreams)
         {"striped page of unknown height",
          Segment(0, 48, {}, PageInfo(8, 0xFFFFFFFF)) + MMRRegion(1, 0, 0, BlackLine) + Segment(2, 50, {}, Be32(2)),
          std::string("\x00\xFF\xFF", 3)},
+        {"generic region of unknown length",
+         Segment(0, 48, {}, PageInfo(8, 1)) +
+             Be32(1) + std::string("\x26\x00\x01", 3) + Be32(0xFFFFFFFF) + RegionInfo(8, 0xFFFFFFFF, 0, 0, 0) + "\x01" + BlackLine +
+             std::string("\x00\x00", 2) + Be32(1) + Segment(2, 49, {}, ""),
+         std::string(1, '\x00')},
     };
     for (const TCase& test : cases)
         EXPECT_EQ(TJBIG2Image::Decode(test.FData, ""), test.FExpected) << test.FName;
@@ -173,7 +178,7 @@ const TCorpusFile CorpusFiles[] = {
     {"bitmap-trailing-7fff-stripped-harder-refine.pdf", 5, 0},
 };
 
-const std::filesystem::path CorpusFolder = "/work/shared/corpus/pdfjs";
+const std::filesystem::path CorpusFolder = codectest::CorpusFolder() / "pdfjs";
 
 std::optional<std::string> RawStream(const codectest::TTempFolder& folder, const char* file, int object)
 {
