@@ -228,6 +228,27 @@ TEST(CCITTFaxDecoderTest, DamagedRowsAreReplacedWhenAllowed)
     EXPECT_EQ(Decode(parameters, data), std::string("\x00\x00\xF0\xFF", 4));
 }
 
+TEST(CCITTFaxDecoderTest, DamagedTwoDimensionalRowIsReplacedInMixedData)
+{
+    // 1-D: white 4, black 4; 2-D: horizontal white 12 + black 0 (past the line's end);
+    // 1-D: white 8.
+    const std::string data = Bits(EOL + "1 1011 011 " + EOL + "0 001 001000 0000110111 " + EOL + "1 10011 " + EOL + EOL);
+    TPDFCCITTFaxParameters parameters;
+    parameters.K = 2;
+    parameters.Columns = 8;
+    parameters.EndOfLine = true;
+    parameters.DamagedRowsBeforeError = 1;
+    TPDFCCITTFaxDecoder tolerant(parameters);
+    EXPECT_EQ(tolerant.Decode(data), std::string("\xF0\xF0\xFF", 3));
+    EXPECT_TRUE(tolerant.GetDamaged());
+
+    // Without the allowance the rows before the damage remain.
+    parameters.DamagedRowsBeforeError = 0;
+    TPDFCCITTFaxDecoder strict(parameters);
+    EXPECT_EQ(strict.Decode(data), std::string("\xF0", 1));
+    EXPECT_TRUE(strict.GetDamaged());
+}
+
 TEST(CCITTFaxDecoderTest, TruncatedDataKeepTheRowsBeforeTheCut)
 {
     if (!codectest::HaveTool("tiffcp"))
