@@ -148,15 +148,19 @@ TJBIG2Image DecodeRefinementRegion(const TJBIG2RefinementParameters& parameters,
         contexts.resize(size_t(1) << 13);
     TJBIG2Image image(parameters.FWidth, parameters.FHeight);
     const TJBIG2Image& ref = *parameters.FReference;
+    // Offsets far outside any bitmap only ever reach its white surroundings; bounding them
+    // keeps the coordinate arithmetic in range.
+    const int32_t dx = std::clamp(parameters.FDX, -(1 << 30), 1 << 30);
+    const int32_t dy = std::clamp(parameters.FDY, -(1 << 30), 1 << 30);
     const bool template0 = parameters.FTemplate == 0;
     const int32_t* at = parameters.FAT;
     int ltp = 0;
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
         if (parameters.FTPGRON)
             ltp ^= state.Decode(contexts[template0 ? 0x0010 : 0x0008]);
-        const int32_t ry = y - parameters.FDY;
+        const int32_t ry = y - dy;
         for (int32_t x = 0; x < image.GetWidth(); ++x) {
-            const int32_t rx = x - parameters.FDX;
+            const int32_t rx = x - dx;
             if (ltp) {
                 // Typical prediction: where the reference is uniform around the pixel, the
                 // pixel takes its colour without being coded.
