@@ -1,0 +1,102 @@
+#include "pdf/codecs/ArithmeticDecoder.h"
+
+#include <algorithm>
+
+namespace quillan {
+
+
+void TArithmeticState::Start(std::string_view data)
+{
+    FData = reinterpret_cast<const uint8_t*>(data.data());
+    FLength = data.size();
+    FPosition = 0;
+    FC = uint32_t(ByteAt(0)) << 16;
+    ByteIn();
+    FC <<= 7;
+    FCT -= 7;
+    FA = 0x8000;
+}
+
+const TArithmeticState::TQeEntry TArithmeticState::QeTable[47] = {
+    {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
+    {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
+    {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
+    {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+    {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
+    {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
+    {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
+    {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+    {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
+    {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
+};
+
+void TArithmeticState::ByteIn()
+{
+    if (ByteAt(FPosition) == 0xFF) {
+        if (ByteAt(FPosition + 1) > 0x8F) {
+            // A marker (or the end of the data): feed 1 bits without moving.
+            FC += 0xFF00;
+            FCT = 8;
+        } else {
+            ++FPosition;
+            FC += uint32_t(ByteAt(FPosition)) << 9;
+            FCT = 7;
+        }
+    } else {
+        ++FPosition;
+        FC += uint32_t(ByteAt(FPosition)) << 8;
+        FCT = 8;
+    }
+}
+
+bool TJBIG2ArithmeticIntContext::Decode(TArithmeticState& state, int32_t& value)
+{
+    uint32_t prev = 1;
+    auto bit = [&]() {
+        const int d = state.Decode(FContexts[prev]);
+        prev = prev < 256 ? (prev << 1) | uint32_t(d) : ((((prev << 1) | uint32_t(d)) & 511) | 256);
+        return d;
+    };
+    const int sign = bit();
+    int bits;
+    uint32_t offset;
+    if (!bit()) {
+        bits = 2;
+        offset = 0;
+    } else if (!bit()) {
+        bits = 4;
+        offset = 4;
+    } else if (!bit()) {
+        bits = 6;
+        offset = 20;
+    } else if (!bit()) {
+        bits = 8;
+        offset = 84;
+    } else if (!bit()) {
+        bits = 12;
+        offset = 340;
+    } else {
+        bits = 32;
+        offset = 4436;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < bits; ++i)
+        v = (v << 1) | uint32_t(bit());
+    const int64_t magnitude = int64_t(v) + offset;
+    if (sign && magnitude == 0)
+        return false;
+    // Values beyond 32 bits only come from damaged data; they are cut to the range.
+    const int64_t result = sign ? -magnitude : magnitude;
+    value = int32_t(std::clamp<int64_t>(result, INT32_MIN + 1, INT32_MAX));
+    return true;
+}
+
+uint32_t TJBIG2ArithmeticIdContext::Decode(TArithmeticState& state)
+{
+    uint32_t prev = 1;
+    for (uint32_t i = 0; i < FCodeLength; ++i)
+        prev = (prev << 1) | uint32_t(state.Decode(FContexts[prev]));
+    return prev - (uint32_t(1) << FCodeLength);
+}
+
+} // namespace quillan

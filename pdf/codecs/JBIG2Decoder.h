@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "pdf/codecs/ArithmeticDecoder.h"
+#include "pdf/codecs/CodecException.h"
+
+namespace quillan {
+
+// Bounds the work one page may cause: every pixel decoded or placed is paid for, so that
+// damaged sizes and counts (the arithmetic decoder never runs out of data) cannot keep
+// the decoder busy for long.
+class TJBIG2WorkBudget {
+public:
+    explicit TJBIG2WorkBudget(uint64_t units = uint64_t(1) << 29) : FRemaining(units) {}
+    void Spend(uint64_t units)
+    {
+        if (units > FRemaining)
+            throw ECodecException("JBIG2 data: too much work for one page");
+        FRemaining -= units;
+    }
+
+private:
+    uint64_t FRemaining;
+};
+
+// The arithmetic decoder of one segment with every context its decoding procedures use.
+class TJBIG2Decoder {
+public:
+    explicit TJBIG2Decoder(std::string_view data) : FArithState(data), FGb(1 << 16), FGr(1 << 13) {}
+
+    // Makes the symbol ID contexts for IDs over symbolCount symbols.
+    void SetSymbolCount(uint64_t symbolCount);
+    uint32_t GetIdLength() const { return FIdLength; }
+
+    TArithmeticState FArithState;
+    std::vector<TArithmeticContext> FGb;
+    std::vector<TArithmeticContext> FGr;
+    TJBIG2ArithmeticIdContext FIaid;
+    uint32_t FIdLength = 0;
+    TJBIG2ArithmeticIntContext FIardw, FIardh, FIardx, FIardy, FIadh, FIadw, FIaex, FIaai, FIadt, FIafs, FIads,
+        FIait, FIari;
+};
+
+// The least k with 2^k >= count (0 for 0 or 1).
+inline uint32_t JBIG2CodeLength(uint64_t count)
+{
+    uint32_t length = 0;
+    while ((uint64_t(1) << length) < count)
+        ++length;
+    return length;
+}
+
+inline void TJBIG2Decoder::SetSymbolCount(uint64_t symbolCount)
+{
+    FIdLength = JBIG2CodeLength(symbolCount);
+    if (FIdLength > 24)
+        throw ECodecException("JBIG2 data: too many symbols");
+    FIaid = TJBIG2ArithmeticIdContext(FIdLength);
+}
+
+} // namespace quillan
