@@ -3,6 +3,10 @@
 #include "PDFBase.h"
 #include "pdf/common/PDFExceptions.h"
 #include "PDFUtils.h"
+#include "pdf/codecs/CCITTFaxDecoder.h"
+#include "pdf/codecs/CodecException.h"
+#include "pdf/codecs/JBIG2Image.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <algorithm>
 
@@ -106,9 +110,28 @@ void TPDFCCITTFaxDecodeFilter::Initialize(TPDFBase* parameters)
     FDamagedRowsBeforeError = dictionary->GetInteger("DamagedRowsBeforeError", FDamagedRowsBeforeError);
 }
 
-void TPDFCCITTFaxDecodeFilter::DoDecode(std::string_view /*data*/, std::string& /*result*/)
+void TPDFCCITTFaxDecodeFilter::DoDecode(std::string_view data, std::string& result)
 {
-    TPDFUtils::Abort();
+    TPDFCCITTFaxParameters parameters;
+    parameters.K = FEncodingScheme == fesTwoDimensional ? -1
+                   : FEncodingScheme == fesOneDimensional ? 0
+                                                          : FTwoDimensionalLineCount + 1;
+    parameters.Columns = FColumns;
+    parameters.Rows = FRows;
+    parameters.EndOfLine = FEndOfLine;
+    parameters.EncodedByteAlign = FEncodedByteAlign;
+    parameters.EndOfBlock = FEndOfBlock;
+    parameters.BlackIs1 = FBlackIs1;
+    parameters.DamagedRowsBeforeError = FDamagedRowsBeforeError;
+    try {
+        TPDFCCITTFaxDecoder decoder(parameters);
+        result = decoder.Decode(data);
+        if (decoder.GetDamaged())
+            PDFWarn("CCITT fax data", decoder.GetErrorMessage());
+    } catch (const ECodecException& error) {
+        PDFWarn("CCITT fax data", error);
+        TPDFUtils::Abort();
+    }
 }
 
 // ---- JBIG2
@@ -133,9 +156,9 @@ void TPDFJBIG2DecodeFilter::Initialize(TPDFBase* parameters)
     FGlobalSegments = stream->GetUncompressedData();
 }
 
-void TPDFJBIG2DecodeFilter::DoDecode(std::string_view /*data*/, std::string& /*result*/)
+void TPDFJBIG2DecodeFilter::DoDecode(std::string_view data, std::string& result)
 {
-    TPDFUtils::Abort();
+    result = TJBIG2Image::Decode(data, FGlobalSegments);
 }
 
 // ---- JPEG 2000

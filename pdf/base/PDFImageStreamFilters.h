@@ -77,7 +77,8 @@ public:
     int32_t FDamagedRowsBeforeError = 0;
 
 protected:
-    // The fax decoder is not part of this build: its data decode to nothing.
+    // Rows of ceil(Columns / 8) bytes, first pixel in the high bit; rows before damaged data
+    // are kept.
     void DoDecode(std::string_view data, std::string& result) override;
 };
 
@@ -96,7 +97,7 @@ public:
     const std::string& GetGlobalSegments() const { return FGlobalSegments; }
 
 protected:
-    // The JBIG2 decoder is not part of this build: its data decode to nothing.
+    // The page as rows of ceil(width / 8) bytes with 1 bits white, as image samples read.
     void DoDecode(std::string_view data, std::string& result) override;
 
     std::string FGlobalSegments;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 

@@ -389,14 +389,21 @@ protected:
     }
 };
 
+TEST(ImageStreamFilterTest, FaxAndJBIG2DataReachTheirDecoders)
+{
+    // One Group 4 row of eight white pixels: a single vertical-0 code.
+    auto parameters = Parameters({{"K", -1}, {"Columns", 8}, {"Rows", 1}});
+    EXPECT_EQ(PDFCreateStreamFilter("CCITTFaxDecode", parameters.Get())->Decode("\x80"s), "\xFF"s);
+    // Data that decode to no row at all, and JBIG2 data without a page, give nothing.
+    EXPECT_EQ(PDFCreateStreamFilter("CCITTFaxDecode", parameters.Get())->Decode("\x00\x00\x00\x00"s), "");
+    EXPECT_EQ(PDFCreateStreamFilter("JBIG2Decode", nullptr)->Decode("image data"), "");
+}
+
 TEST(ImageStreamFilterTest, DecodersNotInThisBuildYieldEmptyData)
 {
-    for (const char* name : {"JPXDecode", "CCITTFaxDecode", "JBIG2Decode"}) {
-        SCOPED_TRACE(name);
-        auto filter = PDFCreateStreamFilter(name, nullptr);
-        EXPECT_EQ(filter->Decode("image data"), "");
-        EXPECT_EQ(filter->DecodeImageData("image data", 4, 1, 4).Data, "");
-    }
+    auto filter = PDFCreateStreamFilter("JPXDecode", nullptr);
+    EXPECT_EQ(filter->Decode("image data"), "");
+    EXPECT_EQ(filter->DecodeImageData("image data", 4, 1, 4).Data, "");
     // The JPEG 2000 decoder decides the component count and so the pixel format.
     auto jpx = MakePDF<TFakeJPXFilter>();
     EXPECT_EQ(jpx->DecodeImageData("gray", 4, 3, 1).Format, pfGray8bit);
