@@ -740,6 +740,7 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::Rebuild()
     FindObjects();
     TPDFPtr<TPDFReaderDictionary> fallback;
     TPDFPtr<TPDFReaderDictionary> trailer = ChooseRebuiltTrailer(fallback);
+    FRebuildFoundTrailer = trailer || fallback;
     try {
         return RecoverDocumentRoot(trailer, fallback);
     } catch (const std::exception&) {

@@ -31,6 +31,9 @@ public:
     // the catalog and the page tree are found among the objects themselves, and the parts of
     // them that are lost are made up from what survives; the trailer returned then names them.
     TPDFPtr<TPDFReaderDictionary> Rebuild();
+    // Whether the last rebuild found a trailer in the file (its keys are kept even when the
+    // catalog it names had to be found another way).
+    bool GetRebuildFoundTrailer() const { return FRebuildFoundTrailer; }
     // The scan. With keepResolved the objects parsed already stay as they are (a repair while
     // the document is in use): only the cross-reference entries are replaced.
     void FindObjects(bool keepResolved = false);
@@ -85,6 +88,7 @@ private:
     std::vector<int32_t> FCrossReferenceStreams;
     std::vector<TDocumentObject> FDocumentObjects;
     bool FKeepResolved = false;
+    bool FRebuildFoundTrailer = false;
 };
 
 } // namespace quillan

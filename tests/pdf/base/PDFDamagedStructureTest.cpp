@@ -334,6 +334,8 @@ TEST(DamagedStructurePredictor, AnObjectStreamIsDecodedOnceWhateverItHolds)
         {"First beyond the data", "/N 3 /First 4000", "1 0 2 2 3 4 7 8 9"},
         {"objects cut short", "/N 3 /First 12", "1 0 2 2 3 4 [1 2"},
         {"nothing decodes", "/N 3 /First 0", ""},
+        // The parser gives up inside the first object (a key without a value at the end).
+        {"an object that breaks off", "/N 3 /First 0", "<</a"},
     };
     for (const Case& c : cases) {
         TPDFTestFile file("%PDF-1.5\n");
