@@ -3,6 +3,7 @@
 #include "pdf/common/PDFExceptions.h"
 #include "PDFStreamFilter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -495,23 +496,72 @@ bool TPDFCustomRepository::Add(int32_t number, TPDFBasePtr object, bool canRepla
         return true;
     if (!canReplace || found->second == object)
         return false;
+    Retire(std::move(found->second));
     found->second = std::move(object);
     return true;
 }
 
+bool TPDFCustomRepository::IsUnresolvedEntry(const TPDFBase* entry)
+{
+    if (!entry)
+        return true;
+    switch (entry->GetObjectType()) {
+    case otStreamElement:
+    case otIndirectObject:
+        return true;
+    case otIndirectReference: {
+        auto* reference = static_cast<const TPDFReference*>(entry);
+        return reference->FIsSlot || reference->FIsFree;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t TPDFCustomRepository::GetMaxObjectNumber() const
+{
+    int32_t highest = 0;
+    for (const auto& entry : FObjects)
+        highest = std::max(highest, entry.first);
+    return highest;
+}
+
+void TPDFCustomRepository::Retire(TPDFBasePtr object)
+{
+    if (!IsUnresolvedEntry(object.Get()))
+        FRetired.push_back(std::move(object));
+}
+
 void TPDFCustomRepository::Remove(int32_t number)
 {
-    FObjects.erase(number);
+    auto found = FObjects.find(number);
+    if (found == FObjects.end())
+        return;
+    Retire(std::move(found->second));
+    FObjects.erase(found);
 }
 
 void TPDFCustomRepository::RemoveAllButStreamElements()
 {
-    std::erase_if(FObjects, [](const auto& entry) { return !IsKind(entry.second.Get(), otStreamElement); });
+    std::erase_if(FObjects, [this](auto& entry) {
+        if (IsKind(entry.second.Get(), otStreamElement))
+            return false;
+        Retire(std::move(entry.second));
+        return true;
+    });
+}
+
+void TPDFCustomRepository::RemoveUnresolvedEntries()
+{
+    std::erase_if(FObjects, [](const auto& entry) {
+        return IsUnresolvedEntry(entry.second.Get()) && !IsKind(entry.second.Get(), otStreamElement);
+    });
 }
 
 void TPDFCustomRepository::Clear()
 {
     FObjects.clear();
+    FRetired.clear();
 }
 
 } // namespace quillan

@@ -308,6 +308,17 @@ public:
     void Remove(int32_t number);
     // Drops every entry but the object-stream elements (before a rebuild scan).
     void RemoveAllButStreamElements();
+    // Drops only the cross-reference entries (locations in the file), keeping the object-stream
+    // elements and every object parsed already, so that a rebuild while the document is in
+    // use hands out the same objects as before it.
+    void RemoveUnresolvedEntries();
+    // The stored entry, untouched: a cross-reference entry, or the object that replaced it.
+    const TPDFBase* PeekEntry(int32_t number) const { return FindEntry(number); }
+    // Whether the entry is only a location (a cross-reference entry or a raw body) rather than
+    // an object handed out to callers.
+    static bool IsUnresolvedEntry(const TPDFBase* entry);
+    // The highest object number with an entry, 0 when there is none.
+    int32_t GetMaxObjectNumber() const;
     virtual void Clear();
     virtual std::string DecryptString(std::string_view bytes, int32_t /*objectNumber*/) { return std::string(bytes); }
     // The document's decryption service, none for a plain file.
@@ -319,7 +330,14 @@ protected:
     const std::unordered_map<int32_t, TPDFBasePtr>& GetEntries() const { return FObjects; }
 
 private:
+    // Keeps a parsed object that leaves the map (replaced, or dropped by a rebuild) alive
+    // until the repository is cleared: callers hold plain pointers into parsed objects (a
+    // font into its dictionary, the objects of an object stream) across resolutions that may
+    // start a rebuild.
+    void Retire(TPDFBasePtr object);
+
     std::unordered_map<int32_t, TPDFBasePtr> FObjects;
+    std::vector<TPDFBasePtr> FRetired;
 };
 
 } // namespace quillan

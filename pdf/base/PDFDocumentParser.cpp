@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
 
 namespace quillan {
@@ -357,7 +358,10 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePositio
         auto entry = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(generation & 0x7FFFFFFF));
         entry->FIsSlot = true;
         entry->FOffset = position;
-        FRepository->Add(entry->FNumber, entry, true);
+        // The last definition in the file wins; during a repair an object handed out already
+        // stays.
+        FRepository->Add(entry->FNumber, entry,
+                         !FKeepResolved || TPDFCustomRepository::IsUnresolvedEntry(FRepository->PeekEntry(entry->FNumber)));
 
         // Object and cross-reference streams name their type in the dictionary before "stream".
         int64_t streamKeyword = Find("stream", bodyStart);
@@ -367,6 +371,14 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePositio
             FObjectStreams.emplace_back(entry->FNumber, position);
         else if (head.find("/XRef") != std::string_view::npos)
             FCrossReferenceStreams.push_back(entry->FNumber);
+        else if (!FKeepResolved && (streamKeyword == npos || streamKeyword >= end) &&
+                 (head.find("/Page") != std::string_view::npos || head.find("/Catalog") != std::string_view::npos)) {
+            // A catalog names its Pages; page-tree nodes and pages name their Type.
+            try {
+                NoteDocumentObject(entry->FNumber, position, -1, ReadObject(position).Get());
+            } catch (const std::exception&) {
+            }
+        }
 
         SetCurrentPosition(end);
         return true;
@@ -375,12 +387,17 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePositio
     }
 }
 
-void TPDFDocumentParser::FindObjects()
+void TPDFDocumentParser::FindObjects(bool keepResolved)
 {
-    FRepository->RemoveAllButStreamElements();
+    FKeepResolved = keepResolved;
+    if (keepResolved)
+        FRepository->RemoveUnresolvedEntries();
+    else
+        FRepository->RemoveAllButStreamElements();
     FTrailerPositions.clear();
     FObjectStreams.clear();
     FCrossReferenceStreams.clear();
+    FDocumentObjects.clear();
     int64_t position = 0;
     while (position < FDataLength) {
         SetCurrentPosition(position);
@@ -397,13 +414,19 @@ void TPDFDocumentParser::FindObjects()
             position = start + 1;
         }
     }
-    // Newest first: an element once added is not replaced.
+    // Newest first: an element once added is not replaced by an older object stream.
     for (auto it = FObjectStreams.rbegin(); it != FObjectStreams.rend(); ++it)
         AddStreamElementsOf(it->first, it->second);
 }
 
 void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber, int64_t offset)
 {
+    // An object stream whose number was defined again later holds nothing current.
+    const TPDFBase* current = FRepository->PeekEntry(objectStreamNumber);
+    const bool isSlot = current && current->GetObjectType() == otIndirectReference;
+    if (!current || (isSlot && static_cast<const TPDFReference*>(current)->FOffset != offset) ||
+        (!isSlot && TPDFCustomRepository::IsUnresolvedEntry(current)))
+        return;
     try {
         // Read aside rather than resolved: the repository keeps only what it parses once the
         // document's decryption is known.
@@ -413,31 +436,144 @@ void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber, int64_t
         stream->FNumber = objectStreamNumber;
         stream->FEncryptionInfo = FRepository->GetEncryptionService();
         int32_t count = stream->GetDictionary()->GetInteger("N", PDFInvalidValue);
+        int32_t first = stream->GetDictionary()->GetInteger("First", PDFInvalidValue);
         if (count == PDFInvalidValue || count <= 0)
             return;
         std::string data = stream->GetUncompressedData();
         TPDFBaseParser header(data, 0);
+        struct TMember {
+            int32_t Index;
+            int32_t Number;
+            int64_t Offset;
+        };
+        std::vector<TMember> members;
         for (int32_t index = 0; index < count; ++index) {
             TPDFBasePtr number = header.DoReadObject();
             TPDFBasePtr objectOffset = header.DoReadObject();
             if (!number || !objectOffset || number->GetObjectType() != otInteger)
                 break;
-            int32_t objectNumber = static_cast<TPDFInteger*>(number.Get())->FIntegerValue;
-            if (objectNumber > 0)
-                FRepository->Add(objectNumber, MakePDF<TPDFStreamElement>(objectStreamNumber, index), false);
+            members.push_back({index, static_cast<TPDFInteger*>(number.Get())->FIntegerValue,
+                               objectOffset->GetObjectType() == otInteger
+                                   ? int64_t{static_cast<TPDFInteger*>(objectOffset.Get())->FIntegerValue}
+                                   : int64_t{-1}});
+        }
+        // A stream cut short (the file ends inside it) holds only the objects that lie whole in
+        // what decodes: the members are read one after the other, so the first that is not
+        // there ends the list.
+        const int64_t size = static_cast<int64_t>(data.size());
+        size_t present = members.size();
+        if (first != PDFInvalidValue && first >= 0) {
+            for (size_t i = 0; i < members.size(); ++i) {
+                const int64_t start = int64_t{first} + members[i].Offset;
+                const int64_t next = i + 1 < members.size() ? int64_t{first} + members[i + 1].Offset : size;
+                if (members[i].Offset < 0 || start >= size || next > size) {
+                    present = i;
+                    break;
+                }
+            }
+            if (present > 0) {
+                // The last one that starts in the data may still end outside it.
+                try {
+                    TPDFPlainStructureParser parser(FRepository);
+                    TPDFBasePtr last = parser.ReadObject(data, int64_t{first} + members[present - 1].Offset);
+                    if (!last)
+                        --present;
+                } catch (const std::exception&) {
+                    --present;
+                }
+            }
+        }
+        members.resize(present);
+        for (const TMember& member : members) {
+            const int32_t objectNumber = member.Number;
+            const int32_t index = member.Index;
+            if (objectNumber <= 0)
+                continue;
+            // The object stream replaces a definition of its own written before it (an update
+            // that moved the object into a stream), not one written after it.
+            const TPDFBase* existing = FRepository->PeekEntry(objectNumber);
+            bool replace = existing && existing->GetObjectType() == otIndirectReference &&
+                           static_cast<const TPDFReference*>(existing)->FIsSlot &&
+                           static_cast<const TPDFReference*>(existing)->FOffset < offset;
+            FRepository->Add(objectNumber, MakePDF<TPDFStreamElement>(objectStreamNumber, index), replace);
+        }
+        if (FKeepResolved || first == PDFInvalidValue || first < 0)
+            return;
+        // The catalog and the page tree are often stored in object streams.
+        for (const TMember& member : members) {
+            int64_t start = int64_t{first} + member.Offset;
+            if (member.Offset < 0 || start >= static_cast<int64_t>(data.size()) ||
+                !IsCurrentDefinition(member.Number, offset, member.Index))
+                continue;
+            std::string_view text = std::string_view(data).substr(static_cast<size_t>(start), 4096);
+            if (text.find("/Page") == std::string_view::npos && text.find("/Catalog") == std::string_view::npos)
+                continue;
+            try {
+                TPDFPlainStructureParser parser(FRepository);
+                NoteDocumentObject(member.Number, offset, member.Index, parser.ReadObject(data, start).Get());
+            } catch (const std::exception&) {
+            }
         }
     } catch (const std::exception&) {
         // A damaged object stream simply contributes nothing.
     }
 }
 
-TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ChooseRebuiltTrailer()
+void TPDFDocumentParser::NoteDocumentObject(int32_t number, int64_t position, int32_t index, TPDFBase* object)
 {
-    // The newest trailer that names a catalog: trailers first, then cross-reference streams.
+    TPDFDictionary* dictionary = nullptr;
+    if (object && object->GetObjectType() == otDictionary)
+        dictionary = static_cast<TPDFDictionary*>(object);
+    if (!dictionary)
+        return;
+    TPDFBase* type = nullptr;
+    dictionary->TryGetObject("Type", type);
+    std::string typeName = type && type->GetObjectType() == otName ? static_cast<TPDFName*>(type)->FValue : std::string();
+    int32_t pages = PDFInvalidValue;
+    int32_t parent = PDFInvalidValue;
+    dictionary->TryGetReference("Pages", pages);
+    dictionary->TryGetReference("Parent", parent);
+    if (typeName == "Catalog" || (typeName.empty() && pages != PDFInvalidValue && !dictionary->Contains("Kids")))
+        FDocumentObjects.push_back({number, position, index, dokCatalog, pages});
+    else if (typeName == "Pages")
+        FDocumentObjects.push_back({number, position, index, dokPages, parent});
+    else if (typeName == "Page")
+        FDocumentObjects.push_back({number, position, index, dokPage, parent});
+}
+
+bool TPDFDocumentParser::IsCurrentDefinition(int32_t number, int64_t position, int32_t index) const
+{
+    const TPDFBase* entry = FRepository->PeekEntry(number);
+    if (!entry)
+        return false;
+    if (index < 0) {
+        return entry->GetObjectType() == otIndirectReference && static_cast<const TPDFReference*>(entry)->FIsSlot &&
+               static_cast<const TPDFReference*>(entry)->FOffset == position;
+    }
+    if (entry->GetObjectType() != otStreamElement)
+        return false;
+    auto* element = static_cast<const TPDFStreamElement*>(entry);
+    const TPDFBase* objectStream = FRepository->PeekEntry(element->FNumber);
+    return element->FIndex == index && objectStream && objectStream->GetObjectType() == otIndirectReference &&
+           static_cast<const TPDFReference*>(objectStream)->FOffset == position;
+}
+
+TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ChooseRebuiltTrailer(TPDFPtr<TPDFReaderDictionary>& fallback)
+{
+    // The newest trailer whose catalog is defined: trailers first, then cross-reference streams.
+    auto namesDefinedRoot = [this](const TPDFReaderDictionary& trailer) {
+        int32_t root = PDFInvalidValue;
+        if (!trailer.TryGetReference("Root", root))
+            return false;
+        const TPDFBase* entry = FRepository->PeekEntry(root);
+        return entry && !(entry->GetObjectType() == otIndirectReference && static_cast<const TPDFReference*>(entry)->FIsFree);
+    };
     for (auto it = FTrailerPositions.rbegin(); it != FTrailerPositions.rend(); ++it) {
         try {
             TPDFPtr<TPDFReaderDictionary> trailer = ReadTrailerDictionaryAt(*it);
-            if (trailer && trailer->Contains("Root"))
+            if (trailer && !fallback)
+                fallback = trailer;
+            if (trailer && namesDefinedRoot(*trailer))
                 return trailer;
         } catch (const EPDFAbortException&) {
         }
@@ -446,7 +582,9 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ChooseRebuiltTrailer()
         try {
             TPDFPtr<TPDFDictionary> dictionary = FRepository->GetDictionary(*it);
             auto trailer = PDFCast<TPDFReaderDictionary>(dictionary);
-            if (trailer && trailer->Contains("Root"))
+            if (trailer && !fallback)
+                fallback = trailer;
+            if (trailer && namesDefinedRoot(*trailer))
                 return trailer;
         } catch (const std::exception&) {
         }
@@ -454,10 +592,160 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ChooseRebuiltTrailer()
     return nullptr;
 }
 
+TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TPDFReaderDictionary> trailer,
+                                                                      TPDFPtr<TPDFReaderDictionary> fallback)
+{
+    // Only the scanned definitions that are still current count, in the order of the file.
+    std::vector<TDocumentObject> objects;
+    for (const TDocumentObject& object : FDocumentObjects) {
+        if (IsCurrentDefinition(object.Number, object.Position, object.Index))
+            objects.push_back(object);
+    }
+    std::stable_sort(objects.begin(), objects.end(), [](const TDocumentObject& a, const TDocumentObject& b) {
+        return a.Position != b.Position ? a.Position < b.Position : a.Index < b.Index;
+    });
+    auto isDefined = [this](int32_t number) {
+        const TPDFBase* entry = FRepository->PeekEntry(number);
+        return entry && !(entry->GetObjectType() == otIndirectReference && static_cast<const TPDFReference*>(entry)->FIsFree);
+    };
+    std::map<int32_t, size_t> byNumber;
+    for (size_t i = 0; i < objects.size(); ++i)
+        byNumber.emplace(objects[i].Number, i);
+    auto find = [&](int32_t number) -> const TDocumentObject* {
+        auto found = byNumber.find(number);
+        return found == byNumber.end() ? nullptr : &objects[found->second];
+    };
+
+    // The catalog: the trailer's, else the last one defined in the file, preferring one whose
+    // page tree is there.
+    int32_t catalog = PDFInvalidValue;
+    int32_t pagesRoot = PDFInvalidValue;
+    if (trailer)
+        trailer->TryGetReference("Root", catalog);
+    if (catalog != PDFInvalidValue) {
+        const TDocumentObject* found = find(catalog);
+        // A catalog that the scan did not recognise, or whose page tree is there or direct,
+        // is trusted as it stands.
+        if (!found || found->Kind != dokCatalog || found->Link == PDFInvalidValue || isDefined(found->Link))
+            return trailer;
+        pagesRoot = found->Link;
+    } else {
+        for (int pass = 0; pass < 2 && catalog == PDFInvalidValue; ++pass) {
+            for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+                if (it->Kind == dokCatalog && it->Link != PDFInvalidValue && (pass == 1 || isDefined(it->Link))) {
+                    catalog = it->Number;
+                    pagesRoot = it->Link;
+                    break;
+                }
+            }
+        }
+    }
+
+    TPDFPtr<TPDFReaderDictionary> result;
+    auto makeTrailer = [&]() {
+        // The trailer keeps what the damaged one still says (Encrypt, ID, Info).
+        result = MakePDF<TPDFReaderDictionary>(FRepository);
+        if (TPDFReaderDictionary* base = trailer ? trailer.Get() : fallback.Get()) {
+            for (const auto& [key, value] : base->GetObjects()) {
+                if (key != "Root" && key != "Prev" && key != "XRefStm")
+                    result->Add(key, value.Get());
+            }
+        }
+    };
+    std::map<int32_t, TPDFPtr<TPDFReaderDictionary>> made;
+    auto addNode = [this, &made](int32_t number, std::string_view type) {
+        auto node = MakePDF<TPDFReaderDictionary>(FRepository);
+        made[number] = node;
+        node->FNumber = number;
+        node->FGeneration = 0;
+        node->Add("Type", MakePDF<TPDFName>(std::string(type)));
+        FRepository->Add(number, node, true);
+        return node;
+    };
+    auto reference = [](int32_t number) { return MakePDF<TPDFReference>(number, 0); };
+
+    if (catalog != PDFInvalidValue && isDefined(pagesRoot)) {
+        makeTrailer();
+        result->Add("Root", reference(catalog));
+        return result;
+    }
+
+    // The page tree: nodes whose definitions were lost are made again from the pages and
+    // nodes that name them as their Parent, so that every page that survives is reachable.
+    std::vector<int32_t> missingParents;
+    std::map<int32_t, std::vector<int32_t>> kidsOf;
+    std::vector<int32_t> tops;
+    std::set<int32_t> seen;
+    for (const TDocumentObject& object : objects) {
+        if (object.Kind == dokCatalog || !seen.insert(object.Number).second)
+            continue;
+        if (object.Link == PDFInvalidValue || object.Link == object.Number) {
+            if (object.Kind == dokPages || object.Kind == dokPage)
+                tops.push_back(object.Number);
+        } else if (!isDefined(object.Link)) {
+            if (kidsOf.find(object.Link) == kidsOf.end())
+                missingParents.push_back(object.Link);
+            kidsOf[object.Link].push_back(object.Number);
+        }
+    }
+    if (tops.empty() && missingParents.empty())
+        return trailer ? trailer : fallback;
+    // A lone page without a Parent next to a real tree is not a top of its own.
+    if (!missingParents.empty() || std::count_if(tops.begin(), tops.end(), [&](int32_t n) { return find(n)->Kind == dokPages; }) > 0)
+        std::erase_if(tops, [&](int32_t n) { return find(n)->Kind == dokPage; });
+    for (int32_t parent : missingParents) {
+        auto node = addNode(parent, "Pages");
+        auto kids = MakePDF<TPDFArray>();
+        for (int32_t kid : kidsOf[parent])
+            kids->Add(reference(kid).Get());
+        node->Add("Kids", kids.Get());
+        if (parent != pagesRoot)
+            tops.push_back(parent);
+    }
+
+    int32_t nextNumber = FRepository->GetMaxObjectNumber();
+    auto unusedNumber = [&nextNumber]() { return nextNumber < std::numeric_limits<int32_t>::max() ? ++nextNumber : PDFInvalidValue; };
+    if (pagesRoot != PDFInvalidValue && kidsOf.count(pagesRoot)) {
+        // The catalog's root was made again above; the other tops join it.
+        TPDFArray* kids = made[pagesRoot]->GetArray("Kids");
+        for (int32_t top : tops)
+            kids->Add(reference(top).Get());
+    } else if (tops.size() == 1 && pagesRoot == PDFInvalidValue) {
+        pagesRoot = tops.front();
+    } else {
+        if (pagesRoot == PDFInvalidValue)
+            pagesRoot = unusedNumber();
+        if (pagesRoot == PDFInvalidValue)
+            return trailer ? trailer : fallback;
+        auto root = addNode(pagesRoot, "Pages");
+        auto kids = MakePDF<TPDFArray>();
+        for (int32_t top : tops)
+            kids->Add(reference(top).Get());
+        root->Add("Kids", kids.Get());
+    }
+    if (catalog == PDFInvalidValue) {
+        catalog = unusedNumber();
+        if (catalog == PDFInvalidValue)
+            return trailer ? trailer : fallback;
+        auto node = addNode(catalog, "Catalog");
+        node->Add("Pages", reference(pagesRoot).Get());
+    }
+    makeTrailer();
+    result->Add("Root", reference(catalog));
+    return result;
+}
+
 TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::Rebuild()
 {
     FindObjects();
-    return ChooseRebuiltTrailer();
+    TPDFPtr<TPDFReaderDictionary> fallback;
+    TPDFPtr<TPDFReaderDictionary> trailer = ChooseRebuiltTrailer(fallback);
+    FRebuildFoundTrailer = trailer || fallback;
+    try {
+        return RecoverDocumentRoot(trailer, fallback);
+    } catch (const std::exception&) {
+        return trailer;
+    }
 }
 
 } // namespace quillan

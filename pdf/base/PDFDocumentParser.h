@@ -26,9 +26,17 @@ public:
     TPDFPtr<TPDFReaderDictionary> ReadCrossReferenceChain();
 
     // The rebuild: drops every entry but the object-stream elements, scans the file for object
-    // definitions, and returns the trailer found (or none).
+    // definitions, and returns the trailer found (or none). When no trailer names a catalog
+    // that leads to a page tree (the tail of the file is cut off, or the trailer is damaged),
+    // the catalog and the page tree are found among the objects themselves, and the parts of
+    // them that are lost are made up from what survives; the trailer returned then names them.
     TPDFPtr<TPDFReaderDictionary> Rebuild();
-    void FindObjects();
+    // Whether the last rebuild found a trailer in the file (its keys are kept even when the
+    // catalog it names had to be found another way).
+    bool GetRebuildFoundTrailer() const { return FRebuildFoundTrailer; }
+    // The scan. With keepResolved the objects parsed already stay as they are (a repair while
+    // the document is in use): only the cross-reference entries are replaced.
+    void FindObjects(bool keepResolved = false);
     // The position after the next occurrence of the keyword from the current position, or
     // false when it is absent (the position is then unchanged).
     bool FindToken(std::string_view keyword);
@@ -51,7 +59,25 @@ private:
     bool ReadObjectSlot(int64_t position, int64_t& resumePosition);
     // Makes the objects of a found object stream reachable when nothing else defines them.
     void AddStreamElementsOf(int32_t objectStreamNumber, int64_t offset);
-    TPDFPtr<TPDFReaderDictionary> ChooseRebuiltTrailer();
+    // The newest trailer whose Root has a definition; otherwise the newest trailer at all
+    // (through fallback, for its Encrypt, ID and Info), and none.
+    TPDFPtr<TPDFReaderDictionary> ChooseRebuiltTrailer(TPDFPtr<TPDFReaderDictionary>& fallback);
+    // Notes a scanned catalog or page-tree object (parsed aside, nothing is cached).
+    void NoteDocumentObject(int32_t number, int64_t position, int32_t index, TPDFBase* object);
+    // Makes up what is missing of the catalog and the page tree; the trailer to use.
+    TPDFPtr<TPDFReaderDictionary> RecoverDocumentRoot(TPDFPtr<TPDFReaderDictionary> trailer,
+                                                      TPDFPtr<TPDFReaderDictionary> fallback);
+    // Whether the scanned definition is the one the repository now holds for its number.
+    bool IsCurrentDefinition(int32_t number, int64_t position, int32_t index) const;
+
+    enum TDocumentObjectKind : uint8_t { dokCatalog, dokPages, dokPage };
+    struct TDocumentObject {
+        int32_t Number;
+        int64_t Position; // of the definition, or of the object stream holding it
+        int32_t Index;    // in the object stream, -1 for a definition of its own
+        TDocumentObjectKind Kind;
+        int32_t Link;     // Pages of a catalog, Parent of a page-tree node or page
+    };
 
     // Numbers the classic table being read marked free.
     std::vector<int32_t> FSectionFreeNumbers;
@@ -60,6 +86,9 @@ private:
     std::vector<int64_t> FTrailerPositions;
     std::vector<std::pair<int32_t, int64_t>> FObjectStreams;
     std::vector<int32_t> FCrossReferenceStreams;
+    std::vector<TDocumentObject> FDocumentObjects;
+    bool FKeepResolved = false;
+    bool FRebuildFoundTrailer = false;
 };
 
 } // namespace quillan

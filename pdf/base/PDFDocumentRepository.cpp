@@ -97,7 +97,9 @@ TPDFBasePtr TPDFDocumentRepository::ResolveEntry(int32_t number, TPDFBase* entry
                                                                                         static_cast<size_t>(body.End - body.Start)));
         if (object) {
             object->FGeneration = body.Generation;
-            Add(body.Number, object, true);
+            // The definition of another number replaces that number's entry only while the
+            // entry is a location: an object handed out already stays the one returned.
+            Add(body.Number, object, body.Number == number || IsUnresolvedEntry(FindEntry(body.Number)));
         }
         if (body.Number != number && RepairEntries()) {
             // The table pointed at another object's definition: after the scan the number
@@ -129,9 +131,11 @@ bool TPDFDocumentRepository::RepairEntries()
     if (FEntriesRepaired)
         return false;
     FEntriesRepaired = true;
-    // Loading may be using the parser around this resolution.
+    // Loading may be using the parser around this resolution. Callers up the stack hold
+    // objects resolved before (a font its dictionary, inside an object stream): the scan
+    // keeps every parsed object and replaces only the cross-reference entries.
     int64_t position = FParser->GetCurrentPosition();
-    FParser->FindObjects();
+    FParser->FindObjects(true);
     FParser->SetCurrentPosition(position);
     return true;
 }

@@ -156,6 +156,12 @@ void TPDFPredictableStreamFilter::DoInitialize(TPDFDictionary* dictionary)
     FColors = static_cast<uint32_t>(dictionary->GetInteger("Colors", static_cast<int32_t>(FColors)));
     FColumns = static_cast<uint32_t>(dictionary->GetInteger("Columns", static_cast<int32_t>(FColumns)));
     FBitsPerComponent = dictionary->GetInteger("BitsPerComponent", FBitsPerComponent);
+    if (FPredictor == 1)
+        return;
+    // Refused here, before the data is even decompressed: the stream decodes to nothing, as
+    // for any other parameters a filter cannot accept.
+    if (FBitsPerComponent <= 0 || GetRowLayout(FColors, FColumns, FBitsPerComponent).RowSize > PDFMaxPredictorRowSize)
+        TPDFUtils::Abort();
 }
 
 void TPDFPredictableStreamFilter::DoDecode(std::string_view data, std::string& result)

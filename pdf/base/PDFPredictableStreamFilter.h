@@ -6,6 +6,12 @@
 
 namespace quillan {
 
+// The longest predicted row accepted, in bytes. Rows are image or cross-reference rows: 4 MiB
+// holds over half a million 16-bit RGBA pixels, beyond any real writer's image, while a
+// hostile Columns (2^31) would otherwise set the size of every buffer the decoder makes.
+// Parameters that describe a longer row are refused before anything is decoded.
+inline constexpr uint64_t PDFMaxPredictorRowSize = uint64_t{4} * 1024 * 1024;
+
 // A decompressing filter (Flate, LZW) whose output may be predicted row by row, TIFF or
 // PNG style, as told by Predictor, Colors, Columns and BitsPerComponent.
 class TPDFPredictableStreamFilter : public TPDFCustomStreamFilter {

@@ -13,15 +13,25 @@ TPDFReaderObjectStream::TPDFReaderObjectStream(TPDFStream& stream, TPDFCustomRep
     int32_t first = dictionary->GetInteger("First", PDFInvalidValue);
     if (count == PDFInvalidValue || first == PDFInvalidValue || count <= 0 || first < 0)
         return;
-    std::string data = stream.GetUncompressedData();
-    // The strings inside were decrypted with the stream as a whole.
-    TPDFPlainStructureParser parser(repository);
-    parser.SetData(data, first);
-    for (int32_t i = 0; i < count; ++i) {
-        TPDFBasePtr object = parser.DoReadObject();
-        if (!object)
-            break;
-        FObjects.push_back(object);
+    // The stream is decoded once, here, whatever comes of it: the repository keeps this
+    // list as the only cache of the objects, so a stream that is damaged keeps the objects
+    // read before the damage instead of being decoded again at every lookup.
+    try {
+        std::string data = stream.GetUncompressedData();
+        if (static_cast<size_t>(first) > data.size())
+            return;
+        // The strings inside were decrypted with the stream as a whole.
+        TPDFPlainStructureParser parser(repository);
+        parser.SetData(data, first);
+        for (int32_t i = 0; i < count; ++i) {
+            TPDFBasePtr object = parser.DoReadObject();
+            if (!object)
+                break;
+            FObjects.push_back(object);
+        }
+    } catch (const EPDFEncryptionException&) {
+        throw;
+    } catch (const std::exception&) {
     }
 }
 

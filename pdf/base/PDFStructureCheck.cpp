@@ -35,7 +35,8 @@ TPDFStructureReport PDFCheckStructure(std::string file)
         parser.RestoreStartPosition();
         trailer = parser.Rebuild();
     }
-    report.HasTrailer = trailer != nullptr;
+    // A trailer the rebuild made up for a file without one does not count.
+    report.HasTrailer = trailer != nullptr && (!report.Rebuilt || parser.GetRebuildFoundTrailer());
 
     for (int32_t number : repository->GetObjectNumbers()) {
         try {

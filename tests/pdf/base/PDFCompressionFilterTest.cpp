@@ -1,4 +1,5 @@
 #include "pdf/base/PDFBase.h"
+#include "pdf/base/PDFExceptions.h"
 #include "pdf/base/PDFLZWStreamFilter.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "support/PDFFilterTesting.h"
@@ -291,8 +292,6 @@ TEST(PredictableStreamFilterTest, UndoesPredictors)
         {"unsupported bits without prediction", Parameters({{"BitsPerComponent", 3}}), "\x02\x01\x02"s,
          "\x02\x01\x02"s},
         {"no columns", Parameters({{"Predictor", 2}, {"Columns", 0}}), "\x02\x01\x02"s, ""},
-        {"hostile TIFF row", Parameters({{"Predictor", 2}, {"Columns", -1}, {"Colors", -1}, {"BitsPerComponent", 16}}),
-         "\x01\x02\x03\x04"s, "\x01\x02\x03\x04"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -304,13 +303,16 @@ TEST(PredictableStreamFilterTest, UndoesPredictors)
               "\x01\x02\x02\x03"s);
 }
 
-TEST(PredictableStreamFilterTest, CapsTheOutputOfAHostileRowSize)
+TEST(PredictableStreamFilterTest, RefusesAHostileRowSize)
 {
-    // One short row of a 2^31-byte row size: the output would be 2 GiB of mostly zeros.
-    auto parameters = Parameters({{"Predictor", 12}, {"Columns", -2147483647 - 1}});
-    const std::string decoded = Decode("Fl", test::Deflate("\x02\x01\x02\x03"), parameters.Get());
-    ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
-    EXPECT_EQ(decoded.substr(0, 4), "\x01\x02\x03\x00"s);
+    // Rows of 2^31 bytes and more: refused when the filter is made, before any data decodes
+    // (a stream with such parameters decodes to nothing).
+    const std::vector<TPDFPtr<TPDFBase>> hostile = {
+        Parameters({{"Predictor", 12}, {"Columns", -2147483647 - 1}}),
+        Parameters({{"Predictor", 2}, {"Columns", -1}, {"Colors", -1}, {"BitsPerComponent", 16}}),
+    };
+    for (const TPDFPtr<TPDFBase>& parameters : hostile)
+        EXPECT_THROW(PDFCreateStreamFilter("Fl", parameters.Get()), EPDFAbortException);
 }
 
 } // namespace

@@ -83,12 +83,17 @@ TEST(ObjectModel, RepositoryAddKeepsOrReplacesAsAsked)
     EXPECT_FALSE(repository->Add(1, new TTrackedObject(destroyed), false));
     EXPECT_EQ(destroyed, 1); // the refused object is released
     EXPECT_EQ(repository->GetObject(1).Get(), first);
-    EXPECT_TRUE(repository->Add(1, new TTrackedObject(destroyed), true));
-    EXPECT_EQ(destroyed, 2);
+    auto* second = new TTrackedObject(destroyed);
+    EXPECT_TRUE(repository->Add(1, second, true));
+    EXPECT_EQ(repository->GetObject(1).Get(), second);
+    // The replaced object may still be held by plain pointers: it lives until the clear.
+    EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(repository->GetObject(2), nullptr);
     EXPECT_EQ(repository->GetInteger(2), PDFInvalidValue);
     repository->Add(3, new TPDFName("x"), false);
     EXPECT_THROW(repository->GetInteger(3), EPDFConvertError);
+    repository->Clear();
+    EXPECT_EQ(destroyed, 3);
 }
 
 TEST(ObjectModel, ArrayIndexOutsideTheListIsAnError)
