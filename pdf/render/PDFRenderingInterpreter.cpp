@@ -413,8 +413,7 @@ void TPDFRenderingInterpreter::UpdateClip()
     if (!FGraphics)
         return;
     TCanvasRegion region = FInitialClipRegion;
-    region.Intersect(TCanvasRegion::FromRect({FClipBounds.Left, FClipBounds.Top, double(FClipBounds.Right) - FClipBounds.Left,
-                                              double(FClipBounds.Bottom) - FClipBounds.Top}));
+    region.Intersect(TCanvasRegion::FromRect(FClipBounds));
     if (FCurrentClipRegion)
         region.Intersect(*FCurrentClipRegion);
     FGraphics->SetClip(region);

@@ -180,7 +180,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     }
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
-    PerformRendering({x0 - extent, y0 - extent, 2 * extent, 2 * extent}, [&] { FGraphics->DrawGlyphRun(run); });
+    PerformRendering(PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent),
+                     [&] { FGraphics->DrawGlyphRun(run); });
 }
 
 const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateCurrentFont(TPDFCustomFont* font,

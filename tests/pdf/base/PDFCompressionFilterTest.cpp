@@ -1,5 +1,5 @@
 #include "pdf/base/PDFBase.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFLZWStreamFilter.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "support/PDFFilterTesting.h"

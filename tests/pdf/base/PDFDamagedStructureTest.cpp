@@ -2,7 +2,7 @@
 #include "pdf/base/PDFBaseParser.h"
 #include "pdf/base/PDFDocumentParser.h"
 #include "pdf/base/PDFDocumentRepository.h"
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFPredictableStreamFilter.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "pdf/base/PDFStructureCheck.h"
