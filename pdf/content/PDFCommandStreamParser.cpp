@@ -135,6 +135,7 @@ void TPDFCommandStreamParser::Read(std::string_view data, TPDFCommandList& comma
     SetData(data, 0);
     FResources = resources;
     FGroupDepth = 0;
+    FCommandCount = 0;
     FStopped = false;
     FOperands.Clear();
     try {
@@ -174,6 +175,12 @@ void TPDFCommandStreamParser::ReadCommands(std::string_view expectedCommandName,
             }
             FOperands.Push(std::move(operand));
             continue;
+        }
+        if (++FCommandCount > MaxCommandCount) {
+            PDFWarn("content", "The content holds more than " + std::to_string(MaxCommandCount) +
+                                   " operators; the rest is not drawn.");
+            FStopped = true;
+            return;
         }
         if (!ReadOperator(expectedCommandName, commands))
             return;

@@ -20,6 +20,10 @@ public:
     // Groups nested deeper than this are not opened: their opening operator becomes an
     // unknown command and their contents join the enclosing list.
     static constexpr int MaxGroupDepth = 64;
+    // Operators one content stream may hold: the most complex real pages stay far below it,
+    // and beyond it a hostile stream would only cost memory and time. Reading stops there and
+    // what was read is drawn.
+    static constexpr size_t MaxCommandCount = 2000000;
 
     explicit TPDFCommandStreamParser(TPDFCustomRepository* repository) : TPDFStructureParser(repository) {}
 
@@ -61,6 +65,7 @@ private:
     // Not counted: the caller keeps the resources for the whole parse.
     TPDFResources* FResources = nullptr;
     int FGroupDepth = 0;
+    size_t FCommandCount = 0;
     // Set when nothing more can be read; every level of nesting stops.
     bool FStopped = false;
 };

@@ -125,7 +125,7 @@ void TPDFRenderingInterpreter::InitializeGraphics()
 
 void TPDFRenderingInterpreter::Initialize()
 {
-    FPaths.clear();
+    ClearPaths();
     FPathClipped = false;
     FRegionStack.clear();
     FCurrentClipRegion.reset();
@@ -145,7 +145,7 @@ void TPDFRenderingInterpreter::Finalize()
 {
     EndSemitransparentText();
     DestroyGraphics();
-    FPaths.clear();
+    ClearPaths();
     FRegionStack.clear();
 }
 
@@ -162,39 +162,61 @@ void TPDFRenderingInterpreter::ForgetClippedPath()
     // A path already used by W and never painted or ended: content that starts another one
     // without n means a new path, not a longer one.
     if (FPathClipped) {
-        FPaths.clear();
+        ClearPaths();
         FPathClipped = false;
     }
+}
+
+bool TPDFRenderingInterpreter::AcceptPathElement()
+{
+    if (FPathElementCount < MaxPathElements) {
+        ++FPathElementCount;
+        return true;
+    }
+    if (FPathElementCount++ == MaxPathElements)
+        PDFWarn("path", "The path has more than " + std::to_string(MaxPathElements) + " segments; the rest is left out.");
+    return false;
+}
+
+void TPDFRenderingInterpreter::ClearPaths()
+{
+    FPaths.clear();
+    FPathElementCount = 0;
 }
 
 void TPDFRenderingInterpreter::BeginPath(TPointF point)
 {
     ForgetClippedPath();
-    FPaths.push_back(std::make_unique<TPDFGraphicsPath>(point));
+    if (AcceptPathElement())
+        FPaths.push_back(std::make_unique<TPDFGraphicsPath>(point));
 }
 
 void TPDFRenderingInterpreter::AppendPathLineSegment(TPointF point)
 {
-    if (TPDFGraphicsPath* path = GetLastPath())
+    TPDFGraphicsPath* path = GetLastPath();
+    if (path && AcceptPathElement())
         path->AddSegment(std::make_unique<TPDFLineGraphicsPathSegment>(point));
 }
 
 void TPDFRenderingInterpreter::AppendPathBezierSegment(TPointF p2, TPointF p3)
 {
-    if (TPDFGraphicsPath* path = GetLastPath())
+    TPDFGraphicsPath* path = GetLastPath();
+    if (path && AcceptPathElement())
         path->AddSegment(std::make_unique<TPDFBezierGraphicsPathSegment>(path->GetEndPoint(), p2, p3));
 }
 
 void TPDFRenderingInterpreter::AppendPathBezierSegment(TPointF p1, TPointF p2, TPointF p3)
 {
-    if (TPDFGraphicsPath* path = GetLastPath())
+    TPDFGraphicsPath* path = GetLastPath();
+    if (path && AcceptPathElement())
         path->AddSegment(std::make_unique<TPDFBezierGraphicsPathSegment>(p1, p2, p3));
 }
 
 void TPDFRenderingInterpreter::AppendRectangle(float x, float y, float width, float height)
 {
     ForgetClippedPath();
-    FPaths.push_back(std::make_unique<TPDFRectangularGraphicsPath>(x, y, width, height));
+    if (AcceptPathElement())
+        FPaths.push_back(std::make_unique<TPDFRectangularGraphicsPath>(x, y, width, height));
 }
 
 void TPDFRenderingInterpreter::ClosePath()
@@ -212,7 +234,7 @@ void TPDFRenderingInterpreter::TransformPaths()
 
 void TPDFRenderingInterpreter::RecreatePaths()
 {
-    FPaths.clear();
+    ClearPaths();
     FPathClipped = false;
 }
 

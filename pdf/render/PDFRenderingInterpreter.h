@@ -41,6 +41,9 @@ public:
     // Type 3 glyphs drawing Type 3 text deeper than this are skipped: a glyph procedure
     // that shows its own font would never end.
     static constexpr int MaxType3Depth = 4;
+    // Figures and segments one path may hold before it is painted: far beyond the densest
+    // real drawing, and it bounds the memory and drawing time of a hostile path.
+    static constexpr size_t MaxPathElements = 1000000;
 
     TPDFRenderingInterpreter();
     ~TPDFRenderingInterpreter() override;
@@ -120,6 +123,9 @@ protected:
     TPointF FPosition;
     // An offscreen canvas on the bitmap from the parameters' factory; without a factory it
     // raises ECanvasException, which the command drawing it absorbs.
+    // Counts a figure or segment of the current path; false (with one warning) past the cap.
+    bool AcceptPathElement();
+    void ClearPaths();
     std::unique_ptr<TCanvas> CreateOffscreenCanvas(std::shared_ptr<TCanvasBitmap> bitmap) const;
 
     TCanvas* FTargetCanvas = nullptr;
@@ -174,6 +180,7 @@ private:
     TPDFFormXObjectPtr GetSoftMaskGroup(TRectF& box) const;
 
     TPDFGraphicsPaths FPaths;
+    size_t FPathElementCount = 0;
     // The path has made a clip and waits for its painting operator.
     bool FPathClipped = false;
     TBrush FNonStrokingBrush;

@@ -3,6 +3,7 @@
 
 #include "pdf/common/PDFExceptions.h"
 #include "platform/PDFCairoCanvas.h"
+#include "pdf/content/PDFCommandStreamParser.h"
 #include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
@@ -189,6 +190,43 @@ TEST(RenderingInterpreter, Type3GlyphsRunTheirProcedures)
     EXPECT_TRUE(page.IsDark(40, 200 - 40));
     EXPECT_TRUE(page.IsWhite(90, 200 - 40));
     EXPECT_TRUE(page.IsDark(140, 200 - 40));
+}
+
+TEST(RenderingInterpreter, ChainsOfType3FontsEndWithoutExhaustingTheStack)
+{
+    // Each font's only glyph selects the next font and shows its glyph: thousands of levels
+    // must neither recurse through font loading nor through drawing.
+    constexpr int Levels = 5000;
+    TTestPage layout("BT /F 50 Tf 20 20 Td (a) Tj ET");
+    layout.Resources = "<</Font <</F 10 0 R>>>>";
+    for (int i = 0; i < Levels; ++i) {
+        const int font = 10 + 2 * i;
+        layout.Objects.push_back(
+            {font, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                   "/CharProcs <</a " + std::to_string(font + 1) + " 0 R>> /Encoding <</Differences [97 /a]>> "
+                   "/FirstChar 97 /LastChar 97 /Widths [100] /Resources <</Font <</F " +
+                       std::to_string(font + 2) + " 0 R>>>>>>"});
+        layout.Streams.push_back({font + 1, "<<>>", "100 0 d0 0 0 100 100 re f BT /F 1 Tf (a) Tj ET"});
+    }
+    TRenderedPage page(layout);
+    EXPECT_TRUE(page.IsDark(40, 200 - 40)) << "the first glyph still draws";
+}
+
+TEST(RenderingInterpreter, ContentBeyondTheOperatorCapIsLeftOutWithAWarning)
+{
+    // A flood of state saves and restores between two rectangles: the first draws, reading
+    // stops at the cap, and the second never does.
+    std::string content = "0 g 0 0 50 50 re f ";
+    for (size_t i = 0; i < TPDFCommandStreamParser::MaxCommandCount / 2; ++i)
+        content += "q Q ";
+    content += "100 100 50 50 re f";
+    TPDFWarningLog warnings;
+    TPDFWarningScope scope(&warnings);
+    TRenderedPage page{TTestPage(content)};
+    EXPECT_TRUE(page.IsDark(25, 200 - 25));
+    EXPECT_TRUE(page.IsWhite(125, 200 - 125));
+    ASSERT_EQ(warnings.GetWarnings().size(), 1u);
+    EXPECT_EQ(warnings.GetWarnings()[0].Kind, "content");
 }
 
 // Transparency groups and soft masks: a form with a group over the page's left half,
