@@ -80,9 +80,28 @@ void ApplyComponentTransform(TJPXTile& tile)
     }
 }
 
-// Copies a tile-component's samples into the component's plane: level shift, clamp, rounding
-// (half to even) and, for depths above 16 bits, the drop of the lowest bits.
-void WriteToPlane(const TJPXTileComponent& component, const TJPXComponent& info, int reduce, TComponentPlane& plane)
+// Where a component's samples go: its plane, or, when a channel shows the component as it is
+// and at full size, straight into the interleaved output through the channel's 8-bit table.
+struct TComponentTarget {
+    uint8_t* Output = nullptr; // null: the plane
+    size_t Step = 1;
+    const uint8_t* Table = nullptr;
+};
+
+// Rounds half to even for the magnitudes samples can have, faster than the library's rint.
+inline int32_t RoundToInt(float value)
+{
+    constexpr float limit = 4194304.0f; // 2^22
+    constexpr float magic = 12582912.0f; // 1.5 * 2^23
+    value = std::clamp(value, -limit, limit);
+    const float shifted = value + magic;
+    return int32_t(shifted - magic);
+}
+
+// Copies a tile-component's samples into the component's plane (or output): level shift,
+// clamp, rounding (half to even) and, for depths above 16 bits, the drop of the lowest bits.
+void WriteToPlane(const TJPXTileComponent& component, const TJPXComponent& info, int reduce, TComponentPlane& plane,
+                  const TComponentTarget& target)
 {
     const int depth = info.FBitsPerComponent;
     const int64_t shift = int64_t(1) << (depth - 1);
@@ -95,22 +114,34 @@ void WriteToPlane(const TJPXTileComponent& component, const TJPXComponent& info,
     const int64_t y0 = JPXCeilDivPow2(component.Y0, reduce), y1 = JPXCeilDivPow2(component.Y1, reduce);
     if (component.FOutputWidth <= 0 || component.FOutputHeight <= 0)
         return;
+    const int64_t xs = std::max(x0, plane.X0), xe = std::min(x1, plane.X0 + plane.Width);
+    if (xs >= xe)
+        return;
+    std::vector<uint16_t> line(size_t(xe - xs));
     for (int64_t y = std::max(y0, plane.Y0); y < std::min(y1, plane.Y0 + plane.Height); ++y) {
         const int64_t sy = std::clamp<int64_t>((y << extra) - component.FOutputY0, 0, component.FOutputHeight - 1);
-        uint16_t* out = plane.Samples.data() + size_t(y - plane.Y0) * size_t(plane.Width);
         const size_t rowStart = size_t(sy) * size_t(component.FOutputWidth);
-        const int64_t xs = std::max(x0, plane.X0), xe = std::min(x1, plane.X0 + plane.Width);
-        for (int64_t x = xs; x < xe; ++x) {
-            const int64_t sx =
-                extra == 0 ? x - component.FOutputX0
-                           : std::clamp<int64_t>((x << extra) - component.FOutputX0, 0, component.FOutputWidth - 1);
-            int64_t value;
-            if (component.IsReversible())
-                value = component.FIntegers[rowStart + size_t(sx)];
-            else
-                value = std::lrint(component.FFloats[rowStart + size_t(sx)]);
-            value = std::clamp<int64_t>(value + shift, 0, maximum);
-            out[x - plane.X0] = uint16_t(value >> drop);
+        uint16_t* out = target.Output ? line.data() : plane.Samples.data() + size_t(y - plane.Y0) * size_t(plane.Width) + size_t(xs - plane.X0);
+        if (extra == 0 && component.IsReversible()) {
+            const int32_t* in = component.FIntegers.data() + rowStart + size_t(xs - component.FOutputX0);
+            for (int64_t i = 0; i < xe - xs; ++i)
+                out[i] = uint16_t(std::clamp<int64_t>(in[i] + shift, 0, maximum) >> drop);
+        } else if (extra == 0) {
+            const float* in = component.FFloats.data() + rowStart + size_t(xs - component.FOutputX0);
+            for (int64_t i = 0; i < xe - xs; ++i)
+                out[i] = uint16_t(std::clamp<int64_t>(RoundToInt(in[i]) + shift, 0, maximum) >> drop);
+        } else {
+            for (int64_t x = xs; x < xe; ++x) {
+                const int64_t sx = std::clamp<int64_t>((x << extra) - component.FOutputX0, 0, component.FOutputWidth - 1);
+                const int64_t value = component.IsReversible() ? component.FIntegers[rowStart + size_t(sx)]
+                                                               : RoundToInt(component.FFloats[rowStart + size_t(sx)]);
+                out[x - xs] = uint16_t(std::clamp<int64_t>(value + shift, 0, maximum) >> drop);
+            }
+        }
+        if (target.Output) {
+            uint8_t* to = target.Output + (size_t(y - plane.Y0) * size_t(plane.Width) + size_t(xs - plane.X0)) * target.Step;
+            for (int64_t i = 0; i < xe - xs; ++i)
+                to[size_t(i) * target.Step] = target.Table[line[size_t(i)]];
         }
     }
 }
@@ -167,21 +198,6 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
         plane.Width = int(JPXCeilDivPow2(JPXCeilDiv(size.FGridWidth, info.FHorizontalSeparation), reduce) - plane.X0);
         plane.Height = int(JPXCeilDivPow2(JPXCeilDiv(size.FGridHeight, info.FVerticalSeparation), reduce) - plane.Y0);
         plane.Depth = std::min(info.FBitsPerComponent, 16);
-        plane.Samples.assign(size_t(plane.Width) * size_t(plane.Height), 0);
-    }
-
-    std::vector<TJPXTileData>& tiles = codestream.GetTiles();
-    for (uint32_t t = 0; t < tiles.size(); ++t) {
-        TJPXTileData& tileData = tiles[t];
-        if (!tileData.FPresent)
-            tileData.FParameters = main;
-        TJPXTile tile(size, codestream.GetTilesAcross(), t, tileData, reduce);
-        tile.Decode();
-        ApplyComponentTransform(tile);
-        for (size_t c = 0; c < componentCount; ++c)
-            WriteToPlane(tile.FComponents[c], size.FComponents[c], reduce, planes[c]);
-        tileData.FPacketData.clear();
-        tileData.FPacketData.shrink_to_fit();
     }
 
     // Output channels: the components, or the palette's columns when the file maps them.
@@ -189,7 +205,8 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
     if (format.FHasPalette && !format.FComponentMappings.empty()) {
         const size_t columns = format.FPalette.FColumnDepths.size();
         for (const TJPXComponentMapping& mapping : format.FComponentMappings) {
-            if (size_t(mapping.FComponent) >= componentCount || (mapping.FUsesPalette && size_t(mapping.FPaletteColumn) >= columns))
+            if (size_t(mapping.FComponent) >= componentCount ||
+                (mapping.FUsesPalette && size_t(mapping.FPaletteColumn) >= columns))
                 throw EJPXException();
             channels.push_back({mapping.FComponent, mapping.FUsesPalette, mapping.FPaletteColumn, {}});
         }
@@ -247,8 +264,7 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
                 others.push_back({0, i});
             }
         }
-        std::stable_sort(colors.begin(), colors.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(colors.begin(), colors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& entry : colors)
             colorOrder.push_back(entry.second);
         for (const auto& entry : others)
@@ -258,43 +274,76 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
             colorOrder.push_back(i);
     }
 
-    const int64_t originX = JPXCeilDivPow2(size.FGridHorizontalOffset, reduce);
-    const int64_t originY = JPXCeilDivPow2(size.FGridVerticalOffset, reduce);
-    auto mapsFor = [&](const TChannel& channel) {
-        const TComponentPlane& plane = planes[size_t(channel.Component)];
-        const TJPXComponent& info = size.FComponents[size_t(channel.Component)];
-        return std::make_pair(
-            MakeSampleMap(image.Width, originX, info.FHorizontalSeparation, plane.X0, plane.Width),
-            MakeSampleMap(image.Height, originY, info.FVerticalSeparation, plane.Y0, plane.Height));
-    };
-
     image.ComponentCount = int(colorOrder.size());
     const size_t pixelCount = size_t(image.Width) * size_t(image.Height);
-    image.Pixels.assign(pixelCount * colorOrder.size(), 0);
-    for (size_t k = 0; k < colorOrder.size(); ++k) {
-        const TChannel& channel = channels[colorOrder[k]];
+    image.Pixels.resize(pixelCount * colorOrder.size());
+    if (alphaChannel >= 0)
+        image.Alpha.resize(pixelCount);
+
+    // A component that one channel shows as it is, at full size, goes straight to the output;
+    // the others (palette indices, smaller components, components used twice) keep a plane.
+    std::vector<int> uses(componentCount, 0);
+    for (const TChannel& channel : channels)
+        ++uses[size_t(channel.Component)];
+    std::vector<TComponentTarget> targets(componentCount);
+    std::vector<bool> channelDone(channels.size(), false);
+    auto directTarget = [&](size_t channelIndex, uint8_t* base, size_t step) {
+        const TChannel& channel = channels[channelIndex];
+        const size_t c = size_t(channel.Component);
+        const TJPXComponent& info = size.FComponents[c];
+        if (channel.UsesPalette || uses[c] != 1 || info.FHorizontalSeparation != 1 || info.FVerticalSeparation != 1)
+            return;
+        targets[c] = {base, step, channel.Table.data()};
+        channelDone[channelIndex] = true;
+    };
+    for (size_t k = 0; k < colorOrder.size(); ++k)
+        directTarget(colorOrder[k], image.Pixels.data() + k, colorOrder.size());
+    if (alphaChannel >= 0)
+        directTarget(size_t(alphaChannel), image.Alpha.data(), 1);
+    for (size_t c = 0; c < componentCount; ++c)
+        if (!targets[c].Output && uses[c] > 0)
+            planes[c].Samples.assign(size_t(planes[c].Width) * size_t(planes[c].Height), 0);
+
+    std::vector<TJPXTileData>& tiles = codestream.GetTiles();
+    for (uint32_t t = 0; t < tiles.size(); ++t) {
+        TJPXTileData& tileData = tiles[t];
+        if (!tileData.FPresent)
+            tileData.FParameters = main;
+        TJPXTile tile(size, codestream.GetTilesAcross(), t, tileData, reduce);
+        tile.Decode();
+        ApplyComponentTransform(tile);
+        for (size_t c = 0; c < componentCount; ++c)
+            if (uses[c] > 0)
+                WriteToPlane(tile.FComponents[c], size.FComponents[c], reduce, planes[c], targets[c]);
+        tileData.FPacketData.clear();
+        tileData.FPacketData.shrink_to_fit();
+    }
+
+    // The channels that go through a plane: palettes, enlargement of smaller components.
+    const int64_t originX = JPXCeilDivPow2(size.FGridHorizontalOffset, reduce);
+    const int64_t originY = JPXCeilDivPow2(size.FGridVerticalOffset, reduce);
+    auto fromPlane = [&](size_t channelIndex, uint8_t* base, size_t step) {
+        if (channelDone[channelIndex])
+            return;
+        const TChannel& channel = channels[channelIndex];
         const TComponentPlane& plane = planes[size_t(channel.Component)];
-        const auto [columnMap, rowMap] = mapsFor(channel);
+        const TJPXComponent& info = size.FComponents[size_t(channel.Component)];
+        const std::vector<int> columnMap =
+            MakeSampleMap(image.Width, originX, info.FHorizontalSeparation, plane.X0, plane.Width);
+        const std::vector<int> rowMap =
+            MakeSampleMap(image.Height, originY, info.FVerticalSeparation, plane.Y0, plane.Height);
         const uint8_t* table = channel.Table.data();
-        const size_t step = colorOrder.size();
         for (int y = 0; y < image.Height; ++y) {
             const uint16_t* row = plane.Samples.data() + size_t(rowMap[size_t(y)]) * size_t(plane.Width);
-            uint8_t* out = image.Pixels.data() + size_t(y) * size_t(image.Width) * step + k;
+            uint8_t* out = base + size_t(y) * size_t(image.Width) * step;
             for (int x = 0; x < image.Width; ++x)
                 out[size_t(x) * step] = table[row[columnMap[size_t(x)]]];
         }
-    }
-    if (alphaChannel >= 0) {
-        const TChannel& channel = channels[size_t(alphaChannel)];
-        const TComponentPlane& plane = planes[size_t(channel.Component)];
-        const auto [columnMap, rowMap] = mapsFor(channel);
-        image.Alpha.resize(pixelCount);
-        for (int y = 0; y < image.Height; ++y) {
-            const uint16_t* row = plane.Samples.data() + size_t(rowMap[size_t(y)]) * size_t(plane.Width);
-            for (int x = 0; x < image.Width; ++x)
-                image.Alpha[size_t(y) * size_t(image.Width) + size_t(x)] = channel.Table[row[columnMap[size_t(x)]]];
-        }
-    }
+    };
+    for (size_t k = 0; k < colorOrder.size(); ++k)
+        fromPlane(colorOrder[k], image.Pixels.data() + k, colorOrder.size());
+    if (alphaChannel >= 0)
+        fromPlane(size_t(alphaChannel), image.Alpha.data(), 1);
 
     // Colour space.
     if (format.FColorMethod == 1) {

@@ -14,6 +14,9 @@ constexpr int Pad = 4;
 // Columns filtered together in the vertical pass, so that each row of the tile is read and
 // written in runs rather than one sample at a time.
 constexpr int ColumnGroup = 16;
+// Rows filtered together in the horizontal pass; fewer, so that the transposed group of long
+// rows stays in the cache.
+constexpr int RowGroup = 8;
 
 constexpr float K = 1.230174104914001f;
 constexpr float InverseK = 1.0f / 1.230174104914001f;
@@ -113,27 +116,48 @@ void TransformLevel(T* data, size_t stride, const TJPXLevelBounds& level)
     const int lowWidth = int(((level.X1 + 1) >> 1) - ((level.X0 + 1) >> 1));
     const int lowHeight = int(((level.Y1 + 1) >> 1) - ((level.Y0 + 1) >> 1));
 
-    // Rows.
-    std::vector<T> line(size_t(width + 2 * Pad));
-    for (int y = 0; y < height; ++y) {
-        T* row = data + size_t(y) * stride;
+    // Rows, a group at a time: the group is gathered transposed so that the lifting runs across
+    // the rows side by side, as it does for columns.
+    std::vector<T> block(size_t(std::max(width, height) + 2 * Pad) * ColumnGroup);
+    for (int y0 = 0; y0 < height; y0 += RowGroup) {
+        const int rows = std::min(RowGroup, height - y0);
         if (width == 1) {
             if (xParity)
-                row[0] = HalveSingle(row[0]);
+                for (int r = 0; r < rows; ++r)
+                    data[size_t(y0 + r) * stride] = HalveSingle(data[size_t(y0 + r) * stride]);
             continue;
         }
-        const T* low = row;
-        const T* high = row + lowWidth;
-        for (int i = 0; i < width; ++i)
-            line[size_t(Pad + i)] = ((xParity + i) & 1) == 0 ? *low++ : *high++;
-        Extend<T, 1>(line.data(), width);
-        Lift<T, 1>(line.data(), width + 2 * Pad, (xParity - Pad) & 1);
-        for (int i = 0; i < width; ++i)
-            row[i] = line[size_t(Pad + i)];
+        for (int r = 0; r < rows; ++r) {
+            const T* row = data + size_t(y0 + r) * stride;
+            const T* low = row;
+            const T* high = row + lowWidth;
+            T* to = block.data() + size_t(Pad) * RowGroup + r;
+            if (xParity == 0) {
+                for (int i = 0; i + 1 < width; i += 2) {
+                    to[size_t(i) * RowGroup] = *low++;
+                    to[size_t(i + 1) * RowGroup] = *high++;
+                }
+                if (width & 1)
+                    to[size_t(width - 1) * RowGroup] = *low;
+            } else {
+                for (int i = 0; i < width; ++i)
+                    to[size_t(i) * RowGroup] = ((i & 1) == 0) ? *high++ : *low++;
+            }
+        }
+        for (int r = rows; r < RowGroup; ++r)
+            for (int i = 0; i < width; ++i)
+                block[size_t(Pad + i) * RowGroup + size_t(r)] = T(0);
+        Extend<T, RowGroup>(block.data(), width);
+        Lift<T, RowGroup>(block.data(), width + 2 * Pad, (xParity - Pad) & 1);
+        for (int r = 0; r < rows; ++r) {
+            T* row = data + size_t(y0 + r) * stride;
+            const T* from = block.data() + size_t(Pad) * RowGroup + r;
+            for (int i = 0; i < width; ++i)
+                row[i] = from[size_t(i) * RowGroup];
+        }
     }
 
     // Columns, a group at a time.
-    std::vector<T> block(size_t(height + 2 * Pad) * ColumnGroup);
     for (int x0 = 0; x0 < width; x0 += ColumnGroup) {
         const int columns = std::min(ColumnGroup, width - x0);
         if (height == 1) {
