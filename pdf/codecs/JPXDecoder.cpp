@@ -11,6 +11,12 @@ namespace quillan {
 
 namespace {
 
+// Bounds on the bookkeeping of the whole image: resolution levels over all tile-components,
+// and code blocks over all tiles. Real images stay far below them; a header that asks for
+// more (thousands of one-pixel tiles of thousands of components) is refused up front.
+constexpr uint64_t MaxTileComponentLevels = uint64_t(1) << 24;
+constexpr uint64_t MaxCodeBlocks = uint64_t(1) << 24;
+
 constexpr uint32_t ColorSpaceCMYK = 12;
 constexpr uint32_t ColorSpaceSRGB = 16;
 constexpr uint32_t ColorSpaceGray = 17;
@@ -184,6 +190,13 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
     for (const TJPXCodingStyleComponent& style : main.FCodingStyleComponents)
         reduce = std::min(reduce, style.FDecompositionLevelCount);
 
+    std::vector<TJPXTileData>& tiles = codestream.GetTiles();
+    uint64_t levelsPerTile = 0;
+    for (const TJPXCodingStyleComponent& style : main.FCodingStyleComponents)
+        levelsPerTile += uint64_t(style.FDecompositionLevelCount) + 1;
+    if (levelsPerTile * tiles.size() > MaxTileComponentLevels)
+        throw EJPXException();
+
     TJPXImage image;
     image.ReducedLevels = reduce;
     image.Width = int(JPXCeilDivPow2(size.FGridWidth, reduce) - JPXCeilDivPow2(size.FGridHorizontalOffset, reduce));
@@ -304,12 +317,19 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
         if (!targets[c].Output && uses[c] > 0)
             planes[c].Samples.assign(size_t(planes[c].Width) * size_t(planes[c].Height), 0);
 
-    std::vector<TJPXTileData>& tiles = codestream.GetTiles();
+    uint64_t levelTotal = 0, codeBlockTotal = 0;
     for (uint32_t t = 0; t < tiles.size(); ++t) {
         TJPXTileData& tileData = tiles[t];
         if (!tileData.FPresent)
             tileData.FParameters = main;
+        for (const TJPXCodingStyleComponent& style : tileData.FParameters.FCodingStyleComponents)
+            levelTotal += uint64_t(style.FDecompositionLevelCount) + 1;
+        if (levelTotal > MaxTileComponentLevels)
+            throw EJPXException();
         TJPXTile tile(size, codestream.GetTilesAcross(), t, tileData, reduce);
+        codeBlockTotal += tile.GetCodeBlockCount();
+        if (codeBlockTotal > MaxCodeBlocks)
+            throw EJPXException();
         tile.Decode();
         ApplyComponentTransform(tile);
         for (size_t c = 0; c < componentCount; ++c)

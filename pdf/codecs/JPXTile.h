@@ -98,6 +98,7 @@ public:
     int64_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
     std::vector<TJPXTileComponent> FComponents;
     const TJPXCodingParameters& GetParameters() const { return FData.FParameters; }
+    uint64_t GetCodeBlockCount() const { return FCodeBlockTotal; }
 
 private:
     struct TPositionEntry {

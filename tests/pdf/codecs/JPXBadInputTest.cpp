@@ -58,6 +58,14 @@ THeaderCase TinyCodeBlocksOverLargeImage()
     return {"TinyCodeBlocksOverLargeImage", WithSize(Size(8192, 8192), 0, 0)};
 }
 
+THeaderCase ThousandsOfTinyTilesOfManyComponents()
+{
+    TSizeFields size = Size(255, 257, 4096);
+    size.TileWidth = size.TileHeight = 1;
+    return {"ThousandsOfTinyTilesOfManyComponents",
+            Codestream(SIZ(size) + COD(32) + QCD(32), {std::string(1, '\0')})};
+}
+
 THeaderCase Field(const char* name, void (*change)(TSizeFields&))
 {
     TSizeFields size = Size(16, 16);
@@ -83,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         THeaderCase{"TileIndexOutOfRange", std::string("\xFF\x4F", 2) + SIZ(Size(16, 16)) + COD(1) + QCD(1) +
                                                SOT(7, 15) + "\xFF\x93\x00\xFF\xD9"},
         HugeImage(), ManyComponentsOverLimit(), TinyCodeBlocksOverLargeImage(),
+        ThousandsOfTinyTilesOfManyComponents(),
         Field("ZeroWidth", [](TSizeFields& s) { s.Width = 0; }),
         Field("ZeroTileWidth", [](TSizeFields& s) { s.TileWidth = 0; }),
         Field("NoComponents", [](TSizeFields& s) { s.Components = 0; }),
