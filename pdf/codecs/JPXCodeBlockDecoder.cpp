@@ -59,6 +59,28 @@ struct TZeroContextTables {
 
 const TZeroContextTables ZeroContexts;
 
+// Sign context (low bits) and predicted sign (bit 7), indexed by the significance of the
+// north, west, east and south neighbours (bits 0-3) and their signs (bits 4-7).
+struct TSignContextTable {
+    std::array<uint8_t, 256> Entries{};
+    TSignContextTable()
+    {
+        // By the horizontal and vertical contributions (each -1, 0 or 1, shifted to 0..2).
+        static constexpr uint8_t contexts[3][3] = {{13, 12, 11}, {10, 9, 10}, {11, 12, 13}};
+        static constexpr uint8_t predictions[3][3] = {{1, 1, 1}, {1, 0, 0}, {0, 0, 0}};
+        for (int index = 0; index < 256; ++index) {
+            auto contribution = [index](int significance, int sign) {
+                return (index >> significance) & 1 ? ((index >> sign) & 1 ? -1 : 1) : 0;
+            };
+            const int h = std::clamp(contribution(1, 5) + contribution(2, 6), -1, 1) + 1;
+            const int v = std::clamp(contribution(0, 4) + contribution(3, 7), -1, 1) + 1;
+            Entries[size_t(index)] = uint8_t(contexts[h][v] | (predictions[h][v] << 7));
+        }
+    }
+};
+
+const TSignContextTable SignContexts;
+
 } // namespace
 
 TJPXCodeBlockDecoder::TJPXCodeBlockDecoder()
@@ -141,29 +163,14 @@ void TJPXCodeBlockDecoder::Decode(const uint8_t* data, const TJPXCodeBlockSegmen
     }
 }
 
-int TJPXCodeBlockDecoder::DecodeSign(uint32_t flags)
+JPX_ALWAYS_INLINE int TJPXCodeBlockDecoder::DecodeSign(uint32_t flags)
 {
-    // Sign context and predicted sign from the horizontal and vertical contributions (each -1, 0
-    // or 1, here shifted to 0..2) of the significant direct neighbours.
-    static constexpr uint8_t contexts[3][3] = {{13, 12, 11}, {10, 9, 10}, {11, 12, 13}};
-    static constexpr uint8_t predictions[3][3] = {{1, 1, 1}, {1, 0, 0}, {0, 0, 0}};
-    int h = 0, v = 0;
-    if (flags & FlagW)
-        h += (flags & FlagSignW) ? -1 : 1;
-    if (flags & FlagE)
-        h += (flags & FlagSignE) ? -1 : 1;
-    if (flags & FlagN)
-        v += (flags & FlagSignN) ? -1 : 1;
-    if (flags & FlagS)
-        v += (flags & FlagSignS) ? -1 : 1;
-    h = std::clamp(h, -1, 1) + 1;
-    v = std::clamp(v, -1, 1) + 1;
-    const int context = contexts[h][v];
-    const int prediction = predictions[h][v];
-    return FMQ.Decode(FContexts[context]) ^ prediction;
+    const uint32_t index = ((flags >> 1) & 1) | ((flags >> 2) & 6) | ((flags >> 3) & 8) | ((flags >> 4) & 0xF0);
+    const uint8_t entry = SignContexts.Entries[index];
+    return FMQ.Decode(FContexts[entry & 0x7F]) ^ (entry >> 7);
 }
 
-void TJPXCodeBlockDecoder::MakeSignificant(size_t index, int negative)
+JPX_ALWAYS_INLINE void TJPXCodeBlockDecoder::MakeSignificant(size_t index, int negative)
 {
     uint32_t* f = FFlags.data() + index;
     const size_t stride = size_t(FStride);
@@ -184,6 +191,9 @@ void TJPXCodeBlockDecoder::SignificancePass(int plane, bool raw)
     for (int y0 = 0; y0 < FHeight; y0 += 4) {
         const int y1 = std::min(y0 + 4, FHeight);
         for (int x = 0; x < FWidth; ++x) {
+            // Most columns of a stripe have nothing to code in this pass; skip them at once.
+            if ((ColumnFlags(y0, y1, x) & NeighbourMask) == 0)
+                continue;
             for (int y = y0; y < y1; ++y) {
                 const size_t index = size_t(y + 1) * FStride + x + 1;
                 const uint32_t flags = FFlags[index] & RowMask(y);
@@ -211,6 +221,8 @@ void TJPXCodeBlockDecoder::RefinementPass(int plane, bool raw)
     for (int y0 = 0; y0 < FHeight; y0 += 4) {
         const int y1 = std::min(y0 + 4, FHeight);
         for (int x = 0; x < FWidth; ++x) {
+            if ((ColumnFlags(y0, y1, x) & FlagSignificant) == 0)
+                continue;
             for (int y = y0; y < y1; ++y) {
                 const size_t index = size_t(y + 1) * FStride + x + 1;
                 const uint32_t flags = FFlags[index] & RowMask(y);

@@ -59,6 +59,14 @@ private:
     void CleanupPass(int plane);
     int DecodeSign(uint32_t flags);
     void MakeSignificant(size_t index, int negative);
+    // The flags of a stripe column's samples, or-ed together.
+    uint32_t ColumnFlags(int y0, int y1, int x) const
+    {
+        uint32_t flags = 0;
+        for (int y = y0; y < y1; ++y)
+            flags |= FFlags[size_t(y + 1) * FStride + x + 1];
+        return flags;
+    }
     uint32_t RowMask(int y) const { return FVerticallyCausal && (y & 3) == 3 ? ~BelowMask : ~0u; }
 
     std::vector<uint32_t> FFlags;

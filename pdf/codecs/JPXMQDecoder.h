@@ -3,6 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__GNUC__) || defined(__clang__)
+#define JPX_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define JPX_ALWAYS_INLINE __forceinline
+#else
+#define JPX_ALWAYS_INLINE inline
+#endif
+
 namespace quillan {
 
 // One row of the arithmetic coder's probability estimation table.
@@ -36,7 +44,8 @@ public:
         FA = 0x8000;
     }
 
-    int Decode(TJPXMQContext& context)
+    // Inlined into the coding passes: it runs once per coded decision.
+    JPX_ALWAYS_INLINE int Decode(TJPXMQContext& context)
     {
         const TJPXMQState& state = JPXMQStates[context.Index];
         const uint32_t qe = state.Qe;
