@@ -62,7 +62,8 @@ void ReadColor(std::string_view contents, TJPXFileFormat& format)
     const uint8_t method = reader.ReadByteChecked();
     reader.Skip(2); // precedence and approximation
     if (method == 1) {
-        if (contents.size() != 7)
+        // Seven bytes, or more for the enumerated spaces that carry parameters (CIELab).
+        if (contents.size() < 7)
             throw EJPXException();
         format.FEnumeratedColorSpace = reader.ReadCardinalChecked();
     } else if (method == 2 || method == 3) {

@@ -225,6 +225,24 @@ TEST(JPXDecoderTest, SubsampledComponentsAreEnlargedToTheImageSize)
     EXPECT_EQ(mismatches, 0u);
 }
 
+TEST(JPXDecoderTest, SignedSamplesAreShiftedToUnsigned)
+{
+    REQUIRE_OPENJPEG_TOOLS();
+    const TJPXPicture picture = DrawPicture(20, 10, 1);
+    std::string raw;
+    for (uint16_t v : picture.Samples)
+        raw += char(v); // read back as signed bytes: -128..127
+    TJPXToolFolder folder;
+    const std::string encoded = folder.Compress("in.raw", raw, "out.j2k", "-F 20,10,1,8,s -n 2");
+    ASSERT_FALSE(encoded.empty());
+    const TJPXImage image = TJPXDecoder::Decode(encoded);
+    ASSERT_EQ(image.Pixels.size(), raw.size());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        mismatches += image.Pixels[i] != uint8_t(int(int8_t(raw[i])) + 128);
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST(JPXDecoderTest, JP2FileAndItsBareCodestreamDecodeAlike)
 {
     REQUIRE_OPENJPEG_TOOLS();
