@@ -163,21 +163,24 @@ void TJPXCodeBlockDecoder::Decode(const uint8_t* data, const TJPXCodeBlockSegmen
     }
 }
 
-JPX_ALWAYS_INLINE int TJPXCodeBlockDecoder::DecodeSign(uint32_t flags)
+JPX_ALWAYS_INLINE int TJPXCodeBlockDecoder::DecodeSign(TJPXMQDecoder& mq, uint32_t flags)
 {
     const uint32_t index = ((flags >> 1) & 1) | ((flags >> 2) & 6) | ((flags >> 3) & 8) | ((flags >> 4) & 0xF0);
     const uint8_t entry = SignContexts.Entries[index];
-    return FMQ.Decode(FContexts[entry & 0x7F]) ^ (entry >> 7);
+    return mq.Decode(FContexts[entry & 0x7F]) ^ (entry >> 7);
 }
 
-JPX_ALWAYS_INLINE void TJPXCodeBlockDecoder::MakeSignificant(size_t index, int negative)
+// Marks a sample significant and tells its eight neighbours.
+static JPX_ALWAYS_INLINE void MakeSignificant(uint32_t* f, ptrdiff_t stride, int negative)
 {
-    uint32_t* f = FFlags.data() + index;
-    const size_t stride = size_t(FStride);
-    f[0] |= FlagSignificant | (negative ? FlagSign : 0);
-    f[-ptrdiff_t(stride) - 1] |= FlagSE;
-    f[-ptrdiff_t(stride)] |= FlagS | (negative ? FlagSignS : 0);
-    f[-ptrdiff_t(stride) + 1] |= FlagSW;
+    constexpr uint32_t FlagNW = 1u << 0, FlagN = 1u << 1, FlagNE = 1u << 2, FlagW = 1u << 3, FlagE = 1u << 4,
+                       FlagSW = 1u << 5, FlagS = 1u << 6, FlagSE = 1u << 7;
+    constexpr uint32_t FlagSignN = 1u << 8, FlagSignW = 1u << 9, FlagSignE = 1u << 10, FlagSignS = 1u << 11;
+    constexpr uint32_t FlagSignificant = 1u << 12;
+    f[0] |= FlagSignificant | (negative ? TJPXCodeBlockDecoder::FlagSign : 0);
+    f[-stride - 1] |= FlagSE;
+    f[-stride] |= FlagS | (negative ? FlagSignS : 0);
+    f[-stride + 1] |= FlagSW;
     f[-1] |= FlagE | (negative ? FlagSignE : 0);
     f[1] |= FlagW | (negative ? FlagSignW : 0);
     f[stride - 1] |= FlagNE;
@@ -185,47 +188,71 @@ JPX_ALWAYS_INLINE void TJPXCodeBlockDecoder::MakeSignificant(size_t index, int n
     f[stride + 1] |= FlagNW;
 }
 
+// The passes work on local copies of the decoder state and of the block geometry, so that the
+// compiler can keep them in registers across the stores to the flag array.
+
 void TJPXCodeBlockDecoder::SignificancePass(int plane, bool raw)
 {
     const uint32_t newValue = 3u << plane;
-    for (int y0 = 0; y0 < FHeight; y0 += 4) {
-        const int y1 = std::min(y0 + 4, FHeight);
-        for (int x = 0; x < FWidth; ++x) {
+    const int width = FWidth, height = FHeight;
+    const ptrdiff_t stride = FStride;
+    const uint32_t causalMask = FVerticallyCausal ? ~BelowMask : ~0u;
+    uint32_t* const flagsBase = FFlags.data();
+    uint32_t* const magnitudes = FMagnitudes.data();
+    TJPXMQDecoder mq = FMQ;
+    for (int y0 = 0; y0 < height; y0 += 4) {
+        const int y1 = std::min(y0 + 4, height);
+        for (int x = 0; x < width; ++x) {
+            uint32_t* column = flagsBase + (y0 + 1) * stride + x + 1;
             // Most columns of a stripe have nothing to code in this pass; skip them at once.
-            if ((ColumnFlags(y0, y1, x) & NeighbourMask) == 0)
+            uint32_t any = 0;
+            for (int y = y0; y < y1; ++y)
+                any |= column[(y - y0) * stride];
+            if ((any & NeighbourMask) == 0)
                 continue;
             for (int y = y0; y < y1; ++y) {
-                const size_t index = size_t(y + 1) * FStride + x + 1;
-                const uint32_t flags = FFlags[index] & RowMask(y);
+                uint32_t* f = column + (y - y0) * stride;
+                const uint32_t flags = *f & ((y & 3) == 3 ? causalMask : ~0u);
                 if ((flags & FlagSignificant) || (flags & NeighbourMask) == 0)
                     continue;
                 int bit;
                 if (raw)
                     bit = FRaw.Decode();
                 else
-                    bit = FMQ.Decode(FContexts[FZeroContexts[flags & NeighbourMask]]);
+                    bit = mq.Decode(FContexts[FZeroContexts[flags & NeighbourMask]]);
                 if (bit) {
-                    const int negative = raw ? FRaw.Decode() : DecodeSign(flags);
-                    MakeSignificant(index, negative);
-                    FMagnitudes[size_t(y) * FWidth + x] = newValue;
+                    const int negative = raw ? FRaw.Decode() : DecodeSign(mq, flags);
+                    MakeSignificant(f, stride, negative);
+                    magnitudes[size_t(y) * size_t(width) + size_t(x)] = newValue;
                 }
-                FFlags[index] |= FlagVisited;
+                *f |= FlagVisited;
             }
         }
     }
+    FMQ = mq;
 }
 
 void TJPXCodeBlockDecoder::RefinementPass(int plane, bool raw)
 {
     const uint32_t step = 1u << plane;
-    for (int y0 = 0; y0 < FHeight; y0 += 4) {
-        const int y1 = std::min(y0 + 4, FHeight);
-        for (int x = 0; x < FWidth; ++x) {
-            if ((ColumnFlags(y0, y1, x) & FlagSignificant) == 0)
+    const int width = FWidth, height = FHeight;
+    const ptrdiff_t stride = FStride;
+    const uint32_t causalMask = FVerticallyCausal ? ~BelowMask : ~0u;
+    uint32_t* const flagsBase = FFlags.data();
+    uint32_t* const magnitudes = FMagnitudes.data();
+    TJPXMQDecoder mq = FMQ;
+    for (int y0 = 0; y0 < height; y0 += 4) {
+        const int y1 = std::min(y0 + 4, height);
+        for (int x = 0; x < width; ++x) {
+            uint32_t* column = flagsBase + (y0 + 1) * stride + x + 1;
+            uint32_t any = 0;
+            for (int y = y0; y < y1; ++y)
+                any |= column[(y - y0) * stride];
+            if ((any & FlagSignificant) == 0)
                 continue;
             for (int y = y0; y < y1; ++y) {
-                const size_t index = size_t(y + 1) * FStride + x + 1;
-                const uint32_t flags = FFlags[index] & RowMask(y);
+                uint32_t* f = column + (y - y0) * stride;
+                const uint32_t flags = *f & ((y & 3) == 3 ? causalMask : ~0u);
                 if ((flags & (FlagSignificant | FlagVisited)) != FlagSignificant)
                     continue;
                 int bit;
@@ -235,60 +262,66 @@ void TJPXCodeBlockDecoder::RefinementPass(int plane, bool raw)
                     const int context = (flags & FlagRefined)              ? ContextRefinementLater
                                         : (flags & NeighbourMask) != 0 ? ContextRefinementFirstWithNeighbours
                                                                          : ContextRefinementFirst;
-                    bit = FMQ.Decode(FContexts[context]);
+                    bit = mq.Decode(FContexts[context]);
                 }
                 // The magnitude held the half step of the plane above; the new bit moves it up or
                 // down by half of that, leaving the half step of this plane.
-                uint32_t& magnitude = FMagnitudes[size_t(y) * FWidth + x];
+                uint32_t& magnitude = magnitudes[size_t(y) * size_t(width) + size_t(x)];
                 magnitude = bit ? magnitude + step : magnitude - step;
-                FFlags[index] |= FlagRefined;
+                *f |= FlagRefined;
             }
         }
     }
+    FMQ = mq;
 }
 
 void TJPXCodeBlockDecoder::CleanupPass(int plane)
 {
     const uint32_t newValue = 3u << plane;
-    for (int y0 = 0; y0 < FHeight; y0 += 4) {
-        const int y1 = std::min(y0 + 4, FHeight);
-        for (int x = 0; x < FWidth; ++x) {
+    const int width = FWidth, height = FHeight;
+    const ptrdiff_t stride = FStride;
+    const uint32_t causalMask = FVerticallyCausal ? ~BelowMask : ~0u;
+    uint32_t* const flagsBase = FFlags.data();
+    uint32_t* const magnitudes = FMagnitudes.data();
+    TJPXMQDecoder mq = FMQ;
+    for (int y0 = 0; y0 < height; y0 += 4) {
+        const int y1 = std::min(y0 + 4, height);
+        for (int x = 0; x < width; ++x) {
+            uint32_t* column = flagsBase + (y0 + 1) * stride + x + 1;
             int y = y0;
             if (y1 - y0 == 4) {
-                const size_t index = size_t(y0 + 1) * FStride + x + 1;
-                const uint32_t* f = FFlags.data() + index;
-                const size_t s = size_t(FStride);
                 const uint32_t busy = FlagSignificant | FlagVisited | NeighbourMask;
-                const uint32_t last = FVerticallyCausal ? (f[3 * s] & ~BelowMask) : f[3 * s];
-                if (((f[0] | f[s] | f[2 * s] | last) & busy) == 0) {
+                const uint32_t last = column[3 * stride] & causalMask;
+                if (((column[0] | column[stride] | column[2 * stride] | last) & busy) == 0) {
                     // Run-length mode: one symbol says whether any of the four turns significant.
-                    if (!FMQ.Decode(FContexts[ContextRunLength]))
+                    if (!mq.Decode(FContexts[ContextRunLength]))
                         continue;
-                    int row = FMQ.Decode(FContexts[ContextUniform]) << 1;
-                    row |= FMQ.Decode(FContexts[ContextUniform]);
+                    int row = mq.Decode(FContexts[ContextUniform]) << 1;
+                    row |= mq.Decode(FContexts[ContextUniform]);
                     y = y0 + row;
-                    const size_t at = size_t(y + 1) * FStride + x + 1;
-                    const int negative = DecodeSign(FFlags[at] & RowMask(y));
-                    MakeSignificant(at, negative);
-                    FMagnitudes[size_t(y) * FWidth + x] = newValue;
+                    uint32_t* f = column + row * stride;
+                    const int negative = DecodeSign(mq, *f & (row == 3 ? causalMask : ~0u));
+                    MakeSignificant(f, stride, negative);
+                    magnitudes[size_t(y) * size_t(width) + size_t(x)] = newValue;
                     ++y;
                 }
             }
             for (; y < y1; ++y) {
-                const size_t index = size_t(y + 1) * FStride + x + 1;
-                const uint32_t flags = FFlags[index] & RowMask(y);
+                uint32_t* f = column + (y - y0) * stride;
+                const uint32_t flags = *f & ((y & 3) == 3 ? causalMask : ~0u);
                 if (flags & (FlagSignificant | FlagVisited)) {
-                    FFlags[index] &= ~FlagVisited;
+                    *f &= ~FlagVisited;
                     continue;
                 }
-                if (FMQ.Decode(FContexts[FZeroContexts[flags & NeighbourMask]])) {
-                    const int negative = DecodeSign(flags);
-                    MakeSignificant(index, negative);
-                    FMagnitudes[size_t(y) * FWidth + x] = newValue;
+                if (mq.Decode(FContexts[FZeroContexts[flags & NeighbourMask]])) {
+                    const int negative = DecodeSign(mq, flags);
+                    MakeSignificant(f, stride, negative);
+                    magnitudes[size_t(y) * size_t(width) + size_t(x)] = newValue;
                 }
             }
         }
     }
+    FMQ = mq;
 }
 
 } // namespace quillan

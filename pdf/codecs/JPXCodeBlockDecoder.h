@@ -57,17 +57,7 @@ private:
     void SignificancePass(int plane, bool raw);
     void RefinementPass(int plane, bool raw);
     void CleanupPass(int plane);
-    int DecodeSign(uint32_t flags);
-    void MakeSignificant(size_t index, int negative);
-    // The flags of a stripe column's samples, or-ed together.
-    uint32_t ColumnFlags(int y0, int y1, int x) const
-    {
-        uint32_t flags = 0;
-        for (int y = y0; y < y1; ++y)
-            flags |= FFlags[size_t(y + 1) * FStride + x + 1];
-        return flags;
-    }
-    uint32_t RowMask(int y) const { return FVerticallyCausal && (y & 3) == 3 ? ~BelowMask : ~0u; }
+    int DecodeSign(TJPXMQDecoder& mq, uint32_t flags);
 
     std::vector<uint32_t> FFlags;
     std::vector<uint32_t> FMagnitudes;

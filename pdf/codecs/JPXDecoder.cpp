@@ -347,6 +347,9 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
             return;
         const TChannel& channel = channels[channelIndex];
         const TComponentPlane& plane = planes[size_t(channel.Component)];
+        // A component so sparse that the image holds none of its samples stays 0.
+        if (plane.Samples.empty())
+            return;
         const TJPXComponent& info = size.FComponents[size_t(channel.Component)];
         const std::vector<int> columnMap =
             MakeSampleMap(image.Width, originX, info.FHorizontalSeparation, plane.X0, plane.Width);

@@ -167,6 +167,23 @@ TEST(JPXFileFormatTest, ImageOffsetIsNotPartOfThePicture)
     EXPECT_EQ(image.Pixels, std::vector<uint8_t>(96, 128));
 }
 
+TEST(JPXFileFormatTest, ComponentWithoutSamplesInTheImageDecodesAsZero)
+{
+    // With offset 5 and separation 10, neither component has a sample in columns 5..9.
+    TSizeFields size;
+    size.Width = 10;
+    size.Height = 2;
+    size.XOffset = 5;
+    size.TileWidth = size.TileHeight = 16;
+    size.Components = 2;
+    size.XSeparation = 10;
+    const std::string stream = Codestream(SIZ(size) + COD(0) + QCD(0), {std::string(2, '\0')});
+    const TJPXImage image = TJPXDecoder::Decode(stream);
+    EXPECT_EQ(image.Width, 5);
+    EXPECT_EQ(image.ComponentCount, 2);
+    EXPECT_EQ(image.Pixels, std::vector<uint8_t>(20, 0));
+}
+
 TEST(JPXFileFormatTest, CodestreamBoxCutShortStillDecodes)
 {
     const std::string file = JP2File(ImageHeaderBox(5, 3, 1) + EnumeratedColorBox(17), EmptyGreyCodestream(5, 3));
