@@ -49,7 +49,7 @@ std::string_view ReadMarkerBody(TBigEndianStreamReader& reader)
 
 } // namespace
 
-TJPXStepSize TJPXQuantizationComponentParameters::GetStepSize(int bandIndex, int levelCount) const
+TJPXStepSize TJPXQuantizationComponentParameters::GetStepSize(int bandIndex) const
 {
     if (FStepSizes.empty())
         return {};
@@ -60,7 +60,6 @@ TJPXStepSize TJPXQuantizationComponentParameters::GetStepSize(int bandIndex, int
             const int resolution = (bandIndex - 1) / 3 + 1;
             step.Exponent = std::max(0, step.Exponent - resolution + 1);
         }
-        (void)levelCount;
         return step;
     }
     const size_t index = std::min<size_t>(size_t(bandIndex), FStepSizes.size() - 1);

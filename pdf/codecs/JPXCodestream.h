@@ -95,7 +95,7 @@ struct TJPXQuantizationComponentParameters {
     std::vector<TJPXStepSize> FStepSizes;
 
     // The step of sub-band index (0: LL; then HL, LH, HH for each finer level).
-    TJPXStepSize GetStepSize(int bandIndex, int levelCount) const;
+    TJPXStepSize GetStepSize(int bandIndex) const;
 };
 
 // One progression volume of a POC marker.

@@ -158,7 +158,7 @@ void TJPXTile::BuildComponent(TJPXTileComponent& component)
             // Quantisation: the step of this band and the number of bit planes it codes.
             const int bandIndex = r == 0 ? 0 : 3 * (r - 1) + b + 1;
             const int gain = band.FOrientation == boLL ? 0 : (band.FOrientation == boHH ? 2 : 1);
-            const TJPXStepSize step = component.FQuantization.GetStepSize(bandIndex, levelCount);
+            const TJPXStepSize step = component.FQuantization.GetStepSize(bandIndex);
             band.FBitPlanes = component.FQuantization.FGuardBits + step.Exponent - 1 + component.FRegionShift;
             if (component.IsReversible() || component.FQuantization.FStyle == qsNone) {
                 band.FStepSize = 1.0f;
