@@ -65,10 +65,12 @@ void ApplyComponentTransform(TJPXTile& tile)
         int32_t* y0 = c0.FIntegers.data();
         int32_t* y1 = c1.FIntegers.data();
         int32_t* y2 = c2.FIntegers.data();
+        // Sums wrap rather than overflow on damaged data (see the wavelet's lifting).
+        auto add = [](int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); };
         for (size_t i = 0; i < count; ++i) {
-            const int32_t g = y0[i] - ((y1[i] + y2[i]) >> 2);
-            const int32_t r = y2[i] + g;
-            const int32_t b = y1[i] + g;
+            const int32_t g = add(y0[i], -(add(y1[i], y2[i]) >> 2));
+            const int32_t r = add(y2[i], g);
+            const int32_t b = add(y1[i], g);
             y0[i] = r;
             y1[i] = g;
             y2[i] = b;
@@ -99,7 +101,8 @@ inline int32_t RoundToInt(float value)
 {
     constexpr float limit = 4194304.0f; // 2^22
     constexpr float magic = 12582912.0f; // 1.5 * 2^23
-    value = std::clamp(value, -limit, limit);
+    // Written so that a NaN (damaged data can overflow the filters) lands on a bound too.
+    value = value > limit ? limit : (value >= -limit ? value : -limit);
     const float shifted = value + magic;
     return int32_t(shifted - magic);
 }

@@ -16,6 +16,11 @@ constexpr uint64_t MaxCodeBlocksPerTile = uint64_t(1) << 21;
 constexpr uint64_t MaxPrecinctsPerTile = uint64_t(1) << 20;
 constexpr int MaxPassesPerCodeBlock = 255;
 constexpr int MaxZeroBitPlanes = 74;
+// Progression changes of one tile, and steps of the packet loops (packets read or passed over
+// as read already); far above what real streams need, low enough that no header can make
+// the loops run for long.
+constexpr size_t MaxProgressionChanges = 256;
+constexpr uint64_t MaxPacketLoopSteps = uint64_t(1) << 26;
 
 int FloorLog2(int value)
 {
@@ -248,8 +253,7 @@ void TJPXTile::ReadPackets()
         whole.ComponentEnd = int(FComponents.size());
         whole.Order = coding.FProgressionOrder;
         volumes.push_back(whole);
-    } else if (uint64_t(coding.FLayerCount) * FPrecinctTotal > (uint64_t(1) << 26)) {
-        // Changed progressions revisit packets already read; keep that work bounded.
+    } else if (volumes.size() > MaxProgressionChanges) {
         throw EJPXException();
     }
 
@@ -321,19 +325,25 @@ bool TJPXTile::ReadPacketsOfVolume(const TJPXProgressionChange& volume, const st
     switch (volume.Order) {
     case poLayerResolutionComponentPosition:
         for (int l = 0; l < volume.LayerEnd; ++l)
-            for (int r = volume.ResolutionStart; r < volume.ResolutionEnd; ++r)
+            for (int r = volume.ResolutionStart; r < volume.ResolutionEnd; ++r) {
+                if (!Step())
+                    return false;
                 for (int c : componentsAt[size_t(r)])
                     for (int k = 0, n = precinctCount(c, r); k < n; ++k)
                         if (!ReadPacket(c, r, k, l))
                             return false;
+            }
         return true;
     case poResolutionLayerComponentPosition:
         for (int r = volume.ResolutionStart; r < volume.ResolutionEnd; ++r)
-            for (int l = 0; l < volume.LayerEnd; ++l)
+            for (int l = 0; l < volume.LayerEnd; ++l) {
+                if (!Step())
+                    return false;
                 for (int c : componentsAt[size_t(r)])
                     for (int k = 0, n = precinctCount(c, r); k < n; ++k)
                         if (!ReadPacket(c, r, k, l))
                             return false;
+            }
         return true;
     default:
         for (const TPositionEntry& entry : positions) {
@@ -348,11 +358,21 @@ bool TJPXTile::ReadPacketsOfVolume(const TJPXProgressionChange& volume, const st
     }
 }
 
+bool TJPXTile::Step()
+{
+    if (++FPacketLoopSteps <= MaxPacketLoopSteps)
+        return true;
+    FExhausted = true;
+    return false;
+}
+
 bool TJPXTile::ReadPacket(int componentIndex, int resolution, int precinctIndex, int layer)
 {
     TJPXTileComponent& component = FComponents[size_t(componentIndex)];
     TJPXResolutionLevel& level = component.FResolutionLevels[size_t(resolution)];
     TJPXPrecinct& precinct = level.FPrecincts[size_t(precinctIndex)];
+    if (!Step())
+        return false;
     if (precinct.FLayersRead != layer)
         return true; // read already by an earlier progression
     if (FExhausted)

@@ -112,6 +112,8 @@ private:
     bool ReadPacketsOfVolume(const TJPXProgressionChange& volume, const std::vector<TPositionEntry>& positions);
     bool ReadPacket(int component, int resolution, int precinct, int layer);
     void DecodeCodeBlocks(TJPXTileComponent& component);
+    // Counts a step of the packet loops; false (and no more packets) once the budget is spent.
+    bool Step();
     void Reconstruct(TJPXTileComponent& component);
 
     const TJPXSize& FSize;
@@ -124,6 +126,7 @@ private:
     size_t FDataPosition = 0;
     TJPXPacketHeaderReader FPackedHeaderReader;
     bool FExhausted = false;
+    uint64_t FPacketLoopSteps = 0;
     TJPXCodeBlockDecoder FBlockDecoder;
 };
 

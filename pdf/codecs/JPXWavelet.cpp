@@ -52,15 +52,22 @@ void Extend(T* buffer, int n)
 
 // Lifting over a padded buffer of count groups; first is the parity (0 even) of the absolute
 // position of group 0.
+// Integer sums wrap instead of overflowing: damaged data can hold any coefficients, and the
+// result for them does not matter as long as computing it is well defined.
+inline int32_t WrapAdd(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+
 template <int G>
 void Lift53(int32_t* x, int count, int first)
 {
     for (int j = 1 + ((first + 1) & 1); j < count - 1; j += 2) // even positions
         for (int c = 0; c < G; ++c)
-            x[j * G + c] -= (x[(j - 1) * G + c] + x[(j + 1) * G + c] + 2) >> 2;
+            x[j * G + c] = WrapAdd(x[j * G + c], -(WrapAdd(WrapAdd(x[(j - 1) * G + c], x[(j + 1) * G + c]), 2) >> 2));
     for (int j = 1 + (first & 1); j < count - 1; j += 2) // odd positions
         for (int c = 0; c < G; ++c)
-            x[j * G + c] += (x[(j - 1) * G + c] + x[(j + 1) * G + c]) >> 1;
+            x[j * G + c] = WrapAdd(x[j * G + c], WrapAdd(x[(j - 1) * G + c], x[(j + 1) * G + c]) >> 1);
 }
 
 template <int G>
