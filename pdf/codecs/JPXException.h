@@ -1,0 +1,15 @@
+#pragma once
+
+#include "pdf/base/PDFExceptions.h"
+
+namespace quillan {
+
+inline constexpr const char* SJPXInvalidFormat = "Invalid format";
+
+// A damaged JPEG 2000 file or codestream.
+class EJPXException : public EPDFException {
+public:
+    EJPXException() : EPDFException(SJPXInvalidFormat) {}
+};
+
+} // namespace quillan
