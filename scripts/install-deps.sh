@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
   qpdf poppler-utils
   libjpeg62-turbo-dev libjpeg-turbo-progs poppler-data
+  libtiff-tools libopenjp2-tools
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/base/PDFExceptions.h"
+#include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
 
