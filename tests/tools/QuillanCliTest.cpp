@@ -2,6 +2,8 @@
 #include "support/PDFQpdf.h"
 #include "support/PDFTestFile.h"
 
+#include "support/PDFCliRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -15,28 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-    int Status = -1;
-    std::string Output; // standard output and standard error together
-};
-
-// Runs the command-line tool on files this test wrote itself, so the quoted command line
-// holds nothing from outside.
-TRun RunCli(const std::string& arguments)
-{
-    TRun run;
-    std::string command = std::string("'") + QUILLAN_CLI_PATH + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Output.append(buffer, read);
-    int status = pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using test::RunCli;
+using test::TRun;
 
 class QuillanCli : public ::testing::Test {
 protected:

@@ -8,6 +8,8 @@
 #include "pdf/base/PDFStructureCheck.h"
 #include "support/PDFTestFile.h"
 
+#include "support/PDFCliRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -101,27 +103,8 @@ std::string PagesOf(TPDFDocumentRepository& repository, TPDFReaderDictionary* tr
     return result.empty() ? "no pages" : result;
 }
 
-struct TRun {
-    int Status = -1;
-    std::string Output;
-};
-
-// Runs the command-line tool; the arguments are paths this test chose itself.
-TRun RunCli(const std::string& arguments)
-{
-    TRun run;
-    std::string command = std::string("'") + QUILLAN_CLI_PATH + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.Output.append(buffer, read);
-    int status = pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using test::RunCli;
+using test::TRun;
 
 class TTemporaryFolder {
 public:

@@ -19,6 +19,28 @@
 
 namespace quillan::codectest {
 
+// Packs a text of '0' and '1' characters (anything else ignored) into bytes, 0 bits after
+// the end.
+inline std::string Bits(const std::string& text)
+{
+    std::string bytes;
+    int count = 0;
+    uint8_t current = 0;
+    for (char c : text) {
+        if (c != '0' && c != '1')
+            continue;
+        current = uint8_t((current << 1) | (c == '1'));
+        if (++count == 8) {
+            bytes += char(current);
+            count = 0;
+            current = 0;
+        }
+    }
+    if (count > 0)
+        bytes += char(current << (8 - count));
+    return bytes;
+}
+
 // Packed rows, first pixel in the most significant bit, 1 = black.
 struct TBilevelPicture {
     int32_t FWidth = 0;

@@ -8,25 +8,7 @@
 namespace quillan {
 namespace {
 
-std::string Bits(const std::string& text)
-{
-    std::string bytes;
-    int count = 0;
-    uint8_t current = 0;
-    for (char c : text) {
-        if (c != '0' && c != '1')
-            continue;
-        current = uint8_t((current << 1) | (c == '1'));
-        if (++count == 8) {
-            bytes += char(current);
-            count = 0;
-            current = 0;
-        }
-    }
-    if (count > 0)
-        bytes += char(current << (8 - count));
-    return bytes;
-}
+using codectest::Bits;
 
 std::string Be32(uint32_t v)
 {

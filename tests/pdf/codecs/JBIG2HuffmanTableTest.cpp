@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CodecTestSupport.h"
+
 #include <string>
 
 #include "pdf/codecs/CodecException.h"
@@ -10,25 +12,7 @@
 namespace quillan {
 namespace {
 
-std::string Bits(const std::string& text)
-{
-    std::string bytes;
-    int count = 0;
-    uint8_t current = 0;
-    for (char c : text) {
-        if (c != '0' && c != '1')
-            continue;
-        current = uint8_t((current << 1) | (c == '1'));
-        if (++count == 8) {
-            bytes += char(current);
-            count = 0;
-            current = 0;
-        }
-    }
-    if (count > 0)
-        bytes += char(current << (8 - count));
-    return bytes;
-}
+using codectest::Bits;
 
 // Every standard table is a complete prefix code: its code lengths fill the code space
 // exactly (a typing error in a line would break this).

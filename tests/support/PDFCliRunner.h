@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace quillan::test {
+
+struct TRun {
+    int Status = -1;
+    std::string Output; // standard output and standard error together
+};
+
+// Runs the command-line tool built with the tests. The caller passes only paths and options it
+// chose itself, quoted where needed, so the command line holds nothing from outside.
+TRun RunCli(const std::string& arguments);
+
+} // namespace quillan::test
