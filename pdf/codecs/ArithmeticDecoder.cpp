@@ -4,19 +4,6 @@
 
 namespace quillan {
 
-
-void TArithmeticState::Start(std::string_view data)
-{
-    FData = reinterpret_cast<const uint8_t*>(data.data());
-    FLength = data.size();
-    FPosition = 0;
-    FC = uint32_t(ByteAt(0)) << 16;
-    ByteIn();
-    FC <<= 7;
-    FCT -= 7;
-    FA = 0x8000;
-}
-
 const TArithmeticState::TQeEntry TArithmeticState::QeTable[47] = {
     {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
     {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
@@ -29,25 +16,6 @@ const TArithmeticState::TQeEntry TArithmeticState::QeTable[47] = {
     {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
     {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
 };
-
-void TArithmeticState::ByteIn()
-{
-    if (ByteAt(FPosition) == 0xFF) {
-        if (ByteAt(FPosition + 1) > 0x8F) {
-            // A marker (or the end of the data): feed 1 bits without moving.
-            FC += 0xFF00;
-            FCT = 8;
-        } else {
-            ++FPosition;
-            FC += uint32_t(ByteAt(FPosition)) << 9;
-            FCT = 7;
-        }
-    } else {
-        ++FPosition;
-        FC += uint32_t(ByteAt(FPosition)) << 8;
-        FCT = 8;
-    }
-}
 
 bool TJBIG2ArithmeticIntContext::Decode(TArithmeticState& state, int32_t& value)
 {

@@ -90,11 +90,11 @@ TJPXCodeBlockDecoder::TJPXCodeBlockDecoder()
 
 void TJPXCodeBlockDecoder::ResetContexts()
 {
-    for (TJPXMQContext& context : FContexts)
+    for (TArithmeticContext& context : FContexts)
         context = {};
-    FContexts[0].Index = 4;
-    FContexts[ContextRunLength].Index = 3;
-    FContexts[ContextUniform].Index = 46;
+    FContexts[0].FIndex = 4;
+    FContexts[ContextRunLength].FIndex = 3;
+    FContexts[ContextUniform].FIndex = 46;
 }
 
 void TJPXCodeBlockDecoder::Decode(const uint8_t* data, const TJPXCodeBlockSegment* segments, size_t segmentCount,
@@ -138,7 +138,7 @@ void TJPXCodeBlockDecoder::Decode(const uint8_t* data, const TJPXCodeBlockSegmen
             if (raw)
                 FRaw.Initialize(data + offset, segments[segment].Length);
             else
-                FMQ.Initialize(data + offset, segments[segment].Length);
+                FMQ.Start(data + offset, segments[segment].Length);
         }
         switch (kind) {
         case 1:
@@ -163,7 +163,7 @@ void TJPXCodeBlockDecoder::Decode(const uint8_t* data, const TJPXCodeBlockSegmen
     }
 }
 
-JPX_ALWAYS_INLINE int TJPXCodeBlockDecoder::DecodeSign(TJPXMQDecoder& mq, uint32_t flags)
+QUILLAN_ALWAYS_INLINE int TJPXCodeBlockDecoder::DecodeSign(TArithmeticState& mq, uint32_t flags)
 {
     const uint32_t index = ((flags >> 1) & 1) | ((flags >> 2) & 6) | ((flags >> 3) & 8) | ((flags >> 4) & 0xF0);
     const uint8_t entry = SignContexts.Entries[index];
@@ -171,7 +171,7 @@ JPX_ALWAYS_INLINE int TJPXCodeBlockDecoder::DecodeSign(TJPXMQDecoder& mq, uint32
 }
 
 // Marks a sample significant and tells its eight neighbours.
-static JPX_ALWAYS_INLINE void MakeSignificant(uint32_t* f, ptrdiff_t stride, int negative)
+static QUILLAN_ALWAYS_INLINE void MakeSignificant(uint32_t* f, ptrdiff_t stride, int negative)
 {
     constexpr uint32_t FlagNW = 1u << 0, FlagN = 1u << 1, FlagNE = 1u << 2, FlagW = 1u << 3, FlagE = 1u << 4,
                        FlagSW = 1u << 5, FlagS = 1u << 6, FlagSE = 1u << 7;
@@ -199,7 +199,7 @@ void TJPXCodeBlockDecoder::SignificancePass(int plane, bool raw)
     const uint32_t causalMask = FVerticallyCausal ? ~BelowMask : ~0u;
     uint32_t* const flagsBase = FFlags.data();
     uint32_t* const magnitudes = FMagnitudes.data();
-    TJPXMQDecoder mq = FMQ;
+    TArithmeticState mq = FMQ;
     for (int y0 = 0; y0 < height; y0 += 4) {
         const int y1 = std::min(y0 + 4, height);
         for (int x = 0; x < width; ++x) {
@@ -240,7 +240,7 @@ void TJPXCodeBlockDecoder::RefinementPass(int plane, bool raw)
     const uint32_t causalMask = FVerticallyCausal ? ~BelowMask : ~0u;
     uint32_t* const flagsBase = FFlags.data();
     uint32_t* const magnitudes = FMagnitudes.data();
-    TJPXMQDecoder mq = FMQ;
+    TArithmeticState mq = FMQ;
     for (int y0 = 0; y0 < height; y0 += 4) {
         const int y1 = std::min(y0 + 4, height);
         for (int x = 0; x < width; ++x) {
@@ -283,7 +283,7 @@ void TJPXCodeBlockDecoder::CleanupPass(int plane)
     const uint32_t causalMask = FVerticallyCausal ? ~BelowMask : ~0u;
     uint32_t* const flagsBase = FFlags.data();
     uint32_t* const magnitudes = FMagnitudes.data();
-    TJPXMQDecoder mq = FMQ;
+    TArithmeticState mq = FMQ;
     for (int y0 = 0; y0 < height; y0 += 4) {
         const int y1 = std::min(y0 + 4, height);
         for (int x = 0; x < width; ++x) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "pdf/codecs/JPXMQDecoder.h"
+#include "pdf/codecs/ArithmeticDecoder.h"
+#include "pdf/codecs/JPXRawDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,7 @@ private:
     void SignificancePass(int plane, bool raw);
     void RefinementPass(int plane, bool raw);
     void CleanupPass(int plane);
-    int DecodeSign(TJPXMQDecoder& mq, uint32_t flags);
+    int DecodeSign(TArithmeticState& mq, uint32_t flags);
 
     std::vector<uint32_t> FFlags;
     std::vector<uint32_t> FMagnitudes;
@@ -66,9 +67,9 @@ private:
     int FStride = 0;
     bool FVerticallyCausal = false;
     const uint8_t* FZeroContexts = nullptr;
-    TJPXMQDecoder FMQ;
+    TArithmeticState FMQ;
     TJPXRawDecoder FRaw;
-    TJPXMQContext FContexts[19];
+    TArithmeticContext FContexts[19];
 };
 
 } // namespace quillan
