@@ -129,6 +129,7 @@ void TPDFRenderingInterpreter::Initialize()
     FPathClipped = false;
     FRegionStack.clear();
     FCurrentClipRegion.reset();
+    FAppliedClipCanvas = nullptr;
     FCurrentFont = {};
     FSemitransparentTextBitmap.reset();
     FSemitransparentTextCanvas.reset();
@@ -422,10 +423,13 @@ void TPDFRenderingInterpreter::ClipPaths(bool nonzero)
         region = TCanvasRegion::FromRect(builder.GetDeviceRectangle(static_cast<const TPDFRectangularGraphicsPath&>(*mapped[0])));
     else
         region = TCanvasRegion::FromPath(builder.CreatePath(mapped, nonzero ? TCanvasFillRule::Winding : TCanvasFillRule::Alternate));
-    if (FCurrentClipRegion)
-        FCurrentClipRegion->Intersect(region);
-    else
-        FCurrentClipRegion = std::move(region);
+    if (FCurrentClipRegion) {
+        auto intersection = std::make_shared<TCanvasRegion>(*FCurrentClipRegion);
+        intersection->Intersect(region);
+        FCurrentClipRegion = std::move(intersection);
+    } else {
+        FCurrentClipRegion = std::make_shared<const TCanvasRegion>(std::move(region));
+    }
     FPathClipped = true;
     UpdateClip();
 }
@@ -440,6 +444,9 @@ void TPDFRenderingInterpreter::UpdateClip()
         region.Intersect(*FCurrentClipRegion);
     FGraphics->SetClip(region);
     FClipRegion = std::move(region);
+    FAppliedClipRegion = FCurrentClipRegion;
+    FAppliedClipBounds = GetClipBounds();
+    FAppliedClipCanvas = FGraphics;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -464,7 +471,10 @@ void TPDFRenderingInterpreter::RestoreState()
     FNonStrokingBrush = std::move(saved.NonStrokingBrush);
     FStrokingBrush = std::move(saved.StrokingBrush);
     FCurrentClipRegion = std::move(saved.ClipRegion);
-    UpdateClip();
+    // A q ... Q that set no clip leaves the canvas's clip as it is.
+    if (FAppliedClipCanvas != FGraphics || FAppliedClipRegion != FCurrentClipRegion ||
+        !(FAppliedClipBounds == GetClipBounds()))
+        UpdateClip();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -135,10 +135,12 @@ protected:
 
 private:
     using TBrush = std::shared_ptr<const TCanvasBrush>;
+    // Clip regions are shared between the saved states and the current one, so that saving
+    // a state copies no paths and restoring one re-applies the clip only when it changed.
     struct TSavedRenderState {
         TBrush NonStrokingBrush;
         TBrush StrokingBrush;
-        std::optional<TCanvasRegion> ClipRegion;
+        std::shared_ptr<const TCanvasRegion> ClipRegion;
     };
     struct TRealisedFont {
         TPDFCustomFont* Font = nullptr;
@@ -187,7 +189,12 @@ private:
     TBrush FStrokingBrush;
     std::unordered_map<uint32_t, TBrush> FSolidBrushCache;
     TCanvasRegion FInitialClipRegion;
-    std::optional<TCanvasRegion> FCurrentClipRegion;
+    std::shared_ptr<const TCanvasRegion> FCurrentClipRegion;
+    // What UpdateClip last gave which canvas, so that a restore can tell whether the canvas's
+    // clip must change.
+    std::shared_ptr<const TCanvasRegion> FAppliedClipRegion;
+    TRectF FAppliedClipBounds;
+    const TCanvas* FAppliedClipCanvas = nullptr;
     TCanvasRegion FClipRegion;
     std::vector<TSavedRenderState> FRegionStack;
     TImagePainter FImagePainter;

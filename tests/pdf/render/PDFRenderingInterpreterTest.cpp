@@ -287,6 +287,26 @@ TEST(RenderingInterpreter, OffscreenGroupsAreDrawnOnCanvasesOfTheGivenFactory)
     EXPECT_EQ(std::count(group.begin(), group.end(), "FillPath"), 1) << "the blue rectangle";
 }
 
+TEST(RenderingInterpreter, RestoringAStateReappliesTheClipOnlyWhenItChanged)
+{
+    // A clip, then a thousand saves and restores that change nothing, then one that clips.
+    std::string content = "10 10 100 100 re W n ";
+    for (int i = 0; i < 1000; ++i)
+        content += "q Q ";
+    content += "q 0 0 50 50 re W n 0 g 0 0 200 200 re f Q 0 g 60 60 20 20 re f";
+    TPDFDocument document;
+    document.Load(MakeFile(TTestPage(content)));
+    test::TRecordingCanvasFactory factory;
+    std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(*document.GetPages()->GetPage(0), 72, ra0, {}, &factory);
+    const std::vector<std::string>& page = factory.Log(0);
+    EXPECT_LE(std::count(page.begin(), page.end(), "SetClip"), 5);
+    // Both clips hold while the inner one lasts; after its Q only the first does.
+    EXPECT_EQ(bitmap->GetPixel(30, 200 - 30), (TCanvasColor{255, 0, 0, 0}));
+    EXPECT_EQ(bitmap->GetPixel(5, 200 - 5), (TCanvasColor{255, 255, 255, 255}));
+    EXPECT_EQ(bitmap->GetPixel(100, 200 - 100), (TCanvasColor{255, 255, 255, 255}));
+    EXPECT_EQ(bitmap->GetPixel(70, 200 - 70), (TCanvasColor{255, 0, 0, 0}));
+}
+
 TEST(RenderingInterpreter, GroupBoxesAreTrimmedToThePage)
 {
     // A box of two million points a side would need an image of terapixels untrimmed.

@@ -41,7 +41,11 @@ public:
         FLog.push_back("DrawLine");
         FCanvas->DrawLine(from, to, pen);
     }
-    void SetClip(const TCanvasRegion& region) override { FCanvas->SetClip(region); }
+    void SetClip(const TCanvasRegion& region) override
+    {
+        FLog.push_back("SetClip");
+        FCanvas->SetClip(region);
+    }
     void ResetClip() override { FCanvas->ResetClip(); }
     TCanvasRegion GetClip() const override { return FCanvas->GetClip(); }
     TRectF GetClipBounds() override { return FCanvas->GetClipBounds(); }
