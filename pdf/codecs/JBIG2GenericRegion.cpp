@@ -65,6 +65,9 @@ TJBIG2Image DecodeGenericRegion(const TJBIG2GenericParameters& parameters, TArit
     const TTemplateLayout& layout = nominal ? NominalLayouts[templ] : FixedLayouts[templ];
     const int32_t width = image.GetWidth();
     const int32_t stride = image.GetStride();
+    // A region without pixels codes nothing (and its rows have no memory to copy).
+    if (width == 0 || image.GetHeight() == 0)
+        return image;
     const TJBIG2Image* skip = parameters.FSkip;
     TArithmeticContext* cx = contexts.data();
     int ltp = 0;
@@ -133,7 +136,8 @@ TJBIG2Image DecodeGenericRegionMMR(const TJBIG2GenericParameters& parameters, st
     fax.BlackIs1 = true;
     TPDFCCITTFaxDecoder decoder(fax);
     const std::string rows = decoder.Decode(data);
-    std::memcpy(image.GetData().data(), rows.data(), std::min(rows.size(), image.GetData().size()));
+    if (const size_t size = std::min(rows.size(), image.GetData().size()); size > 0)
+        std::memcpy(image.GetData().data(), rows.data(), size);
     if (consumed != nullptr)
         *consumed = decoder.GetConsumedBytes();
     return image;
