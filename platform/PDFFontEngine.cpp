@@ -387,7 +387,7 @@ TCairoFont::TCairoFont(const TCanvasFontSpec& spec, std::shared_ptr<TFontFace> f
         sine = std::sin(angle);
     }
     }
-    FDirection = {cosine, -sine};
+    FDirection = {float(cosine), float(-sine)};
 
     // The em square (y downward) is slanted for a synthetic oblique, scaled, then rotated.
     const double slant = spec.Italic && !FFace->GetItalic() ? ObliqueSlant : 0;

@@ -180,11 +180,8 @@ void PrintWarnings(const TPDFWarningLog& log)
             std::cerr << " (" << warning.Count << " times)";
         std::cerr << "\n";
     }
-    long long listed = 0;
-    for (const TPDFWarning& warning : log.GetWarnings())
-        listed += warning.Count;
-    if (log.GetTotalCount() > listed)
-        std::cerr << "warning: " << log.GetTotalCount() - listed << " more of other kinds\n";
+    if (log.GetUnlistedCount() > 0)
+        std::cerr << "warning: " << log.GetUnlistedCount() << " more of other kinds\n";
 }
 
 int RunRender(const TArguments& args)

@@ -11,7 +11,7 @@ namespace quillan {
 
 // The colour space a JP2 file declares for its pixels.
 enum TJPXColorSpace : uint8_t {
-    jcsUnspecified, // a bare codestream, or a file without a colour specification the decoder knows
+    jcsUnspecified, // a bare codestream, or a file whose colr box names no space the decoder knows
     jcsGray,
     jcsRGB,         // sRGB and its relatives; sYCC files are converted to it
     jcsCMYK,
@@ -30,7 +30,7 @@ struct TJPXImage {
     std::vector<uint8_t> Alpha;
     bool AlphaPremultiplied = false;
     TJPXColorSpace ColorSpace = jcsUnspecified;
-    uint32_t EnumeratedColorSpace = 0; // the colour specification's value; 0 when none
+    uint32_t EnumeratedColorSpace = 0; // the colr box's enumerated space; 0 when none
     std::string IccProfile;            // the embedded profile's bytes; empty when none
     int BitsPerComponent = 8;          // the depth the first channel was coded with
     int ReducedLevels = 0;             // resolution levels actually discarded

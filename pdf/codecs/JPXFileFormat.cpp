@@ -57,7 +57,7 @@ void ReadColor(std::string_view contents, TJPXFileFormat& format)
     if (contents.size() <= 2)
         throw EJPXException();
     if (format.FColorMethod != 0)
-        return; // the first colour specification is the one that applies
+        return; // the first colr box is the one that applies
     TBigEndianStreamReader reader(contents);
     const uint8_t method = reader.ReadByteChecked();
     reader.Skip(2); // precedence and approximation

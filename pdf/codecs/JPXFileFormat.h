@@ -39,7 +39,7 @@ struct TJPXChannelDefinition {
 // The parts of a JP2 file that matter for decoding: the codestream and the colour boxes.
 struct TJPXFileFormat {
     std::string_view FCodestream;
-    int FColorMethod = 0;              // 0 when there is no colour specification box
+    int FColorMethod = 0;              // 0 when there is no colr box
     uint32_t FEnumeratedColorSpace = 0; // for method 1
     std::string FIccProfile;           // for methods 2 and 3
     bool FHasPalette = false;

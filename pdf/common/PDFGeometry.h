@@ -36,8 +36,8 @@ namespace quillan {
 // magnitude (so only exactly equal values are the same when one of them is 0).
 bool PDFSameValue(double a, double b);
 
-// The rectangle grown by the margin on every side (Top above Bottom on a device, as the
-// canvas has it).
+// A device rectangle (Top the smaller y, as the canvas has it) grown by the margin on every
+// side.
 inline TRectF PDFInflateRect(const TRectF& rect, double margin)
 {
     const float m = static_cast<float>(margin);

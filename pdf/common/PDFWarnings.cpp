@@ -12,7 +12,6 @@ thread_local TPDFWarningLog* CurrentLog = nullptr;
 
 void TPDFWarningLog::Add(std::string_view kind, std::string_view message)
 {
-    ++FTotalCount;
     for (TPDFWarning& warning : FWarnings) {
         if (warning.Kind == kind && warning.Message == message) {
             ++warning.Count;
@@ -21,6 +20,8 @@ void TPDFWarningLog::Add(std::string_view kind, std::string_view message)
     }
     if (FWarnings.size() < MaxDistinct)
         FWarnings.push_back({std::string(kind), std::string(message), 1});
+    else
+        ++FUnlistedCount;
 }
 
 TPDFWarningScope::TPDFWarningScope(TPDFWarningLog* log) : FPrevious(CurrentLog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,12 @@ public:
 
     void Add(std::string_view kind, std::string_view message);
     const std::vector<TPDFWarning>& GetWarnings() const { return FWarnings; }
-    // Every warning counted, repeats and those past the cap included.
-    long long GetTotalCount() const { return FTotalCount; }
-    bool IsEmpty() const { return FTotalCount == 0; }
+    // Warnings that came after the cap and are in no entry.
+    long long GetUnlistedCount() const { return FUnlistedCount; }
 
 private:
     std::vector<TPDFWarning> FWarnings;
-    long long FTotalCount = 0;
+    long long FUnlistedCount = 0;
 };
 
 // Makes the log the one this thread's absorbed errors go to until the scope ends; scopes nest,

@@ -345,12 +345,10 @@ void PDFRegisterColorSpaceClasses()
 
     // A resource entry of the ColorSpace kind is the value stored under its name.
     PDFRegisterDeferredObjectBuilder("ColorSpace", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
-        TPDFBase* stored = nullptr;
-        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
+        TPDFDocumentRepository* repository = nullptr;
+        TPDFBase* stored = entry.GetStoredValue(source, repository);
+        if (!stored)
             return TPDFObjectPtr();
-        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
-        if (!repository)
-            repository = entry.GetRepository();
         auto* resources = dynamic_cast<TPDFResources*>(entry.GetOwner());
         return TPDFObjectPtr(TPDFCustomColorSpace::Parse(repository, stored, resources));
     });

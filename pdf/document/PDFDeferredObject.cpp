@@ -100,6 +100,17 @@ void TPDFDeferredObject::SetResolvedObject(TPDFObject* object)
     FIsResolved = true;
 }
 
+TPDFBase* TPDFDeferredObject::GetStoredValue(TPDFReaderDictionary* source, TPDFDocumentRepository*& repository) const
+{
+    TPDFBase* stored = nullptr;
+    if (!source || !source->TryGetObject(FInfo.Name, stored) || !stored)
+        return nullptr;
+    repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
+    if (!repository)
+        repository = GetRepository();
+    return stored;
+}
+
 TPDFPtr<TPDFReaderDictionary> TPDFDeferredObject::GetSourceDictionary() const
 {
     TPDFBasePtr source = FInfo.SourceObject;

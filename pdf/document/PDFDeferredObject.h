@@ -58,6 +58,10 @@ public:
     // Stores an object built elsewhere.
     void SetResolvedObject(TPDFObject* object);
 
+    // The value a resource kind's sub-dictionary stores under the entry's name, and the
+    // repository to resolve it in (the source's, else the entry's); none when there is none.
+    TPDFBase* GetStoredValue(TPDFReaderDictionary* source, TPDFDocumentRepository*& repository) const;
+
     // The source as a dictionary: a reference resolved, a stream's dictionary taken. None when
     // it does not lead to a dictionary of the loaded file.
     TPDFPtr<TPDFReaderDictionary> GetSourceDictionary() const;

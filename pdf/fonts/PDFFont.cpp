@@ -414,12 +414,10 @@ void PDFRegisterFontClasses()
 
     // A Font resource entry is the font dictionary stored under its name.
     PDFRegisterDeferredObjectBuilder("Font", [](TPDFDeferredObject& entry, TPDFReaderDictionary* source) {
-        TPDFBase* stored = nullptr;
-        if (!source || !source->TryGetObject(entry.GetInfo().Name, stored) || !stored)
+        TPDFDocumentRepository* repository = nullptr;
+        TPDFBase* stored = entry.GetStoredValue(source, repository);
+        if (!stored)
             return TPDFObjectPtr();
-        auto* repository = dynamic_cast<TPDFDocumentRepository*>(source->GetRepository());
-        if (!repository)
-            repository = entry.GetRepository();
         std::unique_lock<std::recursive_mutex> lock;
         if (repository)
             lock = std::unique_lock(repository->GetLock());
