@@ -76,6 +76,38 @@ std::uint8_t Unpremultiply(std::uint8_t value, std::uint8_t alpha)
     return std::uint8_t(std::min(255, (value * 255 + alpha / 2) / alpha));
 }
 
+// The matrix that maps the image's pixels onto the parallelogram; false when nothing would
+// be covered.
+bool GetImagePlacement(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination,
+                       const TPDFTransformationMatrix& worldTransform, cairo_matrix_t& placement)
+{
+    if (!std::all_of(destination.begin(), destination.end(), [](TPointF p) { return IsFinite(p); }))
+        return false;
+    const double width = image.GetWidth();
+    const double height = image.GetHeight();
+    const TPointF& p0 = destination[0];
+    const TPointF& p1 = destination[1];
+    const TPointF& p2 = destination[2];
+    cairo_matrix_init(&placement, (p1.X - p0.X) / width, (p1.Y - p0.Y) / width, (p2.X - p0.X) / height,
+                      (p2.Y - p0.Y) / height, p0.X, p0.Y);
+    cairo_matrix_t world = ToCairo(worldTransform);
+    cairo_matrix_t combined;
+    cairo_matrix_multiply(&combined, &placement, &world);
+    // A flat parallelogram covers nothing; cairo would put the context in error over it.
+    return IsCairoInvertible(placement) && IsCairoInvertible(combined);
+}
+
+TPatternPtr CreateImagePattern(const TCanvasBitmap& image, cairo_filter_t filter)
+{
+    TSurfacePtr surface = WrapBitmap(image);
+    TPatternPtr pattern(cairo_pattern_create_for_surface(surface.get()));
+    // Pixels beyond the edge repeat the edge, so that a filtered edge does not fade to
+    // transparent inside the parallelogram.
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern.get(), filter);
+    return pattern;
+}
+
 } // namespace
 
 // --- Values --------------------------------------------------------------------------------
@@ -526,38 +558,41 @@ void TCairoCanvas::DrawImage(const TCanvasBitmap& image, const std::array<TPoint
     if (!(alpha > 0))
         return;
     alpha = std::min(alpha, 1.0);
-    if (!std::all_of(destination.begin(), destination.end(), [](TPointF p) { return IsFinite(p); }))
-        return;
-    const double width = image.GetWidth();
-    const double height = image.GetHeight();
-    const TPointF& p0 = destination[0];
-    const TPointF& p1 = destination[1];
-    const TPointF& p2 = destination[2];
     cairo_matrix_t placement;
-    cairo_matrix_init(&placement, (p1.X - p0.X) / width, (p1.Y - p0.Y) / width, (p2.X - p0.X) / height,
-                      (p2.Y - p0.Y) / height, p0.X, p0.Y);
-    cairo_matrix_t world = ToCairo(FWorldTransform);
-    cairo_matrix_t combined;
-    cairo_matrix_multiply(&combined, &placement, &world);
-    // A flat parallelogram covers nothing; cairo would put the context in error over it.
-    if (!IsCairoInvertible(placement) || !IsCairoInvertible(combined))
+    if (!GetImagePlacement(image, destination, FWorldTransform, placement))
         return;
-
-    TSurfacePtr surface = WrapBitmap(image);
+    TPatternPtr pattern = CreateImagePattern(image, ToCairo(FInterpolation));
     cairo_save(FContext);
     cairo_transform(FContext, &placement);
-    cairo_set_source_surface(FContext, surface.get(), 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(FContext);
-    // Pixels beyond the edge repeat the edge, so that a filtered edge does not fade to
-    // transparent inside the parallelogram.
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, ToCairo(FInterpolation));
+    cairo_set_source(FContext, pattern.get());
     cairo_new_path(FContext);
-    cairo_rectangle(FContext, 0, 0, width, height);
+    cairo_rectangle(FContext, 0, 0, image.GetWidth(), image.GetHeight());
     cairo_clip(FContext);
     cairo_paint_with_alpha(FContext, alpha);
     // Restoring also drops the source, which points into the caller's bitmap.
     cairo_restore(FContext);
+    CheckStatus();
+}
+
+void TCairoCanvas::FillMask(const TCanvasBitmap& mask, const std::array<TPointF, 3>& destination,
+                            const TCanvasBrush& brush)
+{
+    cairo_matrix_t placement;
+    if (!GetImagePlacement(mask, destination, FWorldTransform, placement))
+        return;
+    cairo_save(FContext);
+    // The brush is set in world space before the mask's placement is applied, so that a
+    // texture brush keeps its own placement.
+    if (SetSource(brush)) {
+        TPatternPtr pattern = CreateImagePattern(mask, ToCairo(FInterpolation));
+        cairo_transform(FContext, &placement);
+        cairo_new_path(FContext);
+        cairo_rectangle(FContext, 0, 0, mask.GetWidth(), mask.GetHeight());
+        cairo_clip(FContext);
+        cairo_mask(FContext, pattern.get());
+    }
+    cairo_restore(FContext);
+    ReleaseSource();
     CheckStatus();
 }
 

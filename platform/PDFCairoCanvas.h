@@ -49,6 +49,8 @@ public:
 
     void DrawImage(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination,
                    double alpha = 1) override;
+    void FillMask(const TCanvasBitmap& mask, const std::array<TPointF, 3>& destination,
+                  const TCanvasBrush& brush) override;
     void DrawImage(const TCanvasBitmap& image, int x, int y) override;
 
     void SetWorldTransform(const TPDFTransformationMatrix& matrix) override;

@@ -282,6 +282,10 @@ public:
     // parallelogram or a coordinate that is not finite draws nothing.
     virtual void DrawImage(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination,
                            double alpha = 1) = 0;
+    // Paints the brush where the mask's alpha channel covers, the mask placed like an image
+    // of DrawImage (its colour channels are ignored).
+    virtual void FillMask(const TCanvasBitmap& mask, const std::array<TPointF, 3>& destination,
+                          const TCanvasBrush& brush) = 0;
     // Draws the image unscaled with its upper-left corner at (x, y) in world space.
     virtual void DrawImage(const TCanvasBitmap& image, int x, int y) = 0;
 

@@ -268,6 +268,8 @@ public:
     // Rebuilds FFilters from Filter and DecodeParms of the dictionary.
     void PopulateFilters();
     const std::vector<TPDFPtr<TPDFCustomStreamFilter>>& GetFilters() const { return FFilters; }
+    // The dictionary named filters whose parameters were refused: the data decode to nothing.
+    bool GetHasBrokenFilter() const { return FHasBrokenFilter; }
 
     std::string FRawData;
     IPDFEncryptionInfo* FEncryptionInfo = nullptr;

@@ -1,16 +1,83 @@
 #include "PDFImageStreamFilters.h"
 
 #include "PDFBase.h"
+#include "PDFColor.h"
 #include "pdf/common/PDFExceptions.h"
 #include "PDFUtils.h"
 #include "pdf/codecs/CCITTFaxDecoder.h"
 #include "pdf/codecs/CodecException.h"
 #include "pdf/codecs/JBIG2Image.h"
+#include "pdf/codecs/JPXDecoder.h"
 #include "pdf/common/PDFWarnings.h"
+#include "platform/PDFJpegDecoder.h"
 
 #include <algorithm>
 
 namespace quillan {
+
+namespace {
+
+// The decoder's pixels as image samples. At full size they are fitted to the declared size,
+// so that the samples line up with the image's rows whatever the data hold; a reduced image
+// keeps its own size. Pixels of as many components as the colour space wants are left to it;
+// others become grey or red-green-blue pixels.
+TPDFDocumentDecodedImageData PDFArrangeDecodedPixels(const TPDFDecodedBitmap& bitmap, int32_t width,
+                                                     int32_t componentCount, int32_t height)
+{
+    if (bitmap.Components <= 0 || bitmap.Width == 0 || bitmap.Height == 0)
+        return {};
+    TPDFDocumentDecodedImageData result;
+    uint64_t columns = bitmap.Width;
+    uint64_t rows = bitmap.Height;
+    if (bitmap.ScaleDenominator <= 1) {
+        if (width <= 0 || height <= 0)
+            return {};
+        columns = static_cast<uint32_t>(width);
+        rows = static_cast<uint32_t>(height);
+    } else {
+        result.Width = static_cast<int32_t>(columns);
+        result.Height = static_cast<int32_t>(rows);
+    }
+    const int32_t source = bitmap.Components;
+    int32_t target = source;
+    if (source != componentCount) {
+        if (source == 1) {
+            result.Format = pfGray8bit;
+        } else if (source == 3 || source == 4) {
+            result.Format = pfArgb24bpp;
+            target = 3;
+        } else {
+            return {};
+        }
+    }
+    const uint64_t rowSize = columns * static_cast<uint64_t>(target);
+    if (rowSize * rows > PDFMaxFilterOutput)
+        return {};
+    result.Data.assign(rowSize * rows, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(result.Data.data());
+    const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap.Pixels.data());
+    const uint64_t usableColumns = std::min<uint64_t>(columns, bitmap.Stride / static_cast<uint64_t>(source));
+    const uint64_t usableRows = std::min<uint64_t>({rows, bitmap.Height, bitmap.Stride ? bitmap.Pixels.size() / bitmap.Stride : 0});
+    for (uint64_t y = 0; y < usableRows; ++y) {
+        const uint8_t* in = pixels + y * bitmap.Stride;
+        uint8_t* row = out + y * rowSize;
+        if (source == target) {
+            std::copy_n(in, usableColumns * static_cast<uint64_t>(source), row);
+            continue;
+        }
+        // Four inks shown without a four-component colour space: a plain ink conversion.
+        for (uint64_t x = 0; x < usableColumns; ++x) {
+            const uint8_t* ink = in + x * 4;
+            const TPDFRGBBytes rgb = TPDFARGBColor::ConvertToBytes(ink[0], ink[1], ink[2], ink[3]);
+            row[x * 3] = rgb.Red;
+            row[x * 3 + 1] = rgb.Green;
+            row[x * 3 + 2] = rgb.Blue;
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 // ---- DCT
 
@@ -31,13 +98,29 @@ void TPDFDCTDecodeFilter::DoDecode(std::string_view data, std::string& result)
     result.assign(data);
 }
 
-bool TPDFDCTDecodeFilter::DecodeJPEG(std::string_view /*jpeg*/, TPDFDecodedBitmap& /*bitmap*/)
+bool TPDFDCTDecodeFilter::DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize target, TPDFDecodedBitmap& bitmap)
 {
-    return false;
+    TPDFJpegDecodeOptions options;
+    options.ColorTransform = FColorTransform == PDFInvalidValue ? -1 : FColorTransform;
+    options.TargetWidth = target.Width;
+    options.TargetHeight = target.Height;
+    TPDFJpegImage image;
+    if (!TPDFJpegDecoder::Decode(jpeg, options, image))
+        return false;
+    if (image.Incomplete)
+        PDFWarn("JPEG data", "The JPEG data end early or are damaged; the image is drawn as far as it goes.");
+    bitmap.Pixels = std::move(image.Pixels);
+    bitmap.Stride = image.Stride;
+    bitmap.Width = image.Width;
+    bitmap.Height = image.Height;
+    bitmap.Components = image.Components;
+    bitmap.ScaleDenominator = image.ScaleDenominator;
+    return true;
 }
 
 TPDFDocumentDecodedImageData TPDFDCTDecodeFilter::DecodeImageData(std::string_view data, int32_t width,
-                                                                  int32_t componentCount, int32_t height)
+                                                                  int32_t componentCount, int32_t height,
+                                                                  TPDFImageTargetSize target)
 {
     std::string_view jpeg = data;
     while (!jpeg.empty() && TPDFUtils::IsWhiteSpace(static_cast<uint8_t>(jpeg.front())))
@@ -45,44 +128,12 @@ TPDFDocumentDecodedImageData TPDFDCTDecodeFilter::DecodeImageData(std::string_vi
 
     TPDFDecodedBitmap bitmap;
     try {
-        if (!DecodeJPEG(jpeg, bitmap))
-            return TPDFCustomStreamFilter::DecodeImageData(data, width, componentCount, height);
+        if (!DecodeJPEG(jpeg, target, bitmap))
+            return {};
     } catch (const EPDFAbortException&) {
         return {};
     }
-
-    if (width <= 0 || height <= 0 || componentCount <= 0)
-        return {};
-    const uint64_t components = static_cast<uint64_t>(componentCount);
-    const uint64_t rowSize = uint64_t{static_cast<uint32_t>(width)} * components;
-    if (rowSize * static_cast<uint64_t>(height) > PDFMaxFilterOutput)
-        return {};
-
-    TPDFDocumentDecodedImageData result{std::string(rowSize * static_cast<uint64_t>(height), '\0'), pfUnknown};
-    auto* out = reinterpret_cast<uint8_t*>(result.Data.data());
-    const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap.Pixels.data());
-    const size_t rows = std::min<size_t>(static_cast<size_t>(height), bitmap.Height);
-    for (size_t y = 0; y < rows; ++y) {
-        const uint64_t source = uint64_t{y} * bitmap.Stride;
-        if (source >= bitmap.Pixels.size())
-            break;
-        // Only the bytes inside this row of the decoded image are read.
-        const uint64_t usable = std::min<uint64_t>({rowSize, bitmap.Stride, bitmap.Pixels.size() - source});
-        const uint64_t pixelCount = usable / components;
-        const uint8_t* in = pixels + source;
-        uint8_t* row = out + y * rowSize;
-        for (uint64_t x = 0; x < pixelCount; ++x) {
-            const uint8_t* pixel = in + x * components;
-            uint8_t* target = row + x * components;
-            if (components == 4) {
-                for (int k = 0; k < 4; ++k)
-                    target[k] = static_cast<uint8_t>(255 - pixel[k]);
-            } else {
-                std::reverse_copy(pixel, pixel + components, target);
-            }
-        }
-    }
-    return result;
+    return PDFArrangeDecodedPixels(bitmap, width, componentCount, height);
 }
 
 // ---- CCITT fax
@@ -168,23 +219,42 @@ void TPDFJPXDecodeFilter::DoDecode(std::string_view /*data*/, std::string& /*res
     TPDFUtils::Abort();
 }
 
-bool TPDFJPXDecodeFilter::DecodeJPX(std::string_view /*data*/, int32_t& /*componentCount*/, std::string& /*pixels*/)
+bool TPDFJPXDecodeFilter::DecodeJPX(std::string_view data, int reduceLevels, TPDFDecodedBitmap& bitmap)
 {
-    return false;
+    TJPXImage image;
+    try {
+        image = TJPXDecoder::Decode(data, reduceLevels);
+    } catch (const EPDFException& error) {
+        PDFWarn("JPEG 2000 data", error);
+        return false;
+    }
+    if (image.Width <= 0 || image.Height <= 0 || image.ComponentCount <= 0)
+        return false;
+    bitmap.Width = static_cast<size_t>(image.Width);
+    bitmap.Height = static_cast<size_t>(image.Height);
+    bitmap.Components = image.ComponentCount;
+    bitmap.Stride = bitmap.Width * static_cast<size_t>(image.ComponentCount);
+    bitmap.Pixels.assign(image.Pixels.begin(), image.Pixels.end());
+    bitmap.ScaleDenominator = 1u << image.ReducedLevels;
+    return true;
 }
 
 TPDFDocumentDecodedImageData TPDFJPXDecodeFilter::DecodeImageData(std::string_view data, int32_t width,
-                                                                  int32_t componentCount, int32_t height)
+                                                                  int32_t componentCount, int32_t height,
+                                                                  TPDFImageTargetSize target)
 {
-    TPDFDocumentDecodedImageData result;
+    const uint32_t factor = PDFChooseImageReduction(width, height, target);
+    int reduceLevels = 0;
+    while ((2u << reduceLevels) <= factor)
+        ++reduceLevels;
+    TPDFDecodedBitmap bitmap;
     try {
-        if (!DecodeJPX(data, componentCount, result.Data))
-            return TPDFCustomStreamFilter::DecodeImageData(data, width, componentCount, height);
+        if (!DecodeJPX(data, reduceLevels, bitmap))
+            return {};
     } catch (const EPDFAbortException&) {
         return {};
     }
-    result.Format = componentCount == 1 ? pfGray8bit : pfArgb24bpp;
-    return result;
+    return PDFArrangeDecodedPixels(bitmap, width, componentCount, height);
 }
 
 } // namespace quillan

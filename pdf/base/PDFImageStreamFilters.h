@@ -8,16 +8,21 @@
 
 namespace quillan {
 
-// Pixels as an image decoder delivers them: Stride bytes per row, rows top to bottom, the
-// bytes of a pixel in the decoder's own order.
+// Pixels as an image decoder delivers them: Height rows of Stride bytes, top to bottom, each
+// pixel Components bytes (grey; red, green, blue; or cyan, magenta, yellow, black with 0 for
+// no ink).
 struct TPDFDecodedBitmap {
     std::string Pixels;
     size_t Stride = 0;
     size_t Height = 0;
+    size_t Width = 0;
+    int32_t Components = 0;
+    // The decoder reduced the image by this factor while decoding (1 for the full size).
+    uint32_t ScaleDenominator = 1;
 };
 
 // JPEG data. Decode leaves them as they are (the image reader decodes them);
-// DecodeImageData turns them into pixels through the image decoder of the platform.
+// DecodeImageData turns them into pixels.
 class TPDFDCTDecodeFilter : public TPDFCustomStreamFilter {
 public:
     static constexpr std::string_view ClassName = "DCTDecode";
@@ -28,22 +33,22 @@ public:
     std::string_view GetName() const override { return ClassName; }
     std::string_view GetShortName() const override { return ClassShortName; }
 
-    // The image as width × height pixels of componentCount bytes: four-component pixels
-    // (CMYK, which JPEG writers store inverted) have every byte inverted, other pixels have
-    // their components reversed (the decoder's blue-green-red becomes red-green-blue). Rows
-    // or pixels the decoded image lacks stay zero. Without a JPEG decoder the data are
-    // handed on undecoded.
+    // The image as rows of pixels, reduced while decoding when the target allows it. At full
+    // size the pixels are fitted to width × height (missing rows and pixels stay zero); a
+    // reduced image reports its own size. When the JPEG holds as many components as the
+    // image's colour space, the format is left to the colour space; otherwise grey and
+    // colour data are delivered as pfGray8bit and pfArgb24bpp (red, green, blue). Data that
+    // cannot be decoded give no pixels.
     TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
-                                                 int32_t height) override;
+                                                 int32_t height, TPDFImageTargetSize target = {}) override;
 
     // The ColorTransform parameter, or PDFInvalidValue when absent (the decoder decides).
     int32_t GetColorTransform() const { return FColorTransform; }
 
 protected:
     void DoDecode(std::string_view data, std::string& result) override;
-    // The platform's JPEG decoder: fills the bitmap and returns true, or returns false when
-    // none is available.
-    virtual bool DecodeJPEG(std::string_view jpeg, TPDFDecodedBitmap& bitmap);
+    // Decodes the JPEG stream; false when nothing could be decoded.
+    virtual bool DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize target, TPDFDecodedBitmap& bitmap);
 
     int32_t FColorTransform = PDFInvalidValue;
 };
@@ -112,17 +117,18 @@ public:
     std::string_view GetName() const override { return ClassName; }
     std::string_view GetShortName() const override { return ClassShortName; }
 
-    // 8-bit grey for one component, 24-bit colour otherwise; without a JPEG 2000 decoder,
-    // empty data.
+    // 8-bit grey for one component, 24-bit colour (red, green, blue) for three; reduced
+    // while decoding when the target allows it. Data that cannot be decoded give no pixels.
     TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
-                                                 int32_t height) override;
+                                                 int32_t height, TPDFImageTargetSize target = {}) override;
 
 protected:
     // Always a format error: the data are not a byte stream anyone could read.
     void DoDecode(std::string_view data, std::string& result) override;
-    // The JPEG 2000 decoder: fills pixels (and may change the component count) and returns
-    // true, or returns false when none is available.
-    virtual bool DecodeJPX(std::string_view data, int32_t& componentCount, std::string& pixels);
+    // Decodes the JPEG 2000 data into interleaved 8-bit pixels, dropping reduceLevels of the
+    // finest resolution levels; false when nothing could be
+    // decoded.
+    virtual bool DecodeJPX(std::string_view data, int reduceLevels, TPDFDecodedBitmap& bitmap);
 };
 
 } // namespace quillan

@@ -15,8 +15,21 @@ void TPDFCustomStreamFilter::Initialize(TPDFBase* /*parameters*/)
 {
 }
 
+uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageTargetSize target, uint32_t maxFactor)
+{
+    if (width <= 0 || height <= 0 || target.Width == 0 || target.Height == 0)
+        return 1;
+    uint32_t factor = 1;
+    // Rounding up as the decoders do: a reduced side is ceil(side / factor).
+    while (factor * 2 <= maxFactor && (static_cast<uint32_t>(width) + factor * 2 - 1) / (factor * 2) >= target.Width &&
+           (static_cast<uint32_t>(height) + factor * 2 - 1) / (factor * 2) >= target.Height)
+        factor *= 2;
+    return factor;
+}
+
 TPDFDocumentDecodedImageData TPDFCustomStreamFilter::DecodeImageData(std::string_view data, int32_t /*width*/,
-                                                                     int32_t /*componentCount*/, int32_t /*height*/)
+                                                                     int32_t /*componentCount*/, int32_t /*height*/,
+                                                                     TPDFImageTargetSize /*target*/)
 {
     return {Decode(data), pfUnknown};
 }

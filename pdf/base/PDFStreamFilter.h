@@ -29,7 +29,22 @@ enum TPDFPixelFormat : uint8_t {
 struct TPDFDocumentDecodedImageData {
     std::string Data;
     TPDFPixelFormat Format = pfUnknown;
+    // The size of the pixels in Data when the decoder reduced the image while decoding (a
+    // photo drawn small); 0 when they have the size the image declares.
+    int32_t Width = 0;
+    int32_t Height = 0;
 };
+
+// The size an image will be shown at, in device pixels: decoders that can reduce while
+// decoding stop at the smallest size that still covers it. 0 asks for the full size.
+struct TPDFImageTargetSize {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+};
+
+// The power of two (1 up to maxFactor) by which an image of width × height can be reduced
+// while still covering the target in both directions; 1 without a target.
+uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageTargetSize target, uint32_t maxFactor = 32);
 
 // One decoding step of a stream's filter chain.
 class TPDFCustomStreamFilter : public TPDFReferencedObject {
@@ -44,7 +59,7 @@ public:
     // Decodes the last filter of an image stream into pixels. Plain filters decode as usual
     // and leave the layout to the image's colour space.
     virtual TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
-                                                         int32_t height);
+                                                         int32_t height, TPDFImageTargetSize target = {});
 
     // A format error inside the decoder yields empty data; any other error propagates.
     std::string Decode(std::string_view data);

@@ -1,6 +1,7 @@
 #include "PDFEngine.h"
 
 #include "pdf/content/PDFColorSpace.h"
+#include "pdf/content/PDFDocumentImage.h"
 #include "pdf/content/PDFFormXObject.h"
 #include "pdf/content/PDFGraphicsState.h"
 #include "pdf/content/PDFPredefinedFunctions.h"
@@ -31,6 +32,7 @@ void PDFInitializeEngine()
         PDFRegisterPredefinedFunctionClasses();
         PDFRegisterGraphicsStateClasses();
         PDFRegisterFormXObjectClasses();
+        PDFRegisterImageClasses();
     });
 }
 

@@ -2,8 +2,8 @@
 
 namespace quillan {
 
-void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPDFTransformationMatrix& placement, double alpha,
-                         TMode mode) const
+template <class TPaint>
+void TImagePainter::Paint(TCanvas& canvas, const TPDFTransformationMatrix& placement, TPaint&& paint) const
 {
     if (!placement.GetIsInvertable())
         return;
@@ -25,22 +25,39 @@ void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPD
     } restore{canvas, savedTransform, savedInterpolation};
 
     canvas.MultiplyWorldTransform(placement);
-    switch (mode) {
-    case TMode::Smooth:
+    paint();
+}
+
+void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPDFTransformationMatrix& placement, double alpha,
+                         TMode mode) const
+{
+    Paint(canvas, placement, [&] {
+        switch (mode) {
+        case TMode::Smooth:
+            canvas.SetInterpolation(TCanvasInterpolation::HighQuality);
+            canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+            break;
+        case TMode::Tiled:
+            canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+            canvas.DrawImage(bitmap, FCorrectedDestinationPoints, alpha);
+            canvas.SetInterpolation(TCanvasInterpolation::Default);
+            canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+            break;
+        case TMode::Nearest:
+            canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+            canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+            break;
+        }
+    });
+}
+
+void TImagePainter::Fill(TCanvas& canvas, const TCanvasBitmap& mask, const TPDFTransformationMatrix& placement,
+                         const TCanvasBrush& brush) const
+{
+    Paint(canvas, placement, [&] {
         canvas.SetInterpolation(TCanvasInterpolation::HighQuality);
-        canvas.DrawImage(bitmap, FDestinationPoints, alpha);
-        break;
-    case TMode::Tiled:
-        canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
-        canvas.DrawImage(bitmap, FCorrectedDestinationPoints, alpha);
-        canvas.SetInterpolation(TCanvasInterpolation::Default);
-        canvas.DrawImage(bitmap, FDestinationPoints, alpha);
-        break;
-    case TMode::Nearest:
-        canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
-        canvas.DrawImage(bitmap, FDestinationPoints, alpha);
-        break;
-    }
+        canvas.FillMask(mask, FDestinationPoints, brush);
+    });
 }
 
 } // namespace quillan

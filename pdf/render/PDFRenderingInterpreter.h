@@ -87,9 +87,13 @@ protected:
         int BitsPerComponent = 8;
         // The picture carries its own transparency (a mask or a stencil's clear bits).
         bool HasAlpha = false;
+        // An image mask: the fill colour is painted through its alpha channel.
+        bool IsStencil = false;
     };
-    // The decoded picture of an image, none when it cannot be decoded.
-    virtual std::optional<TPDFDecodedImage> GetDecodedImage(TPDFDocumentImage* image);
+    // The decoded picture of an image for drawing under the placement matrix, taken from
+    // the document's image cache; none when it cannot be decoded.
+    virtual std::optional<TPDFDecodedImage> GetDecodedImage(TPDFDocumentImage* image,
+                                                            const TPDFTransformationMatrix& placement);
 
     void Initialize() override;
     void Finalize() override;

@@ -1,5 +1,6 @@
 #include "PDFGraphicsDevice.h"
 #include "PDFImageBlender.h"
+#include "pdf/content/PDFDocumentImageDataStorage.h"
 #include "PDFRenderingInterpreter.h"
 
 #include "pdf/common/PDFScopeGuard.h"
@@ -285,27 +286,59 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
 // ---------------------------------------------------------------------------------------
 // Images and shadings
 
-std::optional<TPDFRenderingInterpreter::TPDFDecodedImage> TPDFRenderingInterpreter::GetDecodedImage(TPDFDocumentImage* /*image*/)
+std::optional<TPDFRenderingInterpreter::TPDFDecodedImage> TPDFRenderingInterpreter::GetDecodedImage(
+    TPDFDocumentImage* image, const TPDFTransformationMatrix& placement)
 {
-    return std::nullopt;
+    // The size the unit square covers on the device: an image drawn much smaller than its
+    // pixel size is decoded reduced.
+    auto side = [](TPointF a, TPointF b) {
+        const double length = std::ceil(std::hypot(double(b.X) - a.X, double(b.Y) - a.Y));
+        return length > 0 && length < 1e6 ? static_cast<uint32_t>(length) : 0u;
+    };
+    const TPointF origin = placement.TransformPoint({0, 0});
+    TPDFImageTargetSize target{side(origin, placement.TransformPoint({1, 0})), side(origin, placement.TransformPoint({0, 1}))};
+    if (target.Width == 0 || target.Height == 0)
+        target = {};
+    TPDFDocumentImageDataStorage* storage = TPDFDocumentImageDataStorage::Get(image->GetRepository());
+    TPDFDocumentImageDataPtr data;
+    if (storage) {
+        data = storage->GetImageData(image, target);
+    } else {
+        std::lock_guard lock(image->GetLock());
+        data = image->CreateImageData(target);
+    }
+    if (!data || !data->FBitmap)
+        return std::nullopt;
+    // The bitmap lives as long as the cache entry or this drawing, whichever is longer.
+    std::shared_ptr<const TCanvasBitmap> bitmap(data, data->FBitmap.get());
+    return TPDFDecodedImage{std::move(bitmap), data->FBitsPerComponent, data->FHasAlpha, data->FIsStencil};
 }
 
 void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
 {
     if (!image || !FGraphics || IsCancelled())
         return;
-    std::optional<TPDFDecodedImage> decoded = GetDecodedImage(image);
+    const TPDFTransformationMatrix placement = GetImageMatrix();
+    std::optional<TPDFDecodedImage> decoded = GetDecodedImage(image, placement);
     if (!decoded || !decoded->Bitmap)
         return;
     const double alpha = FGraphicsState->FParameters->FNonStrokingColorAlpha;
-    // Opaque pictures are drawn twice so that images tiling a picture leave no seams.
-    const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
-    const TPDFTransformationMatrix placement = GetImageMatrix();
     TCanvasPath area;
     area.StartFigure(placement.TransformPoint({0, 0}));
     area.LineTo(placement.TransformPoint({1, 0}));
     area.LineTo(placement.TransformPoint({1, 1}));
     area.LineTo(placement.TransformPoint({0, 1}));
+    if (decoded->IsStencil) {
+        // A stencil paints the current fill colour; a colour nothing can paint paints nothing.
+        if (!FNonStrokingBrush)
+            return;
+        PerformRendering(PDFGetPathBounds(area), [&] {
+            FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *FNonStrokingBrush);
+        });
+        return;
+    }
+    // Opaque pictures are drawn twice so that images tiling a picture leave no seams.
+    const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
     PerformRendering(PDFGetPathBounds(area), [&] {
         FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha,
                            smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);

@@ -1,26 +1,16 @@
 #include "platform/PDFJpegDecoder.h"
 
+#include "support/PDFCjpeg.h"
+
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace quillan {
 namespace {
 
-namespace fs = std::filesystem;
 
 // ---- Test images
 
@@ -51,49 +41,11 @@ std::string MakePPM()
     return ppm;
 }
 
-const char* CjpegPath()
-{
-    for (const char* path : {"/usr/bin/cjpeg", "/usr/local/bin/cjpeg"})
-        if (access(path, X_OK) == 0)
-            return path;
-    return nullptr;
-}
-
-// Runs cjpeg (no shell) on the quadrant picture with the given options; empty when cjpeg is
-// missing or fails.
+// cjpeg run on the quadrant picture with the given options; empty when cjpeg is missing or
+// fails.
 std::string RunCjpeg(const std::vector<std::string>& options)
 {
-    const char* cjpeg = CjpegPath();
-    if (!cjpeg)
-        return {};
-    std::string pattern = (fs::temp_directory_path() / "quillan-jpeg-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return {};
-    const fs::path folder = pattern;
-    const fs::path input = folder / "in.ppm";
-    const fs::path output = folder / "out.jpg";
-    {
-        std::ofstream file(input, std::ios::binary);
-        file << MakePPM();
-    }
-    std::vector<std::string> arguments{cjpeg};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.insert(arguments.end(), {"-outfile", output.string(), input.string()});
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    std::string result;
-    if (posix_spawn(&pid, cjpeg, nullptr, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        std::ifstream file(output, std::ios::binary);
-        result.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    return result;
+    return test::RunCjpeg(MakePPM(), options);
 }
 
 // A baseline JPEG written by hand whose 8 × 8 blocks are all flat, so every sample value
@@ -248,7 +200,7 @@ class PDFJpegDecoderCjpegTest : public ::testing::TestWithParam<TCjpegCase> {};
 
 TEST_P(PDFJpegDecoderCjpegTest, DecodesQuadrantsWithinTolerance)
 {
-    if (!CjpegPath())
+    if (!test::HasCjpeg())
         GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
     const TCjpegCase& test = GetParam();
     const std::string jpeg = RunCjpeg(test.Options);
@@ -284,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PDFJpegDecoderCjpegTest,
 
 TEST(PDFJpegDecoderTest, DecodesReducedToTheTargetSize)
 {
-    if (!CjpegPath())
+    if (!test::HasCjpeg())
         GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
     const std::string jpeg = RunCjpeg({"-quality", "95"});
     ASSERT_FALSE(jpeg.empty());
@@ -318,7 +270,7 @@ TEST(PDFJpegDecoderTest, ChoosesTheLargestReductionThatStillCoversTheTarget)
 
 TEST(PDFJpegDecoderTest, TruncatedDataDecodeAsFarAsTheyGo)
 {
-    if (!CjpegPath())
+    if (!test::HasCjpeg())
         GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
     for (bool progressive : {false, true}) {
         std::vector<std::string> options{"-quality", "95", "-sample", "1x1"};
@@ -351,7 +303,7 @@ TEST(PDFJpegDecoderTest, TruncatedDataDecodeAsFarAsTheyGo)
 
 TEST(PDFJpegDecoderTest, DamagedDataNeverCrash)
 {
-    if (!CjpegPath())
+    if (!test::HasCjpeg())
         GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
     const std::string jpeg = RunCjpeg({"-quality", "90"});
     ASSERT_FALSE(jpeg.empty());
@@ -376,7 +328,7 @@ TEST(PDFJpegDecoderTest, DamagedDataNeverCrash)
 
 TEST(PDFJpegDecoderTest, CutAndDamagedFilesNeverCrash)
 {
-    if (!CjpegPath())
+    if (!test::HasCjpeg())
         GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
     const std::string jpeg = RunCjpeg({"-quality", "80", "-progressive", "-restart", "1"});
     ASSERT_FALSE(jpeg.empty());

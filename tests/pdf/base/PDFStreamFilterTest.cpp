@@ -254,14 +254,14 @@ TEST(RunLengthDecodeFilterTest, StopsAtTheOutputCap)
     EXPECT_EQ(decoded.find_first_not_of('x'), std::string::npos);
 }
 
-// Stands in for the platform's JPEG decoder: delivers a fixed bitmap and records its input.
+// Stands in for the JPEG decoder: delivers a fixed bitmap and records its input.
 class TFakeJPEGFilter : public TPDFDCTDecodeFilter {
 public:
     TPDFDecodedBitmap FBitmap;
     std::string FReceived;
 
 protected:
-    bool DecodeJPEG(std::string_view jpeg, TPDFDecodedBitmap& bitmap) override
+    bool DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize /*target*/, TPDFDecodedBitmap& bitmap) override
     {
         FReceived = jpeg;
         bitmap = FBitmap;
@@ -274,35 +274,45 @@ TEST(DCTDecodeFilterTest, ArrangesDecodedPixels)
     struct Case {
         const char* Name;
         std::string Pixels;
-        int32_t Stride, Rows;
+        size_t Stride, Rows, Columns;
+        int32_t DecodedComponents;
+        uint32_t Scale;
         int32_t Width, Components, Height;
         std::string Expected;
+        TPDFPixelFormat Format;
     };
     const std::vector<Case> cases = {
-        {"four components are inverted", "\x00\x10\xF0\xFF\x01\x02\x03\x04"s, 8, 1, 2, 4, 1,
-         "\xFF\xEF\x0F\x00\xFE\xFD\xFC\xFB"s},
-        {"three components are reversed", "BGRbgr"s, 6, 1, 2, 3, 1, "RGBrgb"},
-        {"one component stays", "\x01\x02\x03"s, 3, 1, 3, 1, 1, "\x01\x02\x03"s},
-        {"rows follow the stride", "BGR##bgr##"s, 5, 2, 1, 3, 2, "RGBrgb"},
-        {"missing rows and pixels stay zero", "BGRbg"s, 5, 1, 2, 3, 2, "RGB\0\0\0\0\0\0\0\0\0"s},
-        {"a stride narrower than the row is not overrun", "BGRbgr"s, 3, 2, 2, 3, 2, "RGB\0\0\0rgb\0\0\0"s},
-        {"an empty image", "BGR"s, 3, 1, 0, 3, 1, ""},
+        {"pixels as the colour space wants them", "RGBrgb"s, 6, 1, 2, 3, 1, 2, 3, 1, "RGBrgb", pfUnknown},
+        {"rows follow the stride", "RGB##rgb##"s, 5, 2, 1, 3, 1, 1, 3, 2, "RGBrgb", pfUnknown},
+        {"missing rows and pixels stay zero", "RGBrg"s, 5, 1, 1, 3, 1, 2, 3, 2, "RGB\0\0\0\0\0\0\0\0\0"s, pfUnknown},
+        {"a stride narrower than the row is not overrun", "RGBrgb"s, 3, 2, 1, 3, 1, 2, 3, 2, "RGB\0\0\0rgb\0\0\0"s,
+         pfUnknown},
+        {"grey data under a colour space of three", "\x01\x02"s, 2, 1, 2, 1, 1, 2, 3, 1, "\x01\x02"s, pfGray8bit},
+        {"colour data under a grey colour space", "RGB"s, 3, 1, 1, 3, 1, 1, 1, 1, "RGB", pfArgb24bpp},
+        {"an empty image", "RGB"s, 3, 1, 1, 3, 1, 0, 3, 1, "", pfUnknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto filter = MakePDF<TFakeJPEGFilter>();
-        filter->FBitmap.Pixels = c.Pixels;
-        filter->FBitmap.Stride = static_cast<size_t>(c.Stride);
-        filter->FBitmap.Height = static_cast<size_t>(c.Rows);
+        filter->FBitmap = {c.Pixels, c.Stride, c.Rows, c.Columns, c.DecodedComponents, c.Scale};
         auto image = filter->DecodeImageData(" \r\n\xFF\xD8", c.Width, c.Components, c.Height);
         EXPECT_EQ(image.Data, c.Expected);
-        EXPECT_EQ(image.Format, pfUnknown);
+        EXPECT_EQ(image.Format, c.Format);
+        EXPECT_EQ(image.Width, 0);
         EXPECT_EQ(filter->FReceived, "\xFF\xD8");
     }
 
+    // A reduced image keeps its own size.
+    auto reduced = MakePDF<TFakeJPEGFilter>();
+    reduced->FBitmap = {"\x01\x02\x03\x04"s, 2, 2, 2, 1, 4};
+    auto image = reduced->DecodeImageData("\xFF\xD8", 8, 1, 8, {2, 2});
+    EXPECT_EQ(image.Data, "\x01\x02\x03\x04"s);
+    EXPECT_EQ(image.Width, 2);
+    EXPECT_EQ(image.Height, 2);
+
     // Hostile image dimensions cannot drive the allocation.
     auto filter = MakePDF<TFakeJPEGFilter>();
-    filter->FBitmap = {"BGR", 3, 1};
+    filter->FBitmap = {"RGB", 3, 1, 1, 3, 1};
     EXPECT_EQ(filter->DecodeImageData("\xFF\xD8", 2147483647, 4, 2147483647).Data, "");
 }
 
@@ -318,10 +328,8 @@ TEST(DCTDecodeFilterTest, ColorTransformMustBeZeroOrOne)
         auto parameters = Parameters({{"ColorTransform", value}});
         EXPECT_THROW(PDFCreateStreamFilter("DCTDecode", parameters.Get()), EPDFAbortException);
     }
-    // Without a JPEG decoder the image data are handed on as they are.
-    auto image = PDFCreateStreamFilter("DCT", nullptr)->DecodeImageData("\xFF\xD8", 1, 3, 1);
-    EXPECT_EQ(image.Data, "\xFF\xD8");
-    EXPECT_EQ(image.Format, pfUnknown);
+    // Data that are no JPEG decode to nothing.
+    EXPECT_EQ(PDFCreateStreamFilter("DCT", nullptr)->DecodeImageData("\xFF\xD8", 1, 3, 1).Data, "");
 }
 
 TEST(CCITTFaxDecodeFilterTest, ReadsParameters)
@@ -380,11 +388,15 @@ TEST(JBIG2DecodeFilterTest, ReadsGlobalSegments)
 }
 
 class TFakeJPXFilter : public TPDFJPXDecodeFilter {
+public:
+    int FReduceLevels = -1;
+
 protected:
-    bool DecodeJPX(std::string_view data, int32_t& componentCount, std::string& pixels) override
+    bool DecodeJPX(std::string_view data, int reduceLevels, TPDFDecodedBitmap& bitmap) override
     {
-        pixels = data;
-        componentCount = data.size() % 3 == 0 ? 3 : 1;
+        FReduceLevels = reduceLevels;
+        const int32_t components = data.size() % 3 == 0 ? 3 : 1;
+        bitmap = {std::string(data), data.size(), 1, data.size() / components, components, 1};
         return true;
     }
 };
@@ -399,17 +411,20 @@ TEST(ImageStreamFilterTest, FaxAndJBIG2DataReachTheirDecoders)
     EXPECT_EQ(PDFCreateStreamFilter("JBIG2Decode", nullptr)->Decode("image data"), "");
 }
 
-TEST(ImageStreamFilterTest, DecodersNotInThisBuildYieldEmptyData)
+TEST(ImageStreamFilterTest, JpegTwoThousandDataAreDecodedOnlyAsImages)
 {
     auto filter = PDFCreateStreamFilter("JPXDecode", nullptr);
     EXPECT_EQ(filter->Decode("image data"), "");
     EXPECT_EQ(filter->DecodeImageData("image data", 4, 1, 4).Data, "");
-    // The JPEG 2000 decoder decides the component count and so the pixel format.
+    // Without a colour space the decoder's component count decides the pixel format.
     auto jpx = MakePDF<TFakeJPXFilter>();
-    EXPECT_EQ(jpx->DecodeImageData("gray", 4, 3, 1).Format, pfGray8bit);
-    auto color = jpx->DecodeImageData("rgbrgb", 2, 1, 1);
+    EXPECT_EQ(jpx->DecodeImageData("gray", 4, 0, 1).Format, pfGray8bit);
+    auto color = jpx->DecodeImageData("rgbrgb", 2, 0, 1);
     EXPECT_EQ(color.Format, pfArgb24bpp);
     EXPECT_EQ(color.Data, "rgbrgb");
+    // An image drawn at a quarter of its size drops two resolution levels.
+    jpx->DecodeImageData("gray", 400, 0, 400, {100, 100});
+    EXPECT_EQ(jpx->FReduceLevels, 2);
 }
 
 } // namespace

@@ -337,7 +337,8 @@ TEST(RenderingInterpreter, NestedGroupsCoverTheirWholeBox)
 // A device whose images decode to a 2 × 2 picture: red above, blue below.
 class TTestImageDevice : public TPDFGraphicsDevice {
 protected:
-    std::optional<TPDFDecodedImage> GetDecodedImage(TPDFDocumentImage* /*image*/) override
+    std::optional<TPDFDecodedImage> GetDecodedImage(TPDFDocumentImage* /*image*/,
+                                                    const TPDFTransformationMatrix& /*placement*/) override
     {
         auto bitmap = std::make_shared<TCanvasBitmap>(2, 2);
         for (int x = 0; x < 2; ++x) {

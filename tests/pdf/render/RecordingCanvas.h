@@ -54,6 +54,12 @@ public:
         FLog.push_back("DrawImage");
         FCanvas->DrawImage(image, destination, alpha);
     }
+    void FillMask(const TCanvasBitmap& mask, const std::array<TPointF, 3>& destination,
+                  const TCanvasBrush& brush) override
+    {
+        FLog.push_back("FillMask");
+        FCanvas->FillMask(mask, destination, brush);
+    }
     void DrawImage(const TCanvasBitmap& image, int x, int y) override
     {
         FLog.push_back("DrawImage");

@@ -1,0 +1,259 @@
+#include "pdf/content/PageTestFile.h"
+#include "support/PDFCjpeg.h"
+
+#include "pdf/content/PDFDocumentImageDataStorage.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
+#include "pdf/render/PDFGraphicsDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace quillan {
+namespace {
+
+using namespace std::string_literals;
+using test::MakeFile;
+using test::TTestPage;
+
+// A 200 × 200 point page that draws image 5 (its dictionary and data given) on the square
+// 50…150 at 72 dpi, after the extra content, over white.
+struct TImagePage {
+    TPDFDocument Document;
+    std::shared_ptr<TCanvasBitmap> Bitmap;
+
+    TImagePage(const std::string& dictionary, const std::string& data, const std::string& before = "",
+               std::vector<std::tuple<int32_t, std::string, std::string>> streams = {}, double dpi = 72)
+    {
+        TTestPage page("q " + before + " 100 0 0 100 50 50 cm /Im1 Do Q", "<</XObject <</Im1 5 0 R>>>>");
+        page.Streams = std::move(streams);
+        page.Streams.emplace_back(5, "<</Type /XObject /Subtype /Image " + dictionary + ">>", data);
+        Document.Load(MakeFile(page));
+        Bitmap = PDFRenderPage(*Document.GetPages()->GetPage(0), dpi);
+    }
+
+    TCanvasColor At(int x, int y) const { return Bitmap->GetPixel(x, y); }
+    // The middle of the image's left and right halves (images of two samples per row).
+    TCanvasColor Left() const { return At(75, 100); }
+    TCanvasColor Right() const { return At(125, 100); }
+    TPDFDocumentImageDataStorage* Storage() const
+    {
+        return TPDFDocumentImageDataStorage::Get(Document.GetRepository());
+    }
+};
+
+constexpr TCanvasColor White{255, 255, 255, 255};
+constexpr TCanvasColor Black{255, 0, 0, 0};
+constexpr TCanvasColor Red{255, 255, 0, 0};
+constexpr TCanvasColor Blue{255, 0, 0, 255};
+
+bool Near(TCanvasColor a, TCanvasColor b, int tolerance)
+{
+    return std::abs(a.R - b.R) <= tolerance && std::abs(a.G - b.G) <= tolerance && std::abs(a.B - b.B) <= tolerance;
+}
+
+TEST(ImageRendering, SamplesOfEveryDepthAndDecodeArray)
+{
+    struct TCase {
+        const char* Name;
+        std::string Dictionary;
+        std::string Data;
+        TCanvasColor Left, Right;
+    } cases[] = {
+        {"1 bit", "/ColorSpace /DeviceGray /BitsPerComponent 1", "\x40"s, Black, White},
+        {"1 bit decoded [1 0]", "/ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]", "\x40"s, White, Black},
+        {"2 bits", "/ColorSpace /DeviceGray /BitsPerComponent 2", "\x30"s, Black, White},
+        {"4 bits", "/ColorSpace /DeviceGray /BitsPerComponent 4", "\x0F"s, Black, White},
+        {"8 bits", "/ColorSpace /DeviceGray /BitsPerComponent 8", "\x00\xFF"s, Black, White},
+        {"16 bits", "/ColorSpace /DeviceGray /BitsPerComponent 16", "\x00\x00\xFF\xFF"s, Black, White},
+        {"8 bits decoded [0 0.5]", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [0 0.5]", "\x00\xFF"s,
+         Black, TCanvasColor{255, 128, 128, 128}},
+        {"RGB", "/ColorSpace /DeviceRGB /BitsPerComponent 8", "\xFF\x00\x00\x00\x00\xFF"s, Red, Blue},
+        {"RGB at 4 bits", "/ColorSpace /DeviceRGB /BitsPerComponent 4", "\xF0\x00\x0F"s, Red, Blue},
+        {"CMYK", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", "\x00\x00\x00\x00\x00\x00\x00\xFF"s, White, Black},
+        {"indexed", "/ColorSpace [/Indexed /DeviceRGB 1 <FF00000000FF>] /BitsPerComponent 8", "\x00\x01"s, Red, Blue},
+        {"indexed at 1 bit", "/ColorSpace [/Indexed /DeviceRGB 1 <FF00000000FF>] /BitsPerComponent 1", "\x40"s, Red,
+         Blue},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImagePage page("/Width 2 /Height 1 " + c.Dictionary, c.Data);
+        EXPECT_TRUE(Near(page.Left(), c.Left, 2)) << int(page.Left().R) << " " << int(page.Left().G) << " " << int(page.Left().B);
+        EXPECT_TRUE(Near(page.Right(), c.Right, 2)) << int(page.Right().R) << " " << int(page.Right().G) << " " << int(page.Right().B);
+        EXPECT_EQ(page.At(25, 100), White) << "outside the image";
+    }
+}
+
+TEST(ImageRendering, DamagedOrAbsurdImagesDrawNothing)
+{
+    struct TCase {
+        const char* Name;
+        std::string Dictionary;
+        std::string Data;
+    } cases[] = {
+        {"one byte short", "/Width 3 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(17, '\0')},
+        {"absurd size", "/Width 2000000000 /Height 2000000000 /ColorSpace /DeviceGray /BitsPerComponent 8", "\0\0"s},
+        {"no size", "/ColorSpace /DeviceGray /BitsPerComponent 8", "\0\0"s},
+        {"corrupt JPEG", "/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode", "\xFF\xD8junk"s},
+        {"corrupt Flate", "/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode", "junk"s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImagePage page(c.Dictionary, c.Data);
+        EXPECT_EQ(page.At(100, 100), White);
+    }
+}
+
+TEST(ImageRendering, ColourKeyStencilAndImageMasks)
+{
+    // Pixels whose components all lie in the key ranges are transparent.
+    TImagePage key("/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 10 0 10 0 10]",
+                   "\x05\x0A\x00\xFF\x00\x00"s);
+    EXPECT_EQ(key.Left(), White);
+    EXPECT_EQ(key.Right(), Red);
+
+    // A stencil Mask decoded [1 0] paints where its bits are 1.
+    TImagePage stencil("/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask 6 0 R",
+                       "\xFF\x00\x00\xFF\x00\x00"s, "",
+                       {{6, "<</Type /XObject /Subtype /Image /ImageMask true /Width 2 /Height 1 /Decode [1 0]>>", "\x40"s}});
+    EXPECT_EQ(stencil.Left(), White);
+    EXPECT_EQ(stencil.Right(), Red);
+
+    // An image mask paints the fill colour where its bits are 0.
+    TImagePage mask("/ImageMask true /Width 2 /Height 1", "\x40"s, "0 0 1 rg");
+    EXPECT_EQ(mask.Left(), Blue);
+    EXPECT_EQ(mask.Right(), White);
+}
+
+TEST(ImageRendering, SoftMasksMeetTheImageAtTheLargerSize)
+{
+    const std::string red(100 * 100 * 3, '\0');
+    std::string image = red;
+    for (size_t i = 0; i < image.size(); i += 3)
+        image[i] = '\xFF';
+    struct TCase {
+        int MaskSide;
+        int ExpectedSide;
+    } cases[] = {{50, 100}, {200, 200}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.MaskSide);
+        // The mask's left half is transparent, its right half opaque.
+        std::string mask;
+        for (int y = 0; y < c.MaskSide; ++y)
+            for (int x = 0; x < c.MaskSide; ++x)
+                mask.push_back(x < c.MaskSide / 2 ? '\0' : '\xFF');
+        TImagePage page("/Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R", image, "",
+                        {{6,
+                          "<</Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width " +
+                              std::to_string(c.MaskSide) + " /Height " + std::to_string(c.MaskSide) + ">>",
+                          mask}},
+                        144);
+        EXPECT_EQ(page.At(2 * 60, 200), White);
+        EXPECT_EQ(page.At(2 * 140, 200), Red);
+        TPDFDocumentImagePtr drawn = page.Storage()->TryGetReference(5);
+        ASSERT_TRUE(drawn);
+        TPDFDocumentImageDataPtr data = drawn->CreateImageData();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->GetWidth(), c.ExpectedSide);
+        EXPECT_EQ(data->GetHeight(), c.ExpectedSide);
+    }
+}
+
+TEST(ImageRendering, MatteIsTakenOutOfPreblendedColours)
+{
+    // Black at half opacity, pre-blended with white: stored as mid grey.
+    TImagePage page("/Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R", "\x80\x80\x80"s, "",
+                    {{6, "<</Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 1 "
+                         "/Height 1 /Matte [1 1 1]>>",
+                      "\x80"s}});
+    // Black at half opacity over white is mid grey; blending the stored grey again would
+    // give a light grey.
+    EXPECT_TRUE(Near(page.At(100, 100), TCanvasColor{255, 128, 128, 128}, 3)) << int(page.At(100, 100).R);
+}
+
+// A picture of red left and blue right halves, as a PPM file.
+std::string HalvesPPM(int width, int height)
+{
+    std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ppm += x < width / 2 ? "\xFF\x00\x00"s : "\x00\x00\xFF"s;
+    return ppm;
+}
+
+TEST(ImageRendering, JpegImagesAreDecodedReducedWhenDrawnSmall)
+{
+    if (!test::HasCjpeg())
+        GTEST_SKIP() << "cjpeg (libjpeg-turbo-progs) is not installed";
+    const std::string jpeg = test::RunCjpeg(HalvesPPM(800, 800), {"-quality", "95"});
+    ASSERT_FALSE(jpeg.empty());
+    const std::string dictionary = "/Width 800 /Height 800 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode";
+    // 800 samples on 100 points at 72 dpi: an eighth of the pixels is enough.
+    TImagePage page(dictionary, jpeg);
+    EXPECT_TRUE(Near(page.Left(), Red, 12));
+    EXPECT_TRUE(Near(page.Right(), Blue, 12));
+    TPDFDocumentImagePtr image = page.Storage()->TryGetReference(5);
+    ASSERT_TRUE(image);
+    TPDFDocumentImageDataPtr small = page.Storage()->GetImageData(image.Get(), {100, 100});
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->FReduction, 8u);
+    EXPECT_EQ(small->GetWidth(), 100);
+    // The cached data serve any size they still cover, and are replaced when more is needed.
+    EXPECT_EQ(page.Storage()->GetImageData(image.Get(), {90, 90}), small);
+    TPDFDocumentImageDataPtr large = page.Storage()->GetImageData(image.Get(), {800, 800});
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->GetWidth(), 800);
+
+    // Grey JPEG data, and JPEG data cut short, which draw as far as they go.
+    TImagePage grey("/Width 800 /Height 800 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode",
+                    test::RunCjpeg(HalvesPPM(800, 800), {"-grayscale"}));
+    EXPECT_LT(grey.Left().R, 100);
+    EXPECT_EQ(grey.Left().R, grey.Left().B);
+    TImagePage cut(dictionary, jpeg.substr(0, jpeg.size() / 2));
+    EXPECT_TRUE(Near(cut.At(75, 60), Red, 12)) << "the rows before the cut are drawn";
+}
+
+TEST(ImageRendering, ImagesAreDecodedOnceAndEvictedOldestFirst)
+{
+    // Two images share one object, drawn twice on the page.
+    TTestPage layout("q 50 0 0 50 0 0 cm /A Do Q q 50 0 0 50 100 0 cm /B Do Q", "<</XObject <</A 5 0 R /B 5 0 R>>>>");
+    layout.Streams.emplace_back(5, "<</Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                   "/BitsPerComponent 8>>",
+                                "\x00\xFF"s);
+    TPDFDocument document;
+    document.Load(MakeFile(layout));
+    PDFRenderPage(*document.GetPages()->GetPage(0), 72);
+    TPDFDocumentImageDataStorage* storage = TPDFDocumentImageDataStorage::Get(document.GetRepository());
+    TPDFDocumentImagePtr image = storage->TryGetReference(5);
+    ASSERT_TRUE(image);
+    TPDFDocumentImageDataPtr first = storage->GetImageData(image.Get());
+    PDFRenderPage(*document.GetPages()->GetPage(0), 72);
+    EXPECT_EQ(storage->GetImageData(image.Get()), first) << "a page drawn again reuses the decoded image";
+    EXPECT_EQ(storage->GetSize(), first->GetByteCount());
+
+    // Two images of 1.44 MB do not fit in 2 MB: the older one goes, and is decoded anew
+    // when it is drawn again.
+    TPDFDocumentImageDataStorage limited(2);
+    auto older = TPDFDocumentImage::Create(std::string(600 * 600, '\x80'), nullptr, false, 8, 600, 600, {},
+                                           image->FColorSpace.Get());
+    auto newer = TPDFDocumentImage::Create(std::string(600 * 600, '\x40'), nullptr, false, 8, 600, 600, {},
+                                           image->FColorSpace.Get());
+    TPDFDocumentImageDataPtr olderData = limited.GetImageData(older.Get());
+    ASSERT_TRUE(olderData);
+    limited.GetImageData(newer.Get());
+    EXPECT_FALSE(limited.Contains(older.Get()));
+    EXPECT_TRUE(limited.Contains(newer.Get()));
+    EXPECT_NE(limited.GetImageData(older.Get()), olderData);
+    EXPECT_FALSE(limited.Contains(newer.Get()));
+    // A destroyed image leaves no entry and no bytes behind.
+    const int64_t size = limited.GetSize();
+    older = nullptr;
+    EXPECT_EQ(limited.GetSize(), size - olderData->GetByteCount());
+    EXPECT_EQ(limited.GetSize(), 0);
+}
+
+} // namespace
+} // namespace quillan
