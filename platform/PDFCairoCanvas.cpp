@@ -4,10 +4,12 @@
 #include "platform/PDFFontEngine.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -112,6 +114,32 @@ TPatternPtr CreateImagePattern(const TCanvasBitmap& image, cairo_filter_t filter
 
 // --- Values --------------------------------------------------------------------------------
 
+namespace {
+
+// Zeroed pixel memory. A page-sized bitmap is touched page by page when it is first painted,
+// and in a virtual machine every page fault is costly: bitmaps of several megabytes are put
+// on huge pages where the system offers them, which takes hundreds of faults down to a few.
+std::uint32_t* AllocateBits(std::size_t bytes)
+{
+    constexpr std::size_t HugePage = std::size_t(2) << 20;
+    void* bits = nullptr;
+    if (bytes >= 2 * HugePage) {
+        const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
+        bits = std::aligned_alloc(HugePage, rounded);
+        if (bits) {
+            madvise(bits, rounded, MADV_HUGEPAGE);
+            std::memset(bits, 0, bytes);
+        }
+    } else {
+        bits = std::calloc(bytes, 1);
+    }
+    if (!bits)
+        throw std::bad_alloc();
+    return static_cast<std::uint32_t*>(bits);
+}
+
+} // namespace
+
 TCanvasBitmap::TCanvasBitmap(int width, int height) : FWidth(width), FHeight(height)
 {
     if (width < 1 || height < 1 || width > CanvasMaxBitmapSide || height > CanvasMaxBitmapSide ||
@@ -121,7 +149,17 @@ TCanvasBitmap::TCanvasBitmap(int width, int height) : FWidth(width), FHeight(hei
     // The surface layer expects rows of exactly four bytes per pixel, which is what we store.
     if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != GetStride())
         throw ECanvasException("Unexpected bitmap row layout.");
-    FBits.assign(std::size_t(width) * std::size_t(height), 0);
+    FBits.reset(AllocateBits(std::size_t(width) * std::size_t(height) * sizeof(std::uint32_t)));
+}
+
+TCanvasBitmap::TCanvasBitmap(const TCanvasBitmap& other) : TCanvasBitmap(other.FWidth, other.FHeight)
+{
+    std::memcpy(FBits.get(), other.FBits.get(), std::size_t(FWidth) * std::size_t(FHeight) * sizeof(std::uint32_t));
+}
+
+void TCanvasBitmap::TFree::operator()(std::uint32_t* bits) const
+{
+    std::free(bits);
 }
 
 void TCanvasBitmap::CheckPosition(int x, int y) const
@@ -133,13 +171,13 @@ void TCanvasBitmap::CheckPosition(int x, int y) const
 std::uint8_t* TCanvasBitmap::GetScanline(int y)
 {
     CheckPosition(0, y);
-    return reinterpret_cast<std::uint8_t*>(FBits.data() + std::size_t(y) * std::size_t(FWidth));
+    return reinterpret_cast<std::uint8_t*>(FBits.get() + std::size_t(y) * std::size_t(FWidth));
 }
 
 const std::uint8_t* TCanvasBitmap::GetScanline(int y) const
 {
     CheckPosition(0, y);
-    return reinterpret_cast<const std::uint8_t*>(FBits.data() + std::size_t(y) * std::size_t(FWidth));
+    return reinterpret_cast<const std::uint8_t*>(FBits.get() + std::size_t(y) * std::size_t(FWidth));
 }
 
 TCanvasColor TCanvasBitmap::GetPixel(int x, int y) const

@@ -61,7 +61,7 @@ public:
     // Raises ECanvasException unless 1 <= width, height <= CanvasMaxBitmapSide and
     // width·height <= CanvasMaxBitmapPixels.
     TCanvasBitmap(int width, int height);
-    TCanvasBitmap(const TCanvasBitmap&) = default;
+    TCanvasBitmap(const TCanvasBitmap& other);
     TCanvasBitmap& operator=(const TCanvasBitmap&) = delete;
     TCanvasBitmap& operator=(TCanvasBitmap&&) = delete;
 
@@ -80,9 +80,13 @@ public:
 private:
     void CheckPosition(int x, int y) const;
 
+    struct TFree {
+        void operator()(std::uint32_t* bits) const;
+    };
+
     int FWidth;
     int FHeight;
-    std::vector<std::uint32_t> FBits;
+    std::unique_ptr<std::uint32_t[], TFree> FBits;
 };
 
 // A canvas path: figures of lines and cubic Béziers, open or closed, in the coordinates of the
