@@ -87,6 +87,19 @@ TEST(ImageRendering, SamplesOfEveryDepthAndDecodeArray)
     }
 }
 
+TEST(ImageRendering, InlineImagesDecodeThroughTheirFilters)
+{
+    TPDFDocument document;
+    document.Load(MakeFile(TTestPage("q 100 0 0 100 50 50 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID FF00000000FF> EI Q "
+                                     "q 100 0 0 20 50 0 cm BI /W 2 /H 1 /IM true /D [1 0] ID \x40 EI Q")));
+    std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(*document.GetPages()->GetPage(0), 72);
+    EXPECT_TRUE(Near(bitmap->GetPixel(75, 100), Red, 3));
+    EXPECT_TRUE(Near(bitmap->GetPixel(125, 100), Blue, 3));
+    // An inline image mask decoded [1 0] paints its set bits in the fill colour.
+    EXPECT_EQ(bitmap->GetPixel(75, 190), White);
+    EXPECT_EQ(bitmap->GetPixel(125, 190), Black);
+}
+
 TEST(ImageRendering, DamagedOrAbsurdImagesDrawNothing)
 {
     struct TCase {
