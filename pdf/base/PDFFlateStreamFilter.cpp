@@ -12,12 +12,15 @@ namespace {
 // Typical Flate streams in PDF files expand three to five times; starting near that size
 // saves most reallocations, and doubling keeps the rest amortised.
 constexpr size_t InitialExpansion = 4;
+constexpr size_t MaxExpansion = 1032;
 constexpr size_t MinimumOutput = 16 * 1024;
 
 } // namespace
 
 void TPDFFlateStreamFilter::PerformDecode(std::string_view data, std::string& result)
 {
+    // A caller that knows the output's size has reserved it: the output then grows no more.
+    const size_t reserved = result.capacity();
     result.clear();
     if (data.empty())
         return;
@@ -29,7 +32,10 @@ void TPDFFlateStreamFilter::PerformDecode(std::string_view data, std::string& re
     const size_t initial = data.size() > PDFMaxFilterOutput / InitialExpansion
                                ? PDFMaxFilterOutput
                                : std::max(MinimumOutput, data.size() * InitialExpansion);
-    result.resize(std::min(initial, PDFMaxFilterOutput));
+    // Deflate cannot expand data more than about 1032 times, so a reservation beyond that
+    // (a declared size the data cannot fill) is not trusted.
+    const size_t trusted = data.size() > PDFMaxFilterOutput / MaxExpansion ? reserved : std::min(reserved, data.size() * MaxExpansion);
+    result.resize(std::min(std::max(initial, trusted), PDFMaxFilterOutput));
 
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     size_t inputLeft = data.size();

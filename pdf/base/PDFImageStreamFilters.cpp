@@ -98,7 +98,7 @@ void TPDFDCTDecodeFilter::DoDecode(std::string_view data, std::string& result)
     result.assign(data);
 }
 
-bool TPDFDCTDecodeFilter::DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize target, TPDFDecodedBitmap& bitmap)
+bool TPDFDCTDecodeFilter::DecodeJPEG(std::string_view jpeg, TPDFImageDecodeHints target, TPDFDecodedBitmap& bitmap)
 {
     TPDFJpegDecodeOptions options;
     options.ColorTransform = FColorTransform == PDFInvalidValue ? -1 : FColorTransform;
@@ -120,7 +120,7 @@ bool TPDFDCTDecodeFilter::DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize 
 
 TPDFDocumentDecodedImageData TPDFDCTDecodeFilter::DecodeImageData(std::string_view data, int32_t width,
                                                                   int32_t componentCount, int32_t height,
-                                                                  TPDFImageTargetSize target)
+                                                                  TPDFImageDecodeHints target)
 {
     std::string_view jpeg = data;
     while (!jpeg.empty() && TPDFUtils::IsWhiteSpace(static_cast<uint8_t>(jpeg.front())))
@@ -241,7 +241,7 @@ bool TPDFJPXDecodeFilter::DecodeJPX(std::string_view data, int reduceLevels, TPD
 
 TPDFDocumentDecodedImageData TPDFJPXDecodeFilter::DecodeImageData(std::string_view data, int32_t width,
                                                                   int32_t componentCount, int32_t height,
-                                                                  TPDFImageTargetSize target)
+                                                                  TPDFImageDecodeHints target)
 {
     const uint32_t factor = PDFChooseImageReduction(width, height, target);
     int reduceLevels = 0;

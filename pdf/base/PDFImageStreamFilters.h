@@ -40,7 +40,7 @@ public:
     // colour data are delivered as pfGray8bit and pfArgb24bpp (red, green, blue). Data that
     // cannot be decoded give no pixels.
     TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
-                                                 int32_t height, TPDFImageTargetSize target = {}) override;
+                                                 int32_t height, TPDFImageDecodeHints target = {}) override;
 
     // The ColorTransform parameter, or PDFInvalidValue when absent (the decoder decides).
     int32_t GetColorTransform() const { return FColorTransform; }
@@ -48,7 +48,7 @@ public:
 protected:
     void DoDecode(std::string_view data, std::string& result) override;
     // Decodes the JPEG stream; false when nothing could be decoded.
-    virtual bool DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize target, TPDFDecodedBitmap& bitmap);
+    virtual bool DecodeJPEG(std::string_view jpeg, TPDFImageDecodeHints target, TPDFDecodedBitmap& bitmap);
 
     int32_t FColorTransform = PDFInvalidValue;
 };
@@ -120,7 +120,7 @@ public:
     // 8-bit grey for one component, 24-bit colour (red, green, blue) for three; reduced
     // while decoding when the target allows it. Data that cannot be decoded give no pixels.
     TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
-                                                 int32_t height, TPDFImageTargetSize target = {}) override;
+                                                 int32_t height, TPDFImageDecodeHints target = {}) override;
 
 protected:
     // Always a format error: the data are not a byte stream anyone could read.

@@ -1,5 +1,7 @@
 #include "PDFStreamFilter.h"
 
+#include <algorithm>
+
 #include "PDFASCIIStreamFilters.h"
 #include "PDFBase.h"
 #include "pdf/common/PDFExceptions.h"
@@ -15,7 +17,7 @@ void TPDFCustomStreamFilter::Initialize(TPDFBase* /*parameters*/)
 {
 }
 
-uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageTargetSize target, uint32_t maxFactor)
+uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageDecodeHints target, uint32_t maxFactor)
 {
     if (width <= 0 || height <= 0 || target.Width == 0 || target.Height == 0)
         return 1;
@@ -29,14 +31,15 @@ uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageTargetS
 
 TPDFDocumentDecodedImageData TPDFCustomStreamFilter::DecodeImageData(std::string_view data, int32_t /*width*/,
                                                                      int32_t /*componentCount*/, int32_t /*height*/,
-                                                                     TPDFImageTargetSize /*target*/)
+                                                                     TPDFImageDecodeHints hints)
 {
-    return {Decode(data), pfUnknown};
+    return {Decode(data, hints.ExpectedSize), pfUnknown};
 }
 
-std::string TPDFCustomStreamFilter::Decode(std::string_view data)
+std::string TPDFCustomStreamFilter::Decode(std::string_view data, size_t expectedSize)
 {
     std::string result;
+    result.reserve(std::min(expectedSize, PDFMaxFilterOutput));
     try {
         DoDecode(data, result);
     } catch (const EPDFAbortException&) {

@@ -35,16 +35,19 @@ struct TPDFDocumentDecodedImageData {
     int32_t Height = 0;
 };
 
-// The size an image will be shown at, in device pixels: decoders that can reduce while
-// decoding stop at the smallest size that still covers it. 0 asks for the full size.
-struct TPDFImageTargetSize {
+// What an image decoder may use: the size the image will be shown at, in device pixels
+// (decoders that can reduce while decoding stop at the smallest size that still covers it; 0
+// asks for the full size), and the bytes the samples take at full size, so that plain filters
+// can size their output once.
+struct TPDFImageDecodeHints {
     uint32_t Width = 0;
     uint32_t Height = 0;
+    size_t ExpectedSize = 0;
 };
 
 // The power of two (1 up to maxFactor) by which an image of width × height can be reduced
 // while still covering the target in both directions; 1 without a target.
-uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageTargetSize target, uint32_t maxFactor = 32);
+uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageDecodeHints target, uint32_t maxFactor = 32);
 
 // One decoding step of a stream's filter chain.
 class TPDFCustomStreamFilter : public TPDFReferencedObject {
@@ -59,10 +62,11 @@ public:
     // Decodes the last filter of an image stream into pixels. Plain filters decode as usual
     // and leave the layout to the image's colour space.
     virtual TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
-                                                         int32_t height, TPDFImageTargetSize target = {});
+                                                         int32_t height, TPDFImageDecodeHints target = {});
 
     // A format error inside the decoder yields empty data; any other error propagates.
-    std::string Decode(std::string_view data);
+    // expectedSize, when known, lets the decoder allocate its output once.
+    std::string Decode(std::string_view data, size_t expectedSize = 0);
 
 protected:
     virtual void DoDecode(std::string_view data, std::string& result) = 0;

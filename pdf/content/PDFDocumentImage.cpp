@@ -305,7 +305,7 @@ bool TPDFDocumentImage::GetEncodedData(std::string& data, std::vector<TPDFStream
     return true;
 }
 
-TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageTargetSize target)
+TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints target)
 {
     TPDFImageSamples samples;
     const int32_t bpc = FBitsPerComponent;
@@ -318,9 +318,11 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageTargetSize targ
 
     const int32_t components = FHasMask ? 1 : FComponentCount;
     uint32_t factor = FitToCanvas(FWidth, FHeight, PDFChooseImageReduction(FWidth, FHeight, target, 64));
-    const TPDFImageTargetSize decoderTarget =
-        factor > 1 ? TPDFImageTargetSize{uint32_t((FWidth + factor - 1) / factor), uint32_t((FHeight + factor - 1) / factor)}
-                   : TPDFImageTargetSize{};
+    TPDFImageDecodeHints decoderTarget;
+    if (factor > 1)
+        decoderTarget = {uint32_t((FWidth + factor - 1) / factor), uint32_t((FHeight + factor - 1) / factor)};
+    // One more byte a row for the tag of a PNG predictor.
+    decoderTarget.ExpectedSize = static_cast<size_t>((RowSize(FWidth, std::max(components, 1), bpc) + 1) * FHeight);
     TPDFDocumentDecodedImageData decoded;
     try {
         for (size_t i = 0; i + 1 < filters.size(); ++i)
@@ -367,8 +369,10 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageTargetSize targ
         info.Width = samples.Width;
         info.Height = samples.Height;
         info.BitsPerComponent = bpc;
-        std::string wide = TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, sampleComponents);
-        if (wide.empty())
+        std::string wide;
+        if (bpc == 8)
+            wide = std::move(samples.Data);
+        else if ((wide = TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, sampleComponents)).empty())
             return {};
         samples.Data = PDFReduceSamples(wide, samples.Width, samples.Height, sampleComponents, factor);
         samples.Width = static_cast<int32_t>((samples.Width + factor - 1) / factor);
@@ -380,7 +384,7 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageTargetSize targ
     return samples;
 }
 
-bool TPDFDocumentImage::GetOpacity(TPDFImageTargetSize target, bool soft, std::string& opacity, int32_t& width,
+bool TPDFDocumentImage::GetOpacity(TPDFImageDecodeHints target, bool soft, std::string& opacity, int32_t& width,
                                    int32_t& height)
 {
     TPDFImageSamples samples = GetDecodedImageData(target);
@@ -439,7 +443,7 @@ bool TPDFDocumentImage::GetOpacity(TPDFImageTargetSize target, bool soft, std::s
     return true;
 }
 
-TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageTargetSize target)
+TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints target)
 {
     TPDFImageSamples samples = GetDecodedImageData(target);
     if (samples.IsEmpty())

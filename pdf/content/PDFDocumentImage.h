@@ -57,9 +57,9 @@ public:
     // The samples after every filter, reduced when the image is drawn much smaller than its
     // size. Empty when the data are shorter than the declared size needs, cannot be decoded,
     // or the declared size is absurd.
-    TPDFImageSamples GetDecodedImageData(TPDFImageTargetSize target = {});
+    TPDFImageSamples GetDecodedImageData(TPDFImageDecodeHints target = {});
     // The image ready to draw, masks merged; none when it cannot be decoded.
-    TPDFDocumentImageDataPtr CreateImageData(TPDFImageTargetSize target = {});
+    TPDFDocumentImageDataPtr CreateImageData(TPDFImageDecodeHints target = {});
 
     // Caches that hold data of this image are told when it is destroyed.
     void AddListener(TPDFDocumentImageDataStorage* storage);
@@ -109,7 +109,7 @@ private:
     bool GetEncodedData(std::string& data, std::vector<TPDFStreamFilterPtr>& filters);
     // Opacity bytes (0 transparent) of this image as a mask of another: stencil bits, or a
     // soft mask's grey values.
-    bool GetOpacity(TPDFImageTargetSize target, bool soft, std::string& opacity, int32_t& width, int32_t& height);
+    bool GetOpacity(TPDFImageDecodeHints target, bool soft, std::string& opacity, int32_t& width, int32_t& height);
 };
 
 using TPDFDocumentImagePtr = TPDFPtr<TPDFDocumentImage>;

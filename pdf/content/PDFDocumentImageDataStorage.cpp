@@ -37,7 +37,7 @@ TPDFDocumentImageDataStorage* TPDFDocumentImageDataStorage::Get(TPDFDocumentRepo
     return dynamic_cast<TPDFDocumentImageDataStorage*>(repository->GetImageDataStorage());
 }
 
-TPDFDocumentImageDataPtr TPDFDocumentImageDataStorage::GetImageData(TPDFDocumentImage* image, TPDFImageTargetSize target)
+TPDFDocumentImageDataPtr TPDFDocumentImageDataStorage::GetImageData(TPDFDocumentImage* image, TPDFImageDecodeHints target)
 {
     if (!image)
         return nullptr;

@@ -27,7 +27,7 @@ public:
 
     // The image decoded for the target size: the cached data when they are detailed enough
     // for it, else a fresh decode that replaces them. None when the image cannot be decoded.
-    TPDFDocumentImageDataPtr GetImageData(TPDFDocumentImage* image, TPDFImageTargetSize target = {});
+    TPDFDocumentImageDataPtr GetImageData(TPDFDocumentImage* image, TPDFImageDecodeHints target = {});
     // Evicts the oldest entries while more than the limit is held.
     void CheckCapacity();
     void Clear();

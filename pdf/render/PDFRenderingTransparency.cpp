@@ -296,7 +296,7 @@ std::optional<TPDFRenderingInterpreter::TPDFDecodedImage> TPDFRenderingInterpret
         return length > 0 && length < 1e6 ? static_cast<uint32_t>(length) : 0u;
     };
     const TPointF origin = placement.TransformPoint({0, 0});
-    TPDFImageTargetSize target{side(origin, placement.TransformPoint({1, 0})), side(origin, placement.TransformPoint({0, 1}))};
+    TPDFImageDecodeHints target{side(origin, placement.TransformPoint({1, 0})), side(origin, placement.TransformPoint({0, 1}))};
     if (target.Width == 0 || target.Height == 0)
         target = {};
     TPDFDocumentImageDataStorage* storage = TPDFDocumentImageDataStorage::Get(image->GetRepository());

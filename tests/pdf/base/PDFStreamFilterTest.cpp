@@ -261,7 +261,7 @@ public:
     std::string FReceived;
 
 protected:
-    bool DecodeJPEG(std::string_view jpeg, TPDFImageTargetSize /*target*/, TPDFDecodedBitmap& bitmap) override
+    bool DecodeJPEG(std::string_view jpeg, TPDFImageDecodeHints /*target*/, TPDFDecodedBitmap& bitmap) override
     {
         FReceived = jpeg;
         bitmap = FBitmap;
