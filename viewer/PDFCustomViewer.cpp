@@ -220,7 +220,7 @@ TPointF TPDFCustomViewer::DocumentToViewer(int page, TPointF point) const
 {
     if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
         return {float(PDFInvalidValue), float(PDFInvalidValue)};
-    return GetPage(page).FDocumentPage->FromUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetPage(page).FDocumentPage->ToUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                       PageScreenBounds(page), DocumentScale());
 }
 
@@ -229,7 +229,7 @@ TRectF TPDFCustomViewer::DocumentToViewer(int page, const TRectF& rect) const
     const float invalid = float(PDFInvalidValue);
     if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
         return {invalid, invalid, invalid, invalid};
-    return GetPage(page).FDocumentPage->FromUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetPage(page).FDocumentPage->ToUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                       PageScreenBounds(page), DocumentScale());
 }
 
@@ -237,7 +237,7 @@ TPointF TPDFCustomViewer::ViewerToDocument(int page, TPointF point) const
 {
     if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
         return {float(PDFInvalidValue), float(PDFInvalidValue)};
-    return GetPage(page).FDocumentPage->ToUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetPage(page).FDocumentPage->FromUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                     PageScreenBounds(page), DocumentScale());
 }
 
@@ -246,7 +246,7 @@ TRectF TPDFCustomViewer::ViewerToDocument(int page, const TRectF& rect) const
     const float invalid = float(PDFInvalidValue);
     if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
         return {invalid, invalid, invalid, invalid};
-    return GetPage(page).FDocumentPage->ToUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetPage(page).FDocumentPage->FromUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                     PageScreenBounds(page), DocumentScale());
 }
 
