@@ -4,6 +4,9 @@
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFUtils.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,6 +218,25 @@ TEST(TPDFCustomViewer, HitTestFindsThePageOrTheNearestOne)
     EXPECT_EQ(hit.PageIndex, 1);
     f.Viewer.Clear();
     EXPECT_EQ(f.Viewer.HitTest({10, 10}).PageIndex, -1);
+}
+
+TEST(TPDFCustomViewer, PagesAreRenderedAtTheScreensPixelRatio)
+{
+    TTemporaryPDF file({{612, 792}});
+    TViewerFixture f(file.Path());
+    f.Viewer.SetDevicePixelRatio(2);
+    f.Viewer.SetZoomFactor(50);
+    EXPECT_FLOAT_EQ(f.Viewer.GetPageRenderFactor(0), 1.0f);
+    const TViewerRect bounds = f.Viewer.GetPage(0).FBounds;
+    const QImage image = f.Viewer.CreateRenderJob(0, 1.0f)([] { return false; });
+    ASSERT_EQ(image.width(), 2 * bounds.Width());
+    ASSERT_EQ(image.height(), 2 * bounds.Height());
+    EXPECT_DOUBLE_EQ(image.devicePixelRatio(), 2.0);
+    // The red fill covers the page to its last pixel.
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::red));
+    // A job cancelled before it ends gives nothing.
+    EXPECT_TRUE(f.Viewer.CreateRenderJob(0, 1.0f)([] { return true; }).isNull());
 }
 
 TEST(TPDFCustomViewer, KeysAndWheelDoNothingWithoutADocument)
