@@ -109,6 +109,8 @@ void TPDFCustomViewer::SetRotationAngle(TPDFViewRotation angle)
     if (angle == FRotationAngle)
         return;
     const int page = GetCurrentPageIndex();
+    // Workers draw with the rotation they were given; they stop before it changes.
+    FRenderer->Clear();
     BeginUpdate();
     FRotationAngle = angle;
     if (FDocument->GetState())

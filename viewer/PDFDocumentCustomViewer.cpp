@@ -178,6 +178,12 @@ void TPDFDocumentCustomViewer::PackDocumentContent()
             page.FDocumentPage->Pack();
 }
 
+void TPDFDocumentCustomViewer::PackPage(int page)
+{
+    if (page >= 0 && page < GetPageCount() && FPages[static_cast<size_t>(page)].FDocumentPage)
+        FPages[static_cast<size_t>(page)].FDocumentPage->Pack();
+}
+
 void TPDFDocumentCustomViewer::InvalidateAll()
 {
     if (FHost)

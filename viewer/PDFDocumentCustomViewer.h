@@ -56,6 +56,8 @@ public:
     virtual TPDFRenderJob CreateRenderJob(int page, float factor);
     // Releases the parsed data of every page (rebuilt on demand).
     virtual void PackDocumentContent();
+    // Releases the parsed data of one page.
+    void PackPage(int page);
 
     void InvalidateAll();
     void InvalidatePage(int page);

@@ -170,7 +170,7 @@ void TDefaultRenderer::DoDrawPage(QPainter& painter, int page, const TViewerRect
     DrawPreview(painter, page, bounds);
     const QImage bitmap = FViewer.CreateRenderJob(page, factor)([] { return false; });
     FStorage.Add(page, bitmap, factor);
-    FViewer.PackDocumentContent();
+    FViewer.PackPage(page);
     if (!bitmap.isNull())
         painter.drawImage(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()), bitmap);
 }

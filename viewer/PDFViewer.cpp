@@ -83,7 +83,6 @@ TPDFViewer::TPDFViewer(QWidget* parent) : QAbstractScrollArea(parent), FViewer(t
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     viewport()->setMouseTracking(true);
-    viewport()->grabGesture(Qt::PinchGesture);
     const TViewerRect borders = TPDFViewerLookAndFeelPainter::PageBorders();
     FViewer.SetPageBorders(borders.Left, borders.Top, borders.Right, borders.Bottom);
     FViewer.FWheelScrollLines = QApplication::wheelScrollLines();
@@ -177,12 +176,7 @@ void TPDFViewer::scrollContentsBy(int, int)
 
 void TPDFViewer::keyPressEvent(QKeyEvent* event)
 {
-    int key = event->key();
-    if (event->modifiers() & Qt::KeypadModifier) {
-        if (key == Qt::Key_Plus)
-            key = Qt::Key_Plus;
-    }
-    if (FViewer.KeyDown(MapKey(key), ShiftState(event->modifiers())))
+    if (FViewer.KeyDown(MapKey(event->key()), ShiftState(event->modifiers())))
         event->accept();
     else
         QAbstractScrollArea::keyPressEvent(event);
@@ -319,8 +313,15 @@ void TPDFViewer::StopRenderDelay()
 
 void TPDFViewer::RenderWorkPending()
 {
-    if (!FRenderTimer.isActive())
-        FRenderTimer.start();
+    if (FRenderTimer.isActive())
+        return;
+    FRenderTimer.start();
+    // The first step runs as soon as the event loop is free rather than a tick later, so a
+    // freshly loaded page starts rendering at once.
+    QTimer::singleShot(0, this, [this] {
+        if (FRenderTimer.isActive() && !FViewer.RenderTick())
+            FRenderTimer.stop();
+    });
 }
 
 bool TPDFViewer::ShowPasswordDialog(std::string& password)
