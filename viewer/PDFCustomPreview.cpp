@@ -475,6 +475,8 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
 {
     if (!HasContent())
         return false;
+    if (FOnKeyDown && FOnKeyDown(key, shift))
+        return true;
     const bool ctrl = shift & ssCtrl;
     const bool alt = shift & ssAlt;
     const bool shifted = shift & ssShift;

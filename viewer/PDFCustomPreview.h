@@ -131,6 +131,13 @@ public:
     void SetPageBorders(int left, int top, int right, int bottom);
     TViewerRect GetPageBorders() const { return FPageBorders; }
 
+    // Panning with the hand tool: the view follows the pointer, and one history entry is made
+    // when the button is released.
+    void Pan(int dx, int dy) { SetLeftTopLocked({FLeft - dx, FTop - dy}); }
+    void PanFinished() { StoreViewState(vsctScrolling); }
+
+    // The host sees every key first; returning true means it used the key.
+    std::function<bool(TPreviewKey key, int shift)> FOnKeyDown;
     // Notifications for the host.
     std::function<void()> FOnZoomFactorChanged;
     std::function<void()> FOnZoomModeChanged;

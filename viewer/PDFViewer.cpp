@@ -232,8 +232,7 @@ void TPDFViewer::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) && FViewer.GetHandTool() && FViewer.IsDocumentLoaded()) {
         const QPoint delta = position - FHandAnchor;
         FHandAnchor = position;
-        const TViewerPoint leftTop = FViewer.GetLeftTop();
-        FViewer.SetLeftTop({leftTop.X - delta.x(), leftTop.Y - delta.y()});
+        FViewer.Pan(delta.x(), delta.y());
         FPanning = true;
     }
     UpdateCursor(position, event->buttons() & Qt::LeftButton);
@@ -241,6 +240,8 @@ void TPDFViewer::mouseMoveEvent(QMouseEvent* event)
 
 void TPDFViewer::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (FPanning)
+        FViewer.PanFinished();
     FPanning = false;
     UpdateCursor(event->position().toPoint(), false);
 }

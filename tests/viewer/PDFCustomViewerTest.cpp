@@ -171,6 +171,34 @@ TEST(TPDFCustomViewer, ScrollsMoreThanTwoSecondsApartAreSeparateEntries)
     EXPECT_EQ(f.Viewer.GetHistory().GetCount(), 3);
 }
 
+TEST(TPDFCustomViewer, PanningFollowsThePointerAndMakesOneHistoryEntry)
+{
+    TTemporaryPDF file({{612, 792}, {612, 792}});
+    TViewerFixture f(file.Path(), 600, 400);
+    for (int i = 0; i < 5; ++i)
+        f.Viewer.Pan(-3, -40);
+    EXPECT_EQ(f.Viewer.GetLeftTop(), (TViewerPoint{15, 200}));
+    EXPECT_EQ(f.Viewer.GetHistory().GetCount(), 1);
+    f.Viewer.PanFinished();
+    EXPECT_EQ(f.Viewer.GetHistory().GetCount(), 2);
+}
+
+TEST(TPDFCustomViewer, TheHostSeesKeysFirst)
+{
+    TTemporaryPDF file({{612, 792}, {612, 792}});
+    TViewerFixture f(file.Path(), 600, 400);
+    std::vector<TPreviewKey> seen;
+    f.Viewer.FOnKeyDown = [&](TPreviewKey key, int) {
+        seen.push_back(key);
+        return key == TPreviewKey::End;
+    };
+    EXPECT_TRUE(f.Viewer.KeyDown(TPreviewKey::End, ssNone));
+    EXPECT_EQ(f.Viewer.GetCurrentPageIndex(), 0);
+    EXPECT_TRUE(f.Viewer.KeyDown(TPreviewKey::PageDown, ssNone));
+    EXPECT_EQ(f.Viewer.GetCurrentPageIndex(), 1);
+    EXPECT_EQ(seen, (std::vector<TPreviewKey>{TPreviewKey::End, TPreviewKey::PageDown}));
+}
+
 TEST(TPDFCustomViewer, TransformsMapPageCornersToTheBoundsAndBack)
 {
     TTemporaryPDF file({{612, 792}});
