@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <atomic>
 
+#ifdef __linux__
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace quillan {
 
 struct TPDFBackgroundService::TTask {
@@ -30,9 +37,33 @@ public:
     }
     void run() override
     {
+        LowerThreadPriority();
         if (std::shared_ptr<TTask> task = FTask.lock())
             FService->Run(task);
     }
+
+private:
+    // Rendering yields to the UI thread: with more workers than processors, workers of equal
+    // weight would take most of the time from painting and input. Linux weighs threads by
+    // their own nice value.
+    static void LowerThreadPriority()
+    {
+#ifdef __linux__
+        thread_local bool lowered = false;
+        if (lowered)
+            return;
+        lowered = true;
+        const int tid = static_cast<int>(syscall(SYS_gettid));
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(current + WorkerNiceIncrement, 19));
+#endif
+    }
+
+    static constexpr int WorkerNiceIncrement = 5;
+
+public:
 
 private:
     TPDFBackgroundService* FService;

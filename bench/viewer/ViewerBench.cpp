@@ -63,12 +63,15 @@ void Measure(const std::string& path)
 
     qint64 maxPaint = 0;
     qint64 paints = 0;
+    qint64 slowPaints = 0;
     bool firstPainted = false;
     qint64 firstPaintedAt = -1;
     QElapsedTimer clock;
     widget.FOnPainted = [&](qint64 nanoseconds) {
         maxPaint = std::max(maxPaint, nanoseconds);
         ++paints;
+        if (nanoseconds > 16000000)
+            ++slowPaints;
         if (!firstPainted) {
             const TPDFDocumentViewerCustomRenderer& renderer = widget.Viewer().GetRenderer();
             const int first = renderer.GetStartVisiblePageIndex();
@@ -98,6 +101,7 @@ void Measure(const std::string& path)
     // the way a fast wheel or a touchpad fling does; pages render behind the scrolling.
     maxPaint = 0;
     paints = 0;
+    slowPaints = 0;
     QElapsedTimer scrolling;
     scrolling.start();
     for (int pass = 0; pass < 2; ++pass) {
@@ -111,8 +115,10 @@ void Measure(const std::string& path)
         }
     }
     RunUntil([&] { return !widget.Viewer().GetRenderer().HasWork(); }, 60000);
-    std::printf("%s: scrolled twice in %.1f s; %lld paints, longest %.2f ms; memory now %ld MiB, peak %ld MiB\n",
-                path.c_str(), scrolling.elapsed() / 1e3, static_cast<long long>(paints), maxPaint / 1e6,
+    std::printf("%s: scrolled twice in %.1f s; %lld paints, %lld over 16 ms, longest %.2f ms; memory now %ld MiB, "
+                "peak %ld MiB\n",
+                path.c_str(), scrolling.elapsed() / 1e3, static_cast<long long>(paints),
+                static_cast<long long>(slowPaints), maxPaint / 1e6,
                 CurrentRssKiB() / 1024, PeakRssKiB() / 1024);
 }
 
