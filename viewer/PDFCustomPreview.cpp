@@ -557,12 +557,12 @@ void TCustomPreview::MouseWheel(TViewerPoint angleDelta, TViewerPoint pixelDelta
         const int delta = std::clamp(angleDelta.Y != 0 ? angleDelta.Y : angleDelta.X, -WheelDelta, WheelDelta);
         if (delta == 0)
             return;
-        if ((delta > 0) != (FWheelAccumulatorY > 0) && FWheelAccumulatorY != 0)
-            FWheelAccumulatorY = 0;
-        FWheelAccumulatorY += delta;
-        if (std::abs(FWheelAccumulatorY) >= WheelDelta) {
-            const bool in = FWheelAccumulatorY > 0;
-            FWheelAccumulatorY = 0;
+        if ((delta > 0) != (FWheelZoomAccumulator > 0) && FWheelZoomAccumulator != 0)
+            FWheelZoomAccumulator = 0;
+        FWheelZoomAccumulator += delta;
+        if (std::abs(FWheelZoomAccumulator) >= WheelDelta) {
+            const bool in = FWheelZoomAccumulator > 0;
+            FWheelZoomAccumulator = 0;
             SetZoomFactorAt(FZoomFactor + (in ? FZoomStep : -FZoomStep), pointer);
         }
         return;
@@ -583,12 +583,26 @@ void TCustomPreview::Wheel(int& accumulator, int delta, bool vertical)
     delta = std::clamp(delta, -WheelDelta, WheelDelta);
     if (accumulator != 0 && (delta > 0) != (accumulator > 0))
         accumulator = 0;
-    accumulator += delta;
-    if (std::abs(accumulator) >= WheelDelta) {
-        const int sign = accumulator > 0 ? 1 : -1;
-        accumulator = 0;
-        WheelStep(vertical, sign);
+    if (FWheelScrollsPages) {
+        // A page per whole notch.
+        accumulator += delta;
+        if (std::abs(accumulator) >= WheelDelta) {
+            const int sign = accumulator > 0 ? 1 : -1;
+            accumulator = 0;
+            WheelStep(vertical, sign);
+        }
+        return;
     }
+    // Touchpads and free-spinning wheels report small parts of a notch many times a second.
+    // Each part scrolls its share of a notch's distance at once, so the view glides instead of
+    // jumping a whole notch at a time; the remainder below a pixel is kept (in 1/120 pixel).
+    accumulator += delta * FWheelScrollLines * LineScrollStep;
+    const int pixels = accumulator / WheelDelta;
+    accumulator -= pixels * WheelDelta;
+    if (vertical)
+        ScrollBy(0, -pixels);
+    else
+        ScrollBy(-pixels, 0);
 }
 
 void TCustomPreview::WheelStep(bool vertical, int sign)

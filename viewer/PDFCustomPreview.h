@@ -110,9 +110,9 @@ public:
 
     // Input. KeyDown returns whether the key was used.
     virtual bool KeyDown(TPreviewKey key, int shift);
-    // One wheel event: an angle delta in eighths of a degree (120 per notch) that is summed
-    // until it makes whole steps, or a pixel delta from a touchpad that scrolls at once.
-    // Ctrl zooms about the pointer instead of scrolling.
+    // One wheel event: an angle delta in eighths of a degree (120 per notch, a notch scrolling
+    // FWheelScrollLines line steps, each part of a notch its share at once), or a pixel delta
+    // from a touchpad that scrolls by itself. Ctrl zooms about the pointer, a step per notch.
     void MouseWheel(TViewerPoint angleDelta, TViewerPoint pixelDelta, int shift, TViewerPoint pointer);
     // Lines a wheel notch scrolls (the system's setting), and whether a notch scrolls a page.
     int FWheelScrollLines = 3;
@@ -205,6 +205,7 @@ private:
     int FContentHeight = 0;
     int FWheelAccumulatorY = 0;
     int FWheelAccumulatorX = 0;
+    int FWheelZoomAccumulator = 0;
 };
 
 } // namespace quillan

@@ -142,7 +142,7 @@ bool TPDFDocumentCustomViewer::RenderTick()
     return FRenderer->HasWork();
 }
 
-TPDFRenderJob TPDFDocumentCustomViewer::CreateRenderJob(int page, float factor)
+TPDFRenderJob TPDFDocumentCustomViewer::CreateRenderJob(int page, float)
 {
     if (page < 0 || page >= GetPageCount())
         return [](const std::function<bool()>&) { return QImage(); };
@@ -159,7 +159,6 @@ TPDFRenderJob TPDFDocumentCustomViewer::CreateRenderJob(int page, float factor)
     const double dpi = 96.0 * GetZoomFactor() / 100.0 * ratio;
     const TPDFViewRotation angle = FRotationAngle;
     const double devicePixelRatio = ratio;
-    (void)factor;
     return [documentPage, width, height, dpi, angle, devicePixelRatio](const std::function<bool()>& cancelled) {
         if (!documentPage)
             return QImage();

@@ -179,25 +179,35 @@ TEST(TCustomPreview, KeysPageAtSmallZoomAndScrollAtLargeZoom)
     EXPECT_FALSE(preview.KeyDown(TPreviewKey::Plus, ssNone));
 }
 
-TEST(TCustomPreview, WheelStepsAreSummedAndTouchpadsScrollByPixels)
+TEST(TCustomPreview, WheelScrollsItsShareOfANotchAndTouchpadsScrollByPixels)
 {
     TTestPreview preview(3, Letter, 600, 400);
-    // Thirds of a notch: the third one makes one step of three lines.
+    // A notch scrolls three lines of 30 pixels; a third of a notch a third of that, at once.
     preview.MouseWheel({0, -40}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetLeftTop().Y, 30);
     preview.MouseWheel({0, -40}, {}, ssNone, {});
-    EXPECT_EQ(preview.GetLeftTop().Y, 0);
     preview.MouseWheel({0, -40}, {}, ssNone, {});
     EXPECT_EQ(preview.GetLeftTop().Y, 90);
-    // A change of direction starts the sum again; a delta above a notch counts as one.
-    preview.MouseWheel({0, -80}, {}, ssNone, {});
-    preview.MouseWheel({0, 40}, {}, ssNone, {});
-    preview.MouseWheel({0, -500}, {}, ssNone, {});
-    EXPECT_EQ(preview.GetLeftTop().Y, 180);
+    // Parts below a pixel add up; a delta above a notch counts as one notch.
+    for (int i = 0; i < 4; ++i)
+        preview.MouseWheel({0, -1}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetLeftTop().Y, 93);
+    preview.MouseWheel({0, 500}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetLeftTop().Y, 3);
     preview.MouseWheel({0, -12}, {0, -7}, ssNone, {});
-    EXPECT_EQ(preview.GetLeftTop().Y, 187);
-    preview.MouseWheel({0, 120}, {}, ssCtrl, {0, 0});
+    EXPECT_EQ(preview.GetLeftTop().Y, 10);
+    // With page scrolling a whole notch is needed, then it moves a client height.
+    preview.FWheelScrollsPages = true;
+    preview.MouseWheel({0, -60}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetLeftTop().Y, 10);
+    preview.MouseWheel({0, -60}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetLeftTop().Y, 410);
+    // Ctrl zooms a step per notch about the pointer.
+    preview.MouseWheel({0, 60}, {}, ssCtrl, {0, 0});
+    EXPECT_EQ(preview.GetZoomFactor(), 100);
+    preview.MouseWheel({0, 60}, {}, ssCtrl, {0, 0});
     EXPECT_EQ(preview.GetZoomFactor(), 110);
-    EXPECT_EQ(preview.GetLeftTop().Y, PreviewRound(187 * 1.1 + 0.5));
+    EXPECT_EQ(preview.GetLeftTop().Y, PreviewRound(410 * 1.1 + 0.5));
 }
 
 TEST(TCustomPreview, RoundingIsHalfToEvenAndMulDivRoundsHalfAway)
