@@ -160,6 +160,8 @@ void TPDFViewer::paintEvent(QPaintEvent* event)
                 continue;
             TPDFViewerLookAndFeelPainter::DrawPageFrame(painter, bounds);
             FViewer.GetRenderer().DrawPage(painter, i, bounds);
+            if (FOnPaintPageOverlay)
+                FOnPaintPageOverlay(painter, i, bounds);
         }
     }
     painter.end();

@@ -23,6 +23,9 @@ public:
     // Loads with an hourglass cursor; errors pass on to the caller with the view left empty.
     void LoadFromFile(const std::string& fileName);
 
+    // Draws over a page after its contents (search highlights, the selection); the layers
+    // that make them plug in here.
+    std::function<void(QPainter& painter, int page, const TViewerRect& bounds)> FOnPaintPageOverlay;
     // Called after each paint of the viewport, with the time it took (for measurements).
     std::function<void(qint64 nanoseconds)> FOnPainted;
 
