@@ -105,8 +105,10 @@ TPDFViewer::~TPDFViewer()
 {
     FRenderTimer.stop();
     FRenderDelayTimer.stop();
-    FViewer.Clear();
+    // The widget is going: the logic no longer calls back into it while it lets go of the
+    // document (the workers stop first).
     FViewer.SetHost(nullptr);
+    FViewer.Clear();
 }
 
 void TPDFViewer::LoadFromFile(const std::string& fileName)
