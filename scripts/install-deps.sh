@@ -11,6 +11,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs poppler-data
   libtiff-tools libopenjp2-tools
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev
 )
 
 missing=()

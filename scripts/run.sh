@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillan in Release mode into build/, and starts it.
-# Until the viewer window exists this starts quillan-cli with the arguments given.
+# Installs what is missing, builds Quillan in Release mode into build/, and starts the viewer
+# on the file given (scripts/run.sh some.pdf). A quillan-cli subcommand as the first argument
+# (scripts/run.sh info some.pdf) runs the command-line tool instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
-exec build/bin/quillan-cli "$@"
+case "${1:-}" in
+  info | check | render | text | find) exec build/bin/quillan-cli "$@" ;;
+  *) exec build/bin/quillan "$@" ;;
+esac

@@ -1,0 +1,200 @@
+// quillan-viewer-bench: the viewer's figures in a real window (the offscreen platform unless a
+// display is given). For each file: the time from loading to the first visible page painted,
+// the longest paint while scrolling through the document twice, and the peak memory after.
+// Figures, not tests: nothing here passes or fails.
+
+#include "pdf/render/PDFEngine.h"
+#include "viewer/PDFDocumentViewerRenderer.h"
+#include "viewer/PDFViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quillan;
+
+long CurrentRssKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long PeakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs the event loop until the condition holds or the time runs out; false on time out.
+template <typename F> bool RunUntil(F condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void Measure(const std::string& path)
+{
+    TPDFViewer widget;
+    widget.resize(1000, 1100);
+    widget.show();
+    QApplication::processEvents();
+
+    qint64 maxPaint = 0;
+    qint64 paints = 0;
+    qint64 slowPaints = 0;
+    bool firstPainted = false;
+    qint64 firstPaintedAt = -1;
+    QElapsedTimer clock;
+    widget.FOnPainted = [&](qint64 nanoseconds) {
+        maxPaint = std::max(maxPaint, nanoseconds);
+        ++paints;
+        if (nanoseconds > 16000000)
+            ++slowPaints;
+        if (!firstPainted) {
+            const TPDFDocumentViewerCustomRenderer& renderer = widget.Viewer().GetRenderer();
+            const int first = renderer.GetStartVisiblePageIndex();
+            if (first >= 0 && renderer.GetStorage().Find(first)) {
+                firstPainted = true;
+                firstPaintedAt = clock.nsecsElapsed();
+            }
+        }
+    };
+    clock.start();
+    try {
+        widget.LoadFromFile(path);
+    } catch (const std::exception& error) {
+        std::printf("%s: cannot open: %s\n", path.c_str(), error.what());
+        return;
+    }
+    const qint64 loaded = clock.nsecsElapsed();
+    if (!RunUntil([&] { return firstPainted; }, 60000)) {
+        std::printf("%s: the first page did not arrive within a minute\n", path.c_str());
+        return;
+    }
+    const int pages = widget.Viewer().GetPageCount();
+    std::printf("%s: %d pages; loaded in %.1f ms; first visible page painted after %.1f ms\n", path.c_str(), pages,
+                loaded / 1e6, firstPaintedAt / 1e6);
+
+    // Scroll through the whole document twice at about 60 steps a second, 120 pixels a step,
+    // the way a fast wheel or a touchpad fling does; pages render behind the scrolling.
+    maxPaint = 0;
+    paints = 0;
+    slowPaints = 0;
+    QElapsedTimer scrolling;
+    scrolling.start();
+    for (int pass = 0; pass < 2; ++pass) {
+        widget.Viewer().SetLeftTop({0, 0});
+        while (widget.Viewer().GetLeftTop().Y < widget.Viewer().GetMaxTop()) {
+            widget.Viewer().ScrollBy(0, 120);
+            QElapsedTimer step;
+            step.start();
+            while (step.elapsed() < 16)
+                QApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+    }
+    RunUntil([&] { return !widget.Viewer().GetRenderer().HasWork(); }, 60000);
+    std::printf("%s: scrolled twice in %.1f s; %lld paints, %lld over 16 ms, longest %.2f ms; memory now %ld MiB, "
+                "peak %ld MiB\n",
+                path.c_str(), scrolling.elapsed() / 1e3, static_cast<long long>(paints),
+                static_cast<long long>(slowPaints), maxPaint / 1e6,
+                CurrentRssKiB() / 1024, PeakRssKiB() / 1024);
+}
+
+// A document of text pages (Letter, 50 lines of Helvetica each), written to a file: the text
+// page of the measurements, and a long document to scroll through.
+std::string WriteTextDocument(int pages, const std::string& path)
+{
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+        kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (int i = 0; i < pages; ++i) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                          "/Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
+        std::string content = "BT /F1 11 Tf 13 TL 56 740 Td\n";
+        for (int line = 0; line < 50; ++line)
+            content += "(Page " + std::to_string(i + 1) + ", line " + std::to_string(line + 1) +
+                       ": the quick brown fox jumps over the lazy dog, again and again and again.) '\n";
+        content += "ET\n";
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+    std::string data = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(data.size());
+        data += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = data.size();
+    data += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        data += entry;
+    }
+    data += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+            std::to_string(xref) + "\n%%EOF\n";
+    std::ofstream(path, std::ios::binary) << data;
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    PDFInitializeEngine();
+    std::vector<std::string> files;
+    std::vector<std::string> made;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--text-pages" && i + 1 < argc) {
+            // A generated text document of N pages, in the temporary folder.
+            const int pages = std::clamp(std::atoi(argv[++i]), 1, 10000);
+            const std::string path = QDir::temp().filePath(QStringLiteral("quillan-bench-text-%1-%2.pdf")
+                                                               .arg(pages)
+                                                               .arg(QCoreApplication::applicationPid()))
+                                         .toStdString();
+            files.push_back(WriteTextDocument(pages, path));
+            made.push_back(path);
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [FILE.pdf]...\n");
+        return 1;
+    }
+    for (const std::string& file : files)
+        Measure(file);
+    for (const std::string& path : made)
+        std::remove(path.c_str());
+    return 0;
+}

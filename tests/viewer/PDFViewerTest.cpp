@@ -1,0 +1,115 @@
+#include "PDFViewerTesting.h"
+#include "viewer/PDFDocumentViewerRenderer.h"
+#include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerPasswordDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quillan {
+namespace {
+
+using test::TTemporaryPDF;
+
+// Runs the event loop until the viewer has a bitmap for every page it wants, or gives up.
+bool WaitForPages(TPDFViewer& widget)
+{
+    for (int i = 0; i < 20000; ++i) {
+        QApplication::processEvents();
+        const TPDFDocumentViewerCustomRenderer& renderer = widget.Viewer().GetRenderer();
+        const auto& wanted = renderer.GetStorage().GetCacheInfos();
+        bool done = !wanted.empty() && !widget.Viewer().IsZooming();
+        for (const auto& [page, factor] : wanted)
+            done = done && renderer.GetStorage().Find(page, factor) != nullptr;
+        if (done)
+            return true;
+        QThread::msleep(1);
+    }
+    return false;
+}
+
+TEST(TPDFViewer, ShowsTheRenderedPageInItsFrameOnTheBackground)
+{
+    TTemporaryPDF file({{612, 792}, {612, 792}});
+    TPDFViewer widget;
+    widget.resize(900, 700);
+    widget.show();
+    widget.LoadFromFile(file.Path());
+    ASSERT_TRUE(WaitForPages(widget));
+    const QImage shot = widget.viewport()->grab().toImage();
+    const TViewerRect bounds = widget.Viewer().GetPage(0).FBounds;
+    // The page is filled red by its content; around it lies the background.
+    EXPECT_EQ(shot.pixelColor(bounds.Left + 20, bounds.Top + 20), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(bounds.Left - 4 - 1, bounds.Top + 20).rgb(), QColor(0xe8, 0xe6, 0xe1).rgb());
+    // The scroll bars show the content: two pages do not fit in 700 pixels.
+    EXPECT_EQ(widget.verticalScrollBar()->maximum(), widget.Viewer().GetMaxTop());
+    EXPECT_GT(widget.verticalScrollBar()->maximum(), 0);
+}
+
+TEST(TPDFViewer, LoadingAnotherDocumentWhilePagesRenderCancelsThem)
+{
+    TTemporaryPDF first(std::vector<std::pair<int, int>>(30, {612, 792}));
+    TTemporaryPDF second({{300, 300}});
+    TPDFViewer widget;
+    widget.resize(900, 700);
+    widget.show();
+    widget.LoadFromFile(first.Path());
+    widget.Viewer().SetZoomFactor(20);
+    for (int i = 0; i < 30; ++i) {
+        widget.Viewer().RenderTick();
+        QApplication::processEvents();
+    }
+    widget.LoadFromFile(second.Path());
+    ASSERT_TRUE(WaitForPages(widget));
+    EXPECT_EQ(widget.Viewer().GetPageCount(), 1);
+    EXPECT_EQ(widget.Viewer().GetRenderer().GetStorage().GetContainerCount(), 1);
+}
+
+TEST(TPDFViewer, WithoutADocumentItShowsTheEmptyMessage)
+{
+    TPDFViewer widget;
+    widget.resize(400, 300);
+    widget.show();
+    QApplication::processEvents();
+    const QImage shot = widget.viewport()->grab().toImage();
+    // Some pixels of the centre line are text, darker than the background.
+    bool text = false;
+    for (int x = 0; x < shot.width(); ++x)
+        text = text || qGray(shot.pixel(x, shot.height() / 2)) < 150;
+    EXPECT_TRUE(text);
+}
+
+TEST(TPDFViewerPasswordDialogForm, HasTheTextsAMaskedFieldAndTwoButtons)
+{
+    TPDFViewerPasswordDialogForm dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Enter Password"));
+    QStringList labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral(
+        "This document is password protected. Enter a valid user or owner password to open it.")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Password:")));
+    EXPECT_EQ(dialog.GetPasswordEdit()->echoMode(), QLineEdit::Password);
+    QStringList buttons;
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        buttons << button->text();
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    }
+    EXPECT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel")));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    dialog.GetPasswordEdit()->setText(QStringLiteral("sécret"));
+    EXPECT_EQ(dialog.GetPassword(), "s\xc3\xa9" "cret");
+}
+
+} // namespace
+} // namespace quillan

@@ -1,0 +1,619 @@
+#include "PDFCustomPreview.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace quillan {
+
+int PreviewRound(double value)
+{
+    // The default floating-point rounding mode rounds half to even.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > INT_MIN))
+        return INT_MIN;
+    if (!(rounded < INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(rounded);
+}
+
+int PreviewMulDiv(int value, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    const long long product = static_cast<long long>(value) * numerator;
+    long long quotient = product / denominator;
+    const long long remainder = product % denominator;
+    if (2 * std::llabs(remainder) >= std::llabs(static_cast<long long>(denominator)))
+        quotient += ((product < 0) != (denominator < 0)) ? -1 : 1;
+    if (quotient > INT_MAX)
+        return INT_MAX;
+    if (quotient < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(quotient);
+}
+
+TCustomPreview::TCustomPreview()
+{
+    SetPageBorders(1, 1, 3, 3);
+}
+
+int TCustomPreview::GetPageRow(int index) const
+{
+    if (index < 0 || index >= GetPageCount())
+        return -1;
+    return FPages[static_cast<size_t>(index)].Row;
+}
+
+void TCustomPreview::SetPageBorders(int left, int top, int right, int bottom)
+{
+    FPageBorders = {left, top, right, bottom};
+    FAbsoluteIndentLeft = std::max(left, top) + 4;
+    FAbsoluteIndentRight = std::max(right, bottom) + 4;
+    LayoutChanged();
+}
+
+int TCustomPreview::GetGap() const
+{
+    return FZoomFactor > 100 ? FIndent : FAbsoluteIndentLeft + FAbsoluteIndentRight;
+}
+
+TViewerRect TCustomPreview::GetPagesArea() const
+{
+    return {FAbsoluteIndentLeft, FAbsoluteIndentLeft, FClientWidth - FAbsoluteIndentRight,
+            FClientHeight - FAbsoluteIndentRight};
+}
+
+void TCustomPreview::SetZoomFactor(int value)
+{
+    SetZoomFactorCore(value, nullptr);
+}
+
+void TCustomPreview::SetZoomFactorAt(int value, TViewerPoint anchor)
+{
+    SetZoomFactorCore(value, &anchor);
+}
+
+void TCustomPreview::SetZoomFactorCore(int value, const TViewerPoint* anchor)
+{
+    value = std::clamp(value, FMinZoomFactor, FMaxZoomFactor);
+    if (value == FZoomFactor)
+        return;
+    BeginUpdate();
+    FPrevZoomFactor = FZoomFactor;
+    FZoomFactor = value;
+    bool modeChanged = false;
+    if (!FCalculatingZoom && FZoomMode != pzmNone) {
+        FZoomMode = pzmNone;
+        modeChanged = true;
+    }
+    // The content point under the anchor (the centre of the view unless the pointer is
+    // given) stays under it. The position is clamped once the pages are laid out at the new
+    // factor: clamping it to the old, smaller range first would pull the view away from the
+    // anchor whenever the zoom grows.
+    if (FPrevZoomFactor != 0) {
+        const double hx = anchor ? anchor->X : FClientWidth / 2.0;
+        const double hy = anchor ? anchor->Y : FClientHeight / 2.0;
+        const double s = static_cast<double>(FZoomFactor) / FPrevZoomFactor;
+        FLeft = std::max(0, PreviewRound((FLeft + hx) * s - hx + 0.5));
+        FTop = std::max(0, PreviewRound((FTop + hy) * s - hy + 0.5));
+    } else {
+        FLeft = 0;
+        FTop = 0;
+    }
+    FZoomChangedPending = true;
+    FLayoutPending = true;
+    EndUpdate();
+    if (modeChanged)
+        ZoomModeChanged();
+}
+
+void TCustomPreview::SetMinZoomFactor(int value)
+{
+    FMinZoomFactor = std::clamp(value, DefaultMinZoomFactor, std::max(DefaultMinZoomFactor, FMaxZoomFactor));
+    if (FZoomFactor < FMinZoomFactor)
+        SetZoomFactor(FMinZoomFactor);
+}
+
+void TCustomPreview::SetMaxZoomFactor(int value)
+{
+    FMaxZoomFactor = std::max(value, FMinZoomFactor);
+    if (FZoomFactor > FMaxZoomFactor)
+        SetZoomFactor(FMaxZoomFactor);
+}
+
+void TCustomPreview::SetZoomMode(TPDFZoomMode mode)
+{
+    if (mode == FZoomMode)
+        return;
+    FZoomMode = mode;
+    LayoutChanged();
+    ZoomModeChanged();
+    if (FUpdateCount == 0)
+        StoreViewState(vsctZooming);
+}
+
+void TCustomPreview::SetPageXCount(int count)
+{
+    count = std::max(1, count);
+    if (count == FPageXCount)
+        return;
+    FPageXCount = count;
+    LayoutChanged();
+}
+
+void TCustomPreview::SetClientSize(int width, int height)
+{
+    width = std::max(0, width);
+    height = std::max(0, height);
+    if (width == FClientWidth && height == FClientHeight)
+        return;
+    FClientWidth = width;
+    FClientHeight = height;
+    LayoutChanged();
+}
+
+void TCustomPreview::SetPages(std::vector<TPreviewPage> pages)
+{
+    FPages = std::move(pages);
+    FRows.clear();
+    if (FSelPageIndex >= GetPageCount())
+        FSelPageIndex = GetPageCount() - 1;
+    if (FPages.empty())
+        FSelPageIndex = -1;
+    else if (FSelPageIndex < 0)
+        FSelPageIndex = 0;
+    LayoutChanged();
+}
+
+void TCustomPreview::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        Layout(false);
+}
+
+void TCustomPreview::LayoutChanged()
+{
+    Layout(false);
+}
+
+void TCustomPreview::Layout(bool scrollOnly)
+{
+    if (FUpdateCount > 0 || FInLayout) {
+        FLayoutPending = true;
+        return;
+    }
+    FInLayout = true;
+    FLayoutPending = false;
+    if (!scrollOnly)
+        CalculateZoomByMode();
+    LayoutRows();
+    FInLayout = false;
+    if (FZoomChangedPending) {
+        FZoomChangedPending = false;
+        UpdateCurrentPageFromScroll();
+        ZoomFactorChanged();
+    }
+    LayoutDone();
+}
+
+void TCustomPreview::CalculateZoomByMode()
+{
+    if (FPages.empty() || FClientWidth <= 0 || FClientHeight <= 0 || FZoomMode == pzmNone)
+        return;
+    const TViewerRect client = GetClientBounds();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (FPages[static_cast<size_t>(i)].FBounds.Intersects(client)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    // Before the first layout no page has a place yet; the selected page stands in.
+    if (first < 0)
+        first = last = GetCurrentPageIndex();
+    const TViewerRect area = GetPagesArea();
+    int factor = FZoomFactor;
+    if (FZoomMode == pzmPageWidth) {
+        int widest = 0;
+        for (int i = first; i <= last; ++i)
+            widest = std::max(widest, FPages[static_cast<size_t>(i)].FPageSize.Width);
+        if (widest > 0)
+            factor = PreviewMulDiv(100, area.Width(), widest);
+    } else {
+        const int height = FPages[static_cast<size_t>(GetCurrentPageIndex())].FPageSize.Height;
+        if (height > 0)
+            factor = PreviewMulDiv(100, area.Height(), height);
+    }
+    FCalculatingZoom = true;
+    SetZoomFactorCore(factor, nullptr);
+    FCalculatingZoom = false;
+}
+
+void TCustomPreview::LayoutRows()
+{
+    FIndent = (FAbsoluteIndentLeft + FAbsoluteIndentRight) * FZoomFactor / 100;
+    const int gap = GetGap();
+    const TViewerRect area = GetPagesArea();
+    FRows.clear();
+    int x = area.Left;
+    int y = area.Top;
+    int rowBottom = area.Top;
+    int firstOfRow = 0;
+    int column = 0;
+    const int count = GetPageCount();
+    for (int i = 0; i < count; ++i) {
+        TPreviewPage& page = FPages[static_cast<size_t>(i)];
+        const int width = std::max(1, PreviewMulDiv(page.FPageSize.Width, FZoomFactor, 100));
+        const int height = std::max(1, PreviewMulDiv(page.FPageSize.Height, FZoomFactor, 100));
+        if (i != firstOfRow) {
+            const bool close = FZoomMode == pzmPages ? column == FPageXCount : x + width > area.Right;
+            if (close) {
+                FRows.push_back({firstOfRow, i - 1, {area.Left, y, x - gap, rowBottom}});
+                y = rowBottom + gap;
+                x = area.Left;
+                firstOfRow = i;
+                column = 0;
+            }
+        }
+        page.FBounds = {x, y, x + width, y + height};
+        page.Column = column;
+        page.Row = static_cast<int>(FRows.size());
+        rowBottom = std::max(rowBottom, page.FBounds.Bottom);
+        x = page.FBounds.Right + gap;
+        ++column;
+    }
+    if (count > 0)
+        FRows.push_back({firstOfRow, count - 1, {area.Left, y, x - gap, rowBottom}});
+
+    // The scroll range covers every row with the gaps around them.
+    int contentRight = 0;
+    for (const TPreviewPagesRow& row : FRows)
+        contentRight = std::max(contentRight, row.Bounds.Right);
+    FContentWidth = FRows.empty() ? 0 : contentRight + FAbsoluteIndentRight;
+    FContentHeight = FRows.empty() ? 0 : FRows.back().Bounds.Bottom + FAbsoluteIndentRight;
+
+    // Rows are centred horizontally, and the pages of a row on its middle line.
+    for (TPreviewPagesRow& row : FRows) {
+        const int spare = std::max(0, (area.Width() - row.Bounds.Width()) / 2);
+        row.Bounds.Offset(spare, 0);
+        for (int i = row.StartIndex; i <= row.FinishIndex; ++i) {
+            TPreviewPage& page = FPages[static_cast<size_t>(i)];
+            page.FBounds.Offset(spare, (row.Bounds.Height() - page.FBounds.Height()) / 2);
+        }
+    }
+    // Content lower than the area stands in its middle.
+    if (!FRows.empty()) {
+        const int boxHeight = FRows.back().Bounds.Bottom - FRows.front().Bounds.Top;
+        const int shift = (area.Height() - boxHeight) / 2;
+        if (shift > 0) {
+            for (TPreviewPagesRow& row : FRows)
+                row.Bounds.Offset(0, shift);
+            for (TPreviewPage& page : FPages)
+                page.FBounds.Offset(0, shift);
+        }
+    }
+    ClampScrollPosition();
+    for (TPreviewPagesRow& row : FRows)
+        row.Bounds.Offset(-FLeft, -FTop);
+    for (TPreviewPage& page : FPages)
+        page.FBounds.Offset(-FLeft, -FTop);
+}
+
+void TCustomPreview::ClampScrollPosition()
+{
+    FLeft = std::clamp(FLeft, 0, GetMaxLeft());
+    FTop = std::clamp(FTop, 0, GetMaxTop());
+}
+
+void TCustomPreview::SetLeftTop(TViewerPoint point)
+{
+    point.X = std::clamp(point.X, 0, GetMaxLeft());
+    point.Y = std::clamp(point.Y, 0, GetMaxTop());
+    if (point.X == FLeft && point.Y == FTop)
+        return;
+    FLeft = point.X;
+    FTop = point.Y;
+    if (FUpdateCount > 0) {
+        FLayoutPending = true;
+        return;
+    }
+    Layout(true);
+    if (!FScrollLocked)
+        ScrollPositionChanged();
+}
+
+void TCustomPreview::SetLeftTopLocked(TViewerPoint point)
+{
+    FScrollLocked = true;
+    SetLeftTop(point);
+    FScrollLocked = false;
+    UpdateCurrentPageFromScroll();
+}
+
+void TCustomPreview::ScrollPositionChanged()
+{
+    UpdateCurrentPageFromScroll();
+    StoreViewState(vsctScrolling);
+}
+
+bool TCustomPreview::CanScrollVertically() const
+{
+    return FContentHeight > FClientHeight;
+}
+
+bool TCustomPreview::CanScrollHorizontally() const
+{
+    if (FZoomMode == pzmPages && FPageXCount == 1)
+        return false;
+    return FContentWidth > FClientWidth;
+}
+
+void TCustomPreview::UpdateCurrentPageFromScroll()
+{
+    const TViewerRect client = GetClientBounds();
+    int index = GetPageCount();
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const TViewerRect& bounds = FPages[static_cast<size_t>(i)].FBounds;
+        if (bounds.Intersects(client) && 2 * bounds.Bottom >= FClientHeight) {
+            index = i;
+            break;
+        }
+    }
+    SetSelPageIndex(index);
+}
+
+void TCustomPreview::SetSelPageIndex(int index)
+{
+    index = std::clamp(index, -1, GetPageCount() - 1);
+    if (index == FSelPageIndex)
+        return;
+    FSelPageIndex = index;
+    SelectedPageChanged();
+}
+
+void TCustomPreview::ZoomFactorChanged()
+{
+    if (FOnZoomFactorChanged)
+        FOnZoomFactorChanged();
+}
+
+void TCustomPreview::ZoomModeChanged()
+{
+    if (FOnZoomModeChanged)
+        FOnZoomModeChanged();
+}
+
+void TCustomPreview::SelectedPageChanged()
+{
+    if (FOnSelectedPageChanged)
+        FOnSelectedPageChanged();
+}
+
+void TCustomPreview::MakeVisible(int index)
+{
+    if (index < 0 || index >= GetPageCount())
+        return;
+    const TViewerRect bounds = FPages[static_cast<size_t>(index)].FBounds;
+    const TViewerRect area = GetPagesArea();
+    if (GetClientBounds().Contains(bounds) || bounds.Intersects(area))
+        return;
+    const TViewerRect framed =
+        bounds.Inflated(FPageBorders.Left, FPageBorders.Top, FPageBorders.Right, FPageBorders.Bottom);
+    int dy = 0;
+    if (framed.Bottom > area.Bottom)
+        dy = framed.Bottom - area.Bottom;
+    if (framed.Top - dy < area.Top)
+        dy = framed.Top - area.Top;
+    // Only the vertical position moves; the horizontal one is kept.
+    SetLeftTop({FLeft, FTop + dy});
+}
+
+void TCustomPreview::ScrollToPage(int index)
+{
+    if (index < 0 || index >= GetPageCount())
+        return;
+    const TViewerRect& bounds = FPages[static_cast<size_t>(index)].FBounds;
+    SetLeftTop({FLeft, FTop + bounds.Top - FPageBorders.Top - GetPagesArea().Top});
+}
+
+// Moving to another page brings that page's top to the top of the view, so that paging
+// through a document shows each page from its start. The selection is kept on the page asked
+// for even when the view cannot scroll that far (the last pages of a document).
+void TCustomPreview::GoToFirstPage()
+{
+    if (FPages.empty())
+        return;
+    if (GetCurrentPageIndex() == 0)
+        SetLeftTop({0, 0});
+    else
+        ScrollToPage(0);
+    SetSelPageIndex(0);
+}
+
+void TCustomPreview::GoToLastPage()
+{
+    if (FPages.empty())
+        return;
+    const int last = GetPageCount() - 1;
+    if (GetCurrentPageIndex() == last)
+        SetLeftTop({FLeft, INT_MAX});
+    else
+        ScrollToPage(last);
+    SetSelPageIndex(last);
+}
+
+void TCustomPreview::GoToNextPage()
+{
+    if (FPages.empty())
+        return;
+    const int target = GetCurrentPageIndex() + 1;
+    if (target >= GetPageCount()) {
+        GoToLastPage();
+        return;
+    }
+    ScrollToPage(target);
+    SetSelPageIndex(target);
+}
+
+void TCustomPreview::GoToPrevPage()
+{
+    if (FPages.empty())
+        return;
+    const int target = GetCurrentPageIndex() - 1;
+    if (target < 0) {
+        GoToFirstPage();
+        return;
+    }
+    ScrollToPage(target);
+    SetSelPageIndex(target);
+}
+
+bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
+{
+    if (!HasContent())
+        return false;
+    if (FOnKeyDown && FOnKeyDown(key, shift))
+        return true;
+    const bool ctrl = shift & ssCtrl;
+    const bool alt = shift & ssAlt;
+    const bool shifted = shift & ssShift;
+    switch (key) {
+    case TPreviewKey::Left:
+    case TPreviewKey::Right: {
+        const bool forward = key == TPreviewKey::Right;
+        if (alt)
+            forward ? GoToNextView() : GoToPrevView();
+        else if (FZoomFactor <= 100)
+            forward ? GoToNextPage() : GoToPrevPage();
+        else if (CanScrollHorizontally())
+            ScrollBy(forward ? LineScrollStep : -LineScrollStep, 0);
+        break;
+    }
+    case TPreviewKey::Up:
+    case TPreviewKey::Down: {
+        const bool forward = key == TPreviewKey::Down;
+        if (ctrl)
+            forward ? GoToNextPage() : GoToPrevPage();
+        else if (CanScrollVertically())
+            ScrollBy(0, forward ? LineScrollStep : -LineScrollStep);
+        break;
+    }
+    case TPreviewKey::PageUp:
+    case TPreviewKey::PageDown: {
+        const bool forward = key == TPreviewKey::PageDown;
+        if (ctrl) {
+            if (CanScrollVertically())
+                ScrollBy(0, forward ? 2 * LineScrollStep : -2 * LineScrollStep);
+        } else {
+            forward ? GoToNextPage() : GoToPrevPage();
+        }
+        break;
+    }
+    case TPreviewKey::Home:
+        GoToFirstPage();
+        break;
+    case TPreviewKey::End:
+        GoToLastPage();
+        break;
+    case TPreviewKey::Space: {
+        // A screenful less one line, so that the last line read stays in view.
+        const int step = std::max(LineScrollStep, FClientHeight - LineScrollStep);
+        if (CanScrollVertically())
+            ScrollBy(0, shifted ? -step : step);
+        break;
+    }
+    case TPreviewKey::Plus:
+        if (ctrl && shifted)
+            RotateClockwise();
+        else if (ctrl)
+            ZoomIn();
+        else
+            return false;
+        break;
+    case TPreviewKey::Minus:
+        if (ctrl && shifted)
+            RotateCounterclockwise();
+        else if (ctrl)
+            ZoomOut();
+        else
+            return false;
+        break;
+    default:
+        return false;
+    }
+    MakeVisible(GetCurrentPageIndex());
+    return true;
+}
+
+void TCustomPreview::MouseWheel(TViewerPoint angleDelta, TViewerPoint pixelDelta, int shift, TViewerPoint pointer)
+{
+    if (!HasContent())
+        return;
+    if (shift & ssCtrl) {
+        // High-resolution wheels send parts of a notch; a zoom step is made per whole notch.
+        const int delta = std::clamp(angleDelta.Y != 0 ? angleDelta.Y : angleDelta.X, -WheelDelta, WheelDelta);
+        if (delta == 0)
+            return;
+        if ((delta > 0) != (FWheelZoomAccumulator > 0) && FWheelZoomAccumulator != 0)
+            FWheelZoomAccumulator = 0;
+        FWheelZoomAccumulator += delta;
+        if (std::abs(FWheelZoomAccumulator) >= WheelDelta) {
+            const bool in = FWheelZoomAccumulator > 0;
+            FWheelZoomAccumulator = 0;
+            SetZoomFactorAt(FZoomFactor + (in ? FZoomStep : -FZoomStep), pointer);
+        }
+        return;
+    }
+    if (pixelDelta.X != 0 || pixelDelta.Y != 0) {
+        // A touchpad reports the distance itself: the content follows the fingers.
+        ScrollBy(-pixelDelta.X, -pixelDelta.Y);
+        return;
+    }
+    Wheel(FWheelAccumulatorY, angleDelta.Y, true);
+    Wheel(FWheelAccumulatorX, angleDelta.X, false);
+}
+
+void TCustomPreview::Wheel(int& accumulator, int delta, bool vertical)
+{
+    if (delta == 0)
+        return;
+    delta = std::clamp(delta, -WheelDelta, WheelDelta);
+    if (accumulator != 0 && (delta > 0) != (accumulator > 0))
+        accumulator = 0;
+    if (FWheelScrollsPages) {
+        // A page per whole notch.
+        accumulator += delta;
+        if (std::abs(accumulator) >= WheelDelta) {
+            const int sign = accumulator > 0 ? 1 : -1;
+            accumulator = 0;
+            WheelStep(vertical, sign);
+        }
+        return;
+    }
+    // Touchpads and free-spinning wheels report small parts of a notch many times a second.
+    // Each part scrolls its share of a notch's distance at once, so the view glides instead of
+    // jumping a whole notch at a time; the remainder below a pixel is kept (in 1/120 pixel).
+    accumulator += delta * FWheelScrollLines * LineScrollStep;
+    const int pixels = accumulator / WheelDelta;
+    accumulator -= pixels * WheelDelta;
+    if (vertical)
+        ScrollBy(0, -pixels);
+    else
+        ScrollBy(-pixels, 0);
+}
+
+void TCustomPreview::WheelStep(bool vertical, int sign)
+{
+    // Turning the wheel away from the user (a positive delta) moves toward the start.
+    const int page = vertical ? FClientHeight : FClientWidth;
+    const int distance = FWheelScrollsPages ? page : FWheelScrollLines * LineScrollStep;
+    if (vertical)
+        ScrollBy(0, -sign * distance);
+    else
+        ScrollBy(-sign * distance, 0);
+}
+
+} // namespace quillan

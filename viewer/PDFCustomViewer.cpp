@@ -1,0 +1,301 @@
+#include "PDFCustomViewer.h"
+
+#include "PDFDocumentViewerRenderer.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFDocumentState.h"
+#include "pdf/document/PDFPage.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quillan {
+
+namespace {
+
+constexpr float ViewerDpi = 96;
+
+int64_t SystemMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The squared distance from the point to the rectangle (0 inside).
+long long DistanceSquared(const TViewerRect& rect, TViewerPoint point)
+{
+    const long long dx = point.X < rect.Left ? rect.Left - point.X : (point.X >= rect.Right ? point.X - rect.Right + 1 : 0);
+    const long long dy = point.Y < rect.Top ? rect.Top - point.Y : (point.Y >= rect.Bottom ? point.Y - rect.Bottom + 1 : 0);
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+TPDFCustomViewer::TPDFCustomViewer(IPDFViewerHost* host) : TPDFDocumentCustomViewer(host), FClock(SystemMilliseconds)
+{
+    FDocument->FOnGetPassword = [this](TPDFDocument&, std::string& password) {
+        if (FOnGetPassword)
+            return FOnGetPassword(password);
+        return FHost && FHost->ShowPasswordDialog(password);
+    };
+    FDocument->FOnLoaded = [this](const TPDFLoadInfo& info) { DocumentLoaded(info); };
+    FDocument->FOnUnloaded = [this] { DocumentUnloaded(); };
+    ClearViewStateHistory();
+}
+
+TPDFCustomViewer::~TPDFCustomViewer()
+{
+    FRenderer->Clear();
+    FDocument->FOnUnloaded = nullptr;
+    FDocument->FOnLoaded = nullptr;
+}
+
+void TPDFCustomViewer::LoadFromFile(const std::string& fileName)
+{
+    FLoading = true;
+    Clear();
+    BeginUpdate();
+    try {
+        FDocument->LoadFromFile(fileName);
+    } catch (...) {
+        EndUpdate();
+        FLoading = false;
+        Clear();
+        throw;
+    }
+    EndUpdate();
+    FLoading = false;
+    if (FDocument->GetIsLoaded() && FOnDocumentLoaded)
+        FOnDocumentLoaded(TPDFLoadInfo{fileName});
+}
+
+void TPDFCustomViewer::DocumentLoaded(const TPDFLoadInfo&)
+{
+    BeginUpdate();
+    FRotationAngle = ra0;
+    if (FDocument->GetState())
+        FDocument->GetState()->SetRotationAngle(ra0);
+    RecreatePages();
+    SetLeftTop({0, 0});
+    SetSelPageIndex(0);
+    EndUpdate();
+    ClearViewStateHistory();
+}
+
+void TPDFCustomViewer::Clear()
+{
+    // The workers read the document: they stop before it goes.
+    FClearing = true;
+    FRenderer->Clear();
+    FDocument->Clear();
+    FClearing = false;
+}
+
+void TPDFCustomViewer::DocumentUnloaded()
+{
+    RecreatePages();
+    if (!FLoading && FOnDocumentUnloaded)
+        FOnDocumentUnloaded();
+}
+
+void TPDFCustomViewer::SetCurrentPageIndex(int index)
+{
+    SetSelPageIndex(std::clamp(index, 0, std::max(0, GetPageCount() - 1)));
+    MakeVisible(GetSelPageIndex());
+    StoreViewState(vsctScrolling);
+}
+
+void TPDFCustomViewer::SetRotationAngle(TPDFViewRotation angle)
+{
+    if (angle == FRotationAngle)
+        return;
+    const int page = GetCurrentPageIndex();
+    // Workers draw with the rotation they were given; they stop before it changes.
+    FRenderer->Clear();
+    BeginUpdate();
+    FRotationAngle = angle;
+    if (FDocument->GetState())
+        FDocument->GetState()->SetRotationAngle(angle);
+    RecreatePages();
+    SetSelPageIndex(page);
+    EndUpdate();
+    ScrollToPage(page);
+    SetSelPageIndex(page);
+    StoreViewState(vsctRotation);
+}
+
+namespace {
+
+TPDFViewRotation RotationFromDegrees(int degrees)
+{
+    while (degrees < 0)
+        degrees += 360;
+    while (degrees > 270)
+        degrees -= 360;
+    switch (degrees) {
+    case 90:
+        return raPlus90;
+    case 180:
+        return ra180;
+    case 270:
+        return raMinus90;
+    default:
+        return ra0;
+    }
+}
+
+} // namespace
+
+void TPDFCustomViewer::RotateClockwise()
+{
+    SetRotationAngle(RotationFromDegrees(PDFViewRotationDegrees(FRotationAngle) - 90));
+}
+
+void TPDFCustomViewer::RotateCounterclockwise()
+{
+    SetRotationAngle(RotationFromDegrees(PDFViewRotationDegrees(FRotationAngle) + 90));
+}
+
+TPDFViewerViewState TPDFCustomViewer::CurrentViewState(TPDFViewerViewStateChangeType changeType) const
+{
+    TPDFViewerViewState state;
+    state.FChangeType = changeType;
+    state.FCurrentPageIndex = GetCurrentPageIndex();
+    state.FRotationAngle = FRotationAngle;
+    state.FScrollPosition = GetLeftTop();
+    state.FTimeStamp = FClock ? FClock() : SystemMilliseconds();
+    state.FZoomFactor = GetZoomFactor();
+    state.FZoomMode = GetZoomMode();
+    return state;
+}
+
+void TPDFCustomViewer::StoreViewState(TPDFViewerViewStateChangeType changeType)
+{
+    if (IsUpdating())
+        return;
+    FHistory.Add(CurrentViewState(changeType));
+}
+
+void TPDFCustomViewer::ClearViewStateHistory()
+{
+    FHistory.Clear(CurrentViewState(vsctNone));
+}
+
+void TPDFCustomViewer::RestoreViewState(const TPDFViewerViewState& state)
+{
+    FHistory.Lock();
+    BeginUpdate();
+    SetRotationAngle(state.FRotationAngle);
+    SetZoomFactor(state.FZoomFactor);
+    SetSelPageIndex(state.FCurrentPageIndex);
+    EndUpdate();
+    SetLeftTop(state.FScrollPosition);
+    SetZoomMode(state.FZoomMode);
+    SetSelPageIndex(state.FCurrentPageIndex);
+    FHistory.Unlock();
+}
+
+void TPDFCustomViewer::GoToPrevView()
+{
+    if (FHistory.GoBack())
+        RestoreViewState(*FHistory.GetCurrent());
+}
+
+void TPDFCustomViewer::GoToNextView()
+{
+    if (FHistory.GoForward())
+        RestoreViewState(*FHistory.GetCurrent());
+}
+
+TPointF TPDFCustomViewer::DocumentScale() const
+{
+    const float s = static_cast<float>(GetZoomFactor()) / 100.0f;
+    return {s, s};
+}
+
+TRectF TPDFCustomViewer::PageScreenBounds(int page) const
+{
+    const TViewerRect& b = GetPage(page).FBounds;
+    return {float(b.Left), float(b.Top), float(b.Right), float(b.Bottom)};
+}
+
+TPointF TPDFCustomViewer::DocumentToViewer(int page, TPointF point) const
+{
+    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+        return {float(PDFInvalidValue), float(PDFInvalidValue)};
+    return GetPage(page).FDocumentPage->ToUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
+                                                      PageScreenBounds(page), DocumentScale());
+}
+
+TRectF TPDFCustomViewer::DocumentToViewer(int page, const TRectF& rect) const
+{
+    const float invalid = float(PDFInvalidValue);
+    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+        return {invalid, invalid, invalid, invalid};
+    return GetPage(page).FDocumentPage->ToUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
+                                                      PageScreenBounds(page), DocumentScale());
+}
+
+TPointF TPDFCustomViewer::ViewerToDocument(int page, TPointF point) const
+{
+    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+        return {float(PDFInvalidValue), float(PDFInvalidValue)};
+    return GetPage(page).FDocumentPage->FromUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
+                                                    PageScreenBounds(page), DocumentScale());
+}
+
+TRectF TPDFCustomViewer::ViewerToDocument(int page, const TRectF& rect) const
+{
+    const float invalid = float(PDFInvalidValue);
+    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+        return {invalid, invalid, invalid, invalid};
+    return GetPage(page).FDocumentPage->FromUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
+                                                    PageScreenBounds(page), DocumentScale());
+}
+
+TPDFViewerHitTest TPDFCustomViewer::HitTest(TViewerPoint point) const
+{
+    TPDFViewerHitTest result;
+    if (!IsDocumentLoaded() || GetPageCount() == 0)
+        return result;
+    int page = -1;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (GetPage(i).FBounds.Contains(point)) {
+            page = i;
+            break;
+        }
+    }
+    const bool onPage = page >= 0;
+    if (!onPage) {
+        result.HitCodes |= hcBackground;
+        long long best = std::numeric_limits<long long>::max();
+        page = 0;
+        for (int i = 0; i < GetPageCount(); ++i) {
+            const long long distance = DistanceSquared(GetPage(i).FBounds, point);
+            if (distance < best) {
+                best = distance;
+                page = i;
+            }
+        }
+    }
+    result.PageIndex = page;
+    result.PagePoint = ViewerToDocument(page, TPointF{float(point.X), float(point.Y)});
+    if (onPage) {
+        result.HitCodes |= hcPageArea;
+        // While zooming the page bitmaps are stretched previews: no objects are looked for.
+        if (!IsZooming())
+            result.HitCodes |= HitTestObjects(page, result.PagePoint);
+    }
+    return result;
+}
+
+bool TPDFCustomViewer::CanPrint() const
+{
+    return IsDocumentLoaded() && FDocument->GetAllowPrinting();
+}
+
+bool TPDFCustomViewer::CanExtractContent() const
+{
+    return IsDocumentLoaded() && FDocument->GetAllowContentExtraction();
+}
+
+} // namespace quillan

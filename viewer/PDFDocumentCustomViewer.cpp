@@ -1,0 +1,204 @@
+#include "PDFDocumentCustomViewer.h"
+
+#include "PDFDocumentViewerRenderer.h"
+#include "PDFViewerPageRenderer.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
+
+#include <QThread>
+
+#include <cmath>
+
+namespace quillan {
+
+TPDFDocumentCustomViewer::TPDFDocumentCustomViewer(IPDFViewerHost* host)
+    : FHost(host), FDocument(std::make_unique<TPDFDocument>())
+{
+    CreateRenderer(FRenderContentInBackground);
+}
+
+TPDFDocumentCustomViewer::~TPDFDocumentCustomViewer()
+{
+    // The renderer goes first: it cancels and waits for the workers that read the document.
+    FRenderer.reset();
+}
+
+bool TPDFDocumentCustomViewer::IsDocumentLoaded() const
+{
+    return FDocument->GetIsLoaded() && !FClearing;
+}
+
+void TPDFDocumentCustomViewer::CreateRenderer(bool background)
+{
+    if (FRenderer)
+        FRenderer->Clear();
+    FRenderer.reset();
+    if (background && QThread::idealThreadCount() > 1)
+        FRenderer = std::make_unique<TPDFDocumentViewerAsyncRenderer>(*this);
+    else
+        FRenderer = std::make_unique<TDefaultRenderer>(*this);
+}
+
+void TPDFDocumentCustomViewer::SetRenderContentInBackground(bool value)
+{
+    if (value == FRenderContentInBackground)
+        return;
+    FRenderContentInBackground = value;
+    if (QThread::idealThreadCount() <= 1)
+        return;
+    CreateRenderer(value);
+    RestartRenderDelay();
+    if (IsDocumentLoaded() && !IsUpdating())
+        FRenderer->UpdateRenderQueue(true);
+}
+
+void TPDFDocumentCustomViewer::SetRenderContentDelay(int milliseconds)
+{
+    FRenderContentDelay = std::clamp(milliseconds, 50, 1000);
+}
+
+float TPDFDocumentCustomViewer::GetPageRenderFactor(int) const
+{
+    return static_cast<float>(GetZoomFactor() / 100.0 * FDevicePixelRatio);
+}
+
+void TPDFDocumentCustomViewer::SetDevicePixelRatio(double ratio)
+{
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        ratio = 1;
+    if (ratio == FDevicePixelRatio)
+        return;
+    FDevicePixelRatio = ratio;
+    FRenderer->Clear();
+    if (IsDocumentLoaded() && !IsUpdating())
+        FRenderer->UpdateRenderQueue(true);
+    InvalidateAll();
+}
+
+void TPDFDocumentCustomViewer::RecreatePages()
+{
+    FRenderer->Stop();
+    FRenderer->Clear();
+    std::vector<TPreviewPage> pages;
+    const int count = FDocument->GetIsLoaded() ? FDocument->GetPageCount() : 0;
+    pages.reserve(static_cast<size_t>(std::max(0, count)));
+    const bool turned = FRotationAngle == raPlus90 || FRotationAngle == raMinus90;
+    for (int i = 0; i < count; ++i) {
+        TPreviewPage page;
+        page.FDocumentPage = FDocument->GetPages()->GetPage(i);
+        TSizeF size = page.FDocumentPage ? page.FDocumentPage->GetSize() : TSizeF{612, 792};
+        if (turned)
+            std::swap(size.Width, size.Height);
+        // Screen pixels at zoom 100: 96 per inch. A page too small to see still gets 2 × 2.
+        page.FPageSize.Width = std::max(2, PreviewRound(std::min(size.Width * 96.0 / 72.0, 1e6)));
+        page.FPageSize.Height = std::max(2, PreviewRound(std::min(size.Height * 96.0 / 72.0, 1e6)));
+        pages.push_back(page);
+    }
+    SetPages(std::move(pages));
+    FRenderer->Start();
+}
+
+void TPDFDocumentCustomViewer::LayoutDone()
+{
+    if (FHost)
+        FHost->ScrollRangeChanged();
+    if (!IsUpdating() && IsDocumentLoaded())
+        FRenderer->UpdateRenderQueue(false);
+    InvalidateAll();
+}
+
+void TPDFDocumentCustomViewer::ZoomFactorChanged()
+{
+    TCustomPreview::ZoomFactorChanged();
+    RestartRenderDelay();
+    if (IsDocumentLoaded())
+        FRenderer->UpdateRenderQueue(true);
+    StoreViewState(vsctZooming);
+}
+
+void TPDFDocumentCustomViewer::RestartRenderDelay()
+{
+    if (FRenderContentDelay <= 0)
+        return;
+    FRenderer->Stop();
+    FIsZooming = true;
+    if (FHost)
+        FHost->StartRenderDelay(FRenderContentDelay);
+}
+
+void TPDFDocumentCustomViewer::RenderDelayElapsed()
+{
+    if (FHost)
+        FHost->StopRenderDelay();
+    FIsZooming = false;
+    InvalidateAll();
+    FRenderer->Start();
+}
+
+bool TPDFDocumentCustomViewer::RenderTick()
+{
+    FRenderer->RenderNextPage();
+    return FRenderer->HasWork();
+}
+
+TPDFRenderJob TPDFDocumentCustomViewer::CreateRenderJob(int page, float)
+{
+    if (page < 0 || page >= GetPageCount())
+        return [](const std::function<bool()>&) { return QImage(); };
+    const TPreviewPage& viewerPage = GetPage(page);
+    TPDFPage* documentPage = viewerPage.FDocumentPage;
+    // The bitmap covers the page's rectangle at the screen's pixel density; the page's scale
+    // follows from the bitmap's width so that the page fills it exactly.
+    double ratio = FDevicePixelRatio;
+    const double pixels = double(viewerPage.FBounds.Width()) * viewerPage.FBounds.Height() * ratio * ratio;
+    if (pixels > PDFViewerMaxPageBitmapPixels)
+        ratio *= std::sqrt(PDFViewerMaxPageBitmapPixels / pixels);
+    const int width = std::max(1, PreviewRound(viewerPage.FBounds.Width() * ratio));
+    const int height = std::max(1, PreviewRound(viewerPage.FBounds.Height() * ratio));
+    const double dpi = 96.0 * GetZoomFactor() / 100.0 * ratio;
+    const TPDFViewRotation angle = FRotationAngle;
+    const double devicePixelRatio = ratio;
+    return [documentPage, width, height, dpi, angle, devicePixelRatio](const std::function<bool()>& cancelled) {
+        if (!documentPage)
+            return QImage();
+        const TPointF scale = documentPage->UserSpaceFactor({static_cast<float>(dpi), static_cast<float>(dpi)});
+        QImage image = PDFViewerRenderPage(*documentPage, width, height, scale.X, angle, cancelled);
+        if (!image.isNull())
+            image.setDevicePixelRatio(devicePixelRatio);
+        return image;
+    };
+}
+
+void TPDFDocumentCustomViewer::PackDocumentContent()
+{
+    for (const TPreviewPage& page : FPages)
+        if (page.FDocumentPage)
+            page.FDocumentPage->Pack();
+}
+
+void TPDFDocumentCustomViewer::PackPage(int page)
+{
+    if (page >= 0 && page < GetPageCount() && FPages[static_cast<size_t>(page)].FDocumentPage)
+        FPages[static_cast<size_t>(page)].FDocumentPage->Pack();
+}
+
+void TPDFDocumentCustomViewer::InvalidateAll()
+{
+    if (FHost)
+        FHost->Invalidate();
+}
+
+void TPDFDocumentCustomViewer::InvalidatePage(int page)
+{
+    if (FHost && page >= 0 && page < GetPageCount())
+        FHost->InvalidateRect(GetPage(page).FBounds);
+}
+
+void TPDFDocumentCustomViewer::RenderWorkPending()
+{
+    if (FHost)
+        FHost->RenderWorkPending();
+}
+
+} // namespace quillan

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "PDFCustomViewer.h"
+#include "PDFViewerHost.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <string>
+
+namespace quillan {
+
+// The viewer control placed on a window: a thin Qt shell over TPDFCustomViewer, which holds
+// all of the logic. It feeds the logic the client size, the scroll bars, keys, wheel, pinch
+// and mouse input, runs its timers, and paints the pages it is told about.
+class TPDFViewer : public QAbstractScrollArea, private IPDFViewerHost {
+public:
+    explicit TPDFViewer(QWidget* parent = nullptr);
+    ~TPDFViewer() override;
+
+    TPDFCustomViewer& Viewer() { return FViewer; }
+    const TPDFCustomViewer& Viewer() const { return FViewer; }
+    // Loads with an hourglass cursor; errors pass on to the caller with the view left empty.
+    void LoadFromFile(const std::string& fileName);
+
+    // Draws over a page after its contents (search highlights, the selection); the layers
+    // that make them plug in here.
+    std::function<void(QPainter& painter, int page, const TViewerRect& bounds)> FOnPaintPageOverlay;
+    // Called after each paint of the viewport, with the time it took (for measurements).
+    std::function<void(qint64 nanoseconds)> FOnPainted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void Invalidate() override;
+    void InvalidateRect(const TViewerRect& rect) override;
+    void ScrollRangeChanged() override;
+    void StartRenderDelay(int milliseconds) override;
+    void StopRenderDelay() override;
+    void RenderWorkPending() override;
+    bool ShowPasswordDialog(std::string& password) override;
+
+    void SyncClientSize();
+    void UpdateCursor(QPoint position, bool pressed);
+    void ShowPageHint();
+
+    TPDFCustomViewer FViewer;
+    QTimer FRenderTimer;
+    QTimer FRenderDelayTimer;
+    bool FSyncingScrollBars = false;
+    bool FPanning = false;
+    QPoint FHandAnchor;
+    double FPinchScale = 1;
+    int FPinchStartZoom = 100;
+};
+
+} // namespace quillan

@@ -1,0 +1,43 @@
+#include "PDFViewerPageRenderer.h"
+
+#include "pdf/document/PDFPage.h"
+#include "pdf/render/PDFGraphicsDevice.h"
+#include "platform/PDFCairoCanvas.h"
+#include "platform/PDFCanvas.h"
+
+#include <memory>
+
+namespace quillan {
+
+QImage PDFViewerRenderPage(TPDFPage& page, int width, int height, double scale, TPDFViewRotation angle,
+                           const std::function<bool()>& cancelled)
+{
+    if (cancelled && cancelled())
+        return {};
+    auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
+    TCairoCanvasFactory& factory = TCairoCanvasFactory::Instance();
+    {
+        std::unique_ptr<TCanvas> canvas = factory.CreateCanvas(bitmap);
+        TPDFRenderParameters parameters;
+        parameters.Angle = angle;
+        parameters.ScaleFactor = static_cast<float>(scale);
+        parameters.CancelCallback = cancelled;
+        parameters.Canvas = canvas.get();
+        parameters.CanvasFactory = &factory;
+        parameters.Rect = {0, 0, width, height};
+        TPDFGraphicsDevice device;
+        page.Export(device, parameters);
+        canvas->Flush();
+    }
+    // A cancelled export leaves a half-drawn bitmap, which must never be shown.
+    if (cancelled && cancelled())
+        return {};
+    // The canvas bitmap holds premultiplied native-endian ARGB, which is QImage's
+    // ARGB32_Premultiplied; the image shares the pixels and keeps the bitmap alive.
+    auto* holder = new std::shared_ptr<TCanvasBitmap>(bitmap);
+    return QImage(
+        bitmap->GetScanline(0), width, height, bitmap->GetStride(), QImage::Format_ARGB32_Premultiplied,
+        [](void* data) { delete static_cast<std::shared_ptr<TCanvasBitmap>*>(data); }, holder);
+}
+
+} // namespace quillan
