@@ -118,6 +118,16 @@ void TPDFCompositeFont::ReadEncoding(TPDFBase* encoding)
     if (!repository && FDictionary)
         repository = FDictionary->GetRepository();
     SetEncoding(TPDFCompositeFontEncoding::Parse(encoding, repository).Get());
+    // A descendant without CIDSystemInfo still belongs to the collection of the predefined
+    // CMap that encodes it (UniJIS-UCS2-H: Adobe-Japan1).
+    if (FOrdering.empty())
+        if (auto* predefined = dynamic_cast<TPDFPredefinedCompositeFontEncoding*>(FEncoding.Get())) {
+            const std::string collection = TPDFPredefinedCMaps::GetCollection(predefined->FName);
+            if (const size_t dash = collection.find('-'); dash != std::string::npos) {
+                FRegistry = collection.substr(0, dash);
+                FOrdering = collection.substr(dash + 1);
+            }
+        }
 }
 
 void TPDFCompositeFont::ReadWidths(TPDFDictionary* dictionary)

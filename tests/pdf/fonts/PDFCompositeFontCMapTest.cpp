@@ -71,6 +71,31 @@ std::string ShownGlyphs(const TShownString& shown)
     return std::regex_search(text, match, std::regex(R"(\[([^\]]*)\])")) ? match[1].str() : "none: " + text;
 }
 
+// A Type 0 font dictionary with a CID font of the given collection (none: no CIDSystemInfo).
+TPDFPtr<TPDFReaderDictionary> Type0Dictionary(const char* baseFont, const char* encoding, const char* ordering,
+                                              const char* subtype = "CIDFontType0")
+{
+    auto type0 = MakePDF<TPDFReaderDictionary>();
+    type0->Add("Type", new TPDFName("Font"));
+    type0->Add("Subtype", new TPDFName("Type0"));
+    type0->Add("BaseFont", new TPDFName(baseFont));
+    type0->Add("Encoding", new TPDFName(encoding));
+    auto descendant = new TPDFDictionary();
+    descendant->Add("Type", new TPDFName("Font"));
+    descendant->Add("Subtype", new TPDFName(subtype));
+    descendant->Add("BaseFont", new TPDFName(baseFont));
+    if (ordering) {
+        auto info = new TPDFDictionary();
+        info->Add("Registry", new TPDFString("Adobe"));
+        info->Add("Ordering", new TPDFString(ordering));
+        descendant->Add("CIDSystemInfo", info);
+    }
+    auto descendants = MakePDF<TPDFArray>();
+    descendants->Add(descendant);
+    type0->Add("DescendantFonts", descendants);
+    return type0;
+}
+
 struct TEmbeddedCase {
     const char* Name;
     TShownString Shown;
@@ -143,22 +168,7 @@ TEST(CompositeFontPredefinedCMap, NamedCMapsDecodeAndGiveUnicode)
 
     // The collection's CID-to-Unicode map gives the text of the CIDs when there is no
     // ToUnicode mapping.
-    auto type0 = MakePDF<TPDFReaderDictionary>();
-    type0->Add("Type", new TPDFName("Font"));
-    type0->Add("Subtype", new TPDFName("Type0"));
-    type0->Add("BaseFont", new TPDFName("KozMinPro-Regular"));
-    type0->Add("Encoding", new TPDFName("90ms-RKSJ-V"));
-    auto descendant = new TPDFDictionary();
-    descendant->Add("Type", new TPDFName("Font"));
-    descendant->Add("Subtype", new TPDFName("CIDFontType0"));
-    descendant->Add("BaseFont", new TPDFName("KozMinPro-Regular"));
-    auto info = new TPDFDictionary();
-    info->Add("Registry", new TPDFString("Adobe"));
-    info->Add("Ordering", new TPDFString("Japan1"));
-    descendant->Add("CIDSystemInfo", info);
-    auto descendants = MakePDF<TPDFArray>();
-    descendants->Add(descendant);
-    type0->Add("DescendantFonts", descendants);
+    auto type0 = Type0Dictionary("KozMinPro-Regular", "90ms-RKSJ-V", "Japan1");
     TPDFCustomFontPtr font = TPDFCustomFont::Parse(nullptr, type0.Get());
     ASSERT_TRUE(font);
     EXPECT_TRUE(font->GetEncoding()->IsVertical());
@@ -191,24 +201,11 @@ TPDFPtr<TPDFStream> Stream(std::string data) { return MakePDF<TPDFStream>(new TP
 
 TPDFCustomFontPtr FontWithToUnicode(bool composite, const std::string& toUnicode, const char* ordering = "Identity")
 {
-    auto font = MakePDF<TPDFReaderDictionary>();
-    font->Add("Type", new TPDFName("Font"));
-    font->Add("BaseFont", new TPDFName("Test"));
-    if (composite) {
-        font->Add("Subtype", new TPDFName("Type0"));
-        font->Add("Encoding", new TPDFName("Identity-H"));
-        auto descendant = new TPDFDictionary();
-        descendant->Add("Type", new TPDFName("Font"));
-        descendant->Add("Subtype", new TPDFName("CIDFontType2"));
-        descendant->Add("BaseFont", new TPDFName("Test"));
-        auto info = new TPDFDictionary();
-        info->Add("Registry", new TPDFString("Adobe"));
-        info->Add("Ordering", new TPDFString(ordering));
-        descendant->Add("CIDSystemInfo", info);
-        auto descendants = MakePDF<TPDFArray>();
-        descendants->Add(descendant);
-        font->Add("DescendantFonts", descendants);
-    } else {
+    TPDFPtr<TPDFReaderDictionary> font = Type0Dictionary("Test", "Identity-H", ordering, "CIDFontType2");
+    if (!composite) {
+        font = MakePDF<TPDFReaderDictionary>();
+        font->Add("Type", new TPDFName("Font"));
+        font->Add("BaseFont", new TPDFName("Test"));
         font->Add("Subtype", new TPDFName("Type1"));
         font->Add("Encoding", new TPDFName("WinAnsiEncoding"));
     }
@@ -258,6 +255,12 @@ TEST(FontUnicode, CompositeFontsOfAKnownCollectionMapCIDs)
     ASSERT_TRUE(font);
     // CID 633 is the ideographic space, whatever its code's bytes say as UTF-16.
     EXPECT_EQ(font->GetUnicodeText({0x02, 0x79}, 633), "\xE3\x80\x80");
+
+    // Without CIDSystemInfo the predefined CMap's collection stands in.
+    font = TPDFCustomFont::Parse(nullptr, Type0Dictionary("STSong-Light", "UniGB-UCS2-H", nullptr).Get());
+    ASSERT_TRUE(font);
+    EXPECT_EQ(dynamic_cast<TPDFCompositeFont*>(font.Get())->FOrdering, "GB1");
+    EXPECT_EQ(font->GetUnicodeText({0x4E, 0x2D}, 4559), "\xE4\xB8\xAD"); // 中
 }
 
 // ---- The installed family for CJK text
@@ -302,24 +305,11 @@ TEST(CJKSubstitute, CompositeFontsOfACollectionGetItsFamily)
         {"Unnamed", "Japan1", 0x20, "Noto Sans CJK JP"},
     };
     for (const TCase& c : cases) {
-        auto type0 = MakePDF<TPDFReaderDictionary>();
-        type0->Add("Type", new TPDFName("Font"));
-        type0->Add("Subtype", new TPDFName("Type0"));
-        type0->Add("BaseFont", new TPDFName(c.BaseFont));
-        type0->Add("Encoding", new TPDFName("Identity-H"));
-        auto descendant = new TPDFDictionary();
-        descendant->Add("Subtype", new TPDFName("CIDFontType0"));
-        descendant->Add("BaseFont", new TPDFName(c.BaseFont));
-        auto info = new TPDFDictionary();
-        info->Add("Registry", new TPDFString("Adobe"));
-        info->Add("Ordering", new TPDFString(c.Ordering));
-        descendant->Add("CIDSystemInfo", info);
+        auto type0 = Type0Dictionary(c.BaseFont, "Identity-H", c.Ordering);
+        TPDFBase* descendant = static_cast<TPDFArray*>(type0->GetObject("DescendantFonts"))->Elements(0);
         auto descriptor = new TPDFDictionary();
         descriptor->Add("Flags", c.Flags);
-        descendant->Add("FontDescriptor", descriptor);
-        auto descendants = MakePDF<TPDFArray>();
-        descendants->Add(descendant);
-        type0->Add("DescendantFonts", descendants);
+        static_cast<TPDFDictionary*>(descendant)->Add("FontDescriptor", descriptor);
         TPDFCustomFontPtr font = TPDFCustomFont::Parse(nullptr, type0.Get());
         ASSERT_TRUE(font) << c.BaseFont;
         EXPECT_EQ(PDFGetSubstituteFontParameters(*font, installed, {}).Name, c.Family) << c.BaseFont << " " << c.Flags;
