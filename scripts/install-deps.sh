@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
   qpdf poppler-utils
-  libjpeg62-turbo-dev libjpeg-turbo-progs poppler-data
+  libjpeg62-turbo-dev libjpeg-turbo-progs poppler-data fonts-noto-cjk
   libtiff-tools libopenjp2-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev

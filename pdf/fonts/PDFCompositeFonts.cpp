@@ -4,6 +4,8 @@
 #include "CompactFontProgram.h"
 #include "CompactFontWriter.h"
 #include "FontFileHelper.h"
+#include "PDFCharacterMapping.h"
+#include "PDFPredefinedCMaps.h"
 #include "pdf/base/PDFDocumentRepository.h"
 
 #include <algorithm>
@@ -28,6 +30,86 @@ void TPDFCompositeFont::ReadFontProperties(TPDFReaderDictionary* dictionary)
     if (!FDescendant)
         FIsReadable = false;
     FCIDBaseFont = PDFFontGetName(FDescendant.Get(), "BaseFont");
+    FRegistry.clear();
+    FOrdering.clear();
+    TPDFBase* info = PDFFontGetValue(FDescendant.Get(), "CIDSystemInfo");
+    if (info && info->GetObjectType() == otDictionary) {
+        auto* system = static_cast<TPDFDictionary*>(info);
+        auto text = [system](std::string_view key) {
+            TPDFBase* value = PDFFontGetValue(system, key);
+            if (value && value->GetObjectType() == otString)
+                return static_cast<TPDFString*>(value)->FValue;
+            if (value && value->GetObjectType() == otName)
+                return static_cast<TPDFName*>(value)->FValue;
+            return std::string();
+        };
+        FRegistry = text("Registry");
+        FOrdering = text("Ordering");
+    }
+}
+
+TPDFCharacterMappingPtr TPDFCompositeFont::GetCIDToUnicode() const
+{
+    // Fonts are shared by pages drawn on several threads.
+    std::call_once(FCIDToUnicodeOnce, [this] {
+        if (!FRegistry.empty() && !FOrdering.empty() && FOrdering != "Identity")
+            FCIDToUnicode = TPDFPredefinedCMaps::GetCIDToUnicode(FRegistry, FOrdering);
+    });
+    return FCIDToUnicode;
+}
+
+namespace {
+
+// The text a CID-to-Unicode map gives a CID; empty when it maps nothing there.
+std::u16string CIDText(const TPDFCharacterMapping& map, uint16_t cid)
+{
+    const char code[2] = {static_cast<char>(cid >> 8), static_cast<char>(cid & 0xFF)};
+    TPDFCharacterMappingSearchResult found = map.Lookup(std::string_view(code, 2));
+    return found.Mapped && !found.IsCID ? std::move(found.Value) : std::u16string();
+}
+
+// The first character of UTF-16 text (a surrogate pair joined); 0 for none.
+uint32_t FirstCharacter(std::u16string_view text)
+{
+    if (text.empty())
+        return 0;
+    const char16_t unit = text[0];
+    if (unit >= 0xD800 && unit <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 && text[1] <= 0xDFFF)
+        return 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[1]) - 0xDC00);
+    return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
+}
+
+} // namespace
+
+std::string TPDFCompositeFont::GetUnicodeText(const std::vector<uint8_t>& code, uint16_t glyph) const
+{
+    if (FCharacterMapping)
+        return TPDFCustomFont::GetUnicodeText(code, glyph);
+    if (TPDFCharacterMappingPtr map = GetCIDToUnicode())
+        if (std::u16string text = CIDText(*map, glyph); !text.empty())
+            return PDFUTF16ToUTF8(text);
+    std::u16string units;
+    for (size_t i = 0; i + 1 < code.size(); i += 2)
+        units += static_cast<char16_t>(code[i] << 8 | code[i + 1]);
+    return PDFUTF16ToUTF8(units);
+}
+
+std::vector<uint32_t> TPDFCompositeFont::GetSubstituteCharacters(const TPDFStringData& data) const
+{
+    std::vector<uint32_t> characters(data.Glyphs.size(), 0);
+    TPDFCharacterMappingPtr map = GetCIDToUnicode();
+    for (size_t i = 0; i < data.Glyphs.size(); ++i) {
+        if (map)
+            characters[i] = FirstCharacter(CIDText(*map, data.Glyphs[i]));
+        if (characters[i] == 0 && FCharacterMapping && i < data.CharacterCodes.size()) {
+            const std::vector<uint8_t>& code = data.CharacterCodes[i];
+            const TPDFCharacterMappingSearchResult found =
+                FCharacterMapping->Lookup(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
+            if (found.Mapped && !found.IsCID)
+                characters[i] = FirstCharacter(found.Value);
+        }
+    }
+    return characters;
 }
 
 void TPDFCompositeFont::ReadEncoding(TPDFBase* encoding)
@@ -36,6 +118,16 @@ void TPDFCompositeFont::ReadEncoding(TPDFBase* encoding)
     if (!repository && FDictionary)
         repository = FDictionary->GetRepository();
     SetEncoding(TPDFCompositeFontEncoding::Parse(encoding, repository).Get());
+    // A descendant without CIDSystemInfo still belongs to the collection of the predefined
+    // CMap that encodes it (UniJIS-UCS2-H: Adobe-Japan1).
+    if (FOrdering.empty())
+        if (auto* predefined = dynamic_cast<TPDFPredefinedCompositeFontEncoding*>(FEncoding.Get())) {
+            const std::string collection = TPDFPredefinedCMaps::GetCollection(predefined->FName);
+            if (const size_t dash = collection.find('-'); dash != std::string::npos) {
+                FRegistry = collection.substr(0, dash);
+                FOrdering = collection.substr(dash + 1);
+            }
+        }
 }
 
 void TPDFCompositeFont::ReadWidths(TPDFDictionary* dictionary)

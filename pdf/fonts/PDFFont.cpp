@@ -1,5 +1,7 @@
 #include "PDFFont.h"
 
+#include "PDFCMapStreamParser.h"
+#include "PDFCharacterMapping.h"
 #include "PDFFontDataStorage.h"
 #include "Type1FontProgram.h"
 #include "pdf/base/PDFDocumentRepository.h"
@@ -222,19 +224,32 @@ TPDFDictionary* TPDFCustomFont::GetFontDescriptorDictionary() const
 
 void TPDFCustomFont::ReadToUnicode()
 {
-    FToUnicodeData.clear();
+    FCharacterMapping = nullptr;
     TPDFBase* value = nullptr;
     if (!FDictionary || !FDictionary->TryGetObject("ToUnicode", value))
         return;
     // Only a stream is a mapping; a name such as Identity-H says nothing.
-    if (TPDFPtr<TPDFStream> stream = ResolveStream(value)) {
-        try {
-            FToUnicodeData = stream->GetUncompressedData();
-        } catch (const std::exception& error) {
-            PDFWarn("font", error);
-            FToUnicodeData.clear();
-        }
+    TPDFPtr<TPDFStream> stream = ResolveStream(value);
+    if (!stream)
+        return;
+    std::string data;
+    try {
+        data = stream->GetUncompressedData();
+    } catch (const std::exception& error) {
+        PDFWarn("font", error);
+        return;
     }
+    // A mapping that cannot be read leaves the font without one; the parser never throws.
+    FCharacterMapping = TPDFCMapStreamParser::Parse(data);
+    if (!FCharacterMapping)
+        PDFWarn("font", "The ToUnicode mapping of " + FBaseFont + " cannot be read.");
+}
+
+std::string TPDFCustomFont::GetUnicodeText(const std::vector<uint8_t>& code, uint16_t /*glyph*/) const
+{
+    if (!FCharacterMapping)
+        return {};
+    return FCharacterMapping->MapCode(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
 }
 
 void TPDFCustomFont::ReadFontDescriptor(TPDFDictionary* descriptor)

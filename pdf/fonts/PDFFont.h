@@ -129,8 +129,13 @@ public:
     // What the font program readers take from the font.
     TPDFFontProgramOwner GetFontProgramOwner() const;
 
-    // The raw ToUnicode stream bytes, kept for the CMap reader; empty when there is none.
-    const std::string& GetToUnicodeData() const { return FToUnicodeData; }
+    // The ToUnicode mapping, or none (no ToUnicode entry, or one that could not be read).
+    TPDFCharacterMappingPtr GetCharacterMapping() const { return FCharacterMapping; }
+    // The Unicode text (UTF-8) of one shown code, for text extraction: the ToUnicode
+    // mapping's text when the font has one; otherwise what the font kind knows of the code
+    // (its glyph name for simple fonts, its CID for composite fonts). code holds the code's
+    // bytes and glyph its value in TPDFStringData.Glyphs.
+    virtual std::string GetUnicodeText(const std::vector<uint8_t>& code, uint16_t glyph) const;
 
     // False when reading showed the dictionary cannot serve as a font.
     bool GetIsReadable() const { return FIsReadable; }
@@ -175,7 +180,7 @@ protected:
     TPDFPtr<TPDFStream> ResolveStream(TPDFBase* value) const;
 
     TPDFPtr<TPDFReaderDictionary> FDictionary;
-    std::string FToUnicodeData;
+    TPDFCharacterMappingPtr FCharacterMapping;
     bool FIsReadable = true;
     bool FHasFontDescriptor = false;
     mutable uint16_t FCompactFontUnitsPerEm = 1000;
@@ -206,6 +211,8 @@ private:
 class TPDFSimpleFont : public TPDFCustomFont {
 public:
     TPDFSimpleFontEncoding* GetSimpleEncoding() const { return dynamic_cast<TPDFSimpleFontEncoding*>(FEncoding.Get()); }
+    // Without ToUnicode: the Unicode value of the code's glyph name, else the code itself.
+    std::string GetUnicodeText(const std::vector<uint8_t>& code, uint16_t glyph) const override;
     // The glyph name of a code through the encoding; ".notdef" without one.
     std::string GetGlyphName(uint32_t code) const;
     virtual bool IsCourierFont() const { return false; }
@@ -366,6 +373,21 @@ public:
     // The descendant font dictionary of a Type 0 dictionary, or none.
     static TPDFPtr<TPDFDictionary> GetDescendantDictionary(const TPDFDictionary* dictionary);
 
+    // Without ToUnicode: the CID through the character collection's CID-to-Unicode map when
+    // the collection is a known one, else the code's bytes read as UTF-16.
+    std::string GetUnicodeText(const std::vector<uint8_t>& code, uint16_t glyph) const override;
+    // The CID-to-Unicode map of the font's character collection (CIDSystemInfo), loaded on
+    // first use; none for collections without one (Adobe-Identity and the like).
+    TPDFCharacterMappingPtr GetCIDToUnicode() const;
+    // For drawing with an installed family instead of the font's program: the Unicode
+    // character of each code (the CID through the collection's map, else the ToUnicode
+    // text's first character), 0 where neither knows it.
+    std::vector<uint32_t> GetSubstituteCharacters(const TPDFStringData& data) const;
+
+    // The character collection of the descendant's CIDSystemInfo ("Adobe", "Japan1", ...).
+    std::string FRegistry;
+    std::string FOrdering;
+
     std::string FCIDBaseFont;
     // Glyph index by CID; empty for the identity.
     std::vector<uint16_t> FCIDToGIDMap;
@@ -403,6 +425,10 @@ protected:
 
     TPDFPtr<TPDFDictionary> FDescendant;
     bool FHasCompactCharset = false;
+
+private:
+    mutable std::once_flag FCIDToUnicodeOnce;
+    mutable TPDFCharacterMappingPtr FCIDToUnicode;
 };
 
 class TPDFCIDType0Font : public TPDFCompositeFont {

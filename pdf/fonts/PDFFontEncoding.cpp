@@ -1,7 +1,10 @@
 #include "PDFFontEncoding.h"
 #include "pdf/common/PDFWarnings.h"
 
+#include "PDFCMapStreamParser.h"
+#include "PDFCharacterMapping.h"
 #include "PDFFontDescriptor.h"
+#include "PDFPredefinedCMaps.h"
 #include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
@@ -212,19 +215,54 @@ void TPDFCustomCompositeFontEncoding::ReadStream(TPDFStream* stream, TPDFCustomR
     TPDFBase* useCMap = nullptr;
     if (depth < MaxUseCMapDepth && dictionary->TryGetObject("UseCMap", useCMap) && useCMap)
         FBaseEncoding = Parse(useCMap, repository, depth + 1);
-    // The CMap program itself is read by the character-mapping layer; a stream that cannot
-    // be decoded simply leaves nothing to read.
+    // The CMap the entry names: a predefined one (Identity-H included) or another stream.
+    TPDFCharacterMappingPtr parent;
+    if (FBaseEncoding) {
+        parent = FBaseEncoding->GetCharacterMapping();
+        if (!parent && dynamic_cast<TPDFCustomIdentityEncoding*>(FBaseEncoding.Get()) &&
+            !dynamic_cast<TPDFCustomCompositeFontEncoding*>(FBaseEncoding.Get()))
+            parent = TPDFPredefinedCMaps::Get(FBaseEncoding->GetTypeName());
+    }
+    std::string data;
     try {
-        FCMapData = stream->GetUncompressedData();
+        data = stream->GetUncompressedData();
     } catch (const std::exception& error) {
         PDFWarn("CMap", error);
-        FCMapData.clear();
+        data.clear();
     }
+    // A CMap that cannot be read leaves the encoding without a mapping; reading never throws.
+    // A usecmap inside the program counts the chain from here, so that CMaps naming each
+    // other through UseCMap and usecmap together still end.
+    FCharacterMapping = TPDFCMapStreamParser::Parse(data, {}, depth, std::move(parent));
+    if (!FCharacterMapping)
+        PDFWarn("CMap", "The CMap " + (FName.empty() ? std::string("of a font") : FName) + " cannot be read.");
+}
+
+TPDFStringData TPDFCustomCompositeFontEncoding::GetStringData(const std::vector<uint8_t>& bytes,
+                                                             std::vector<double>& glyphOffsets)
+{
+    if (FCharacterMapping)
+        return FCharacterMapping->GetStringData(bytes, glyphOffsets);
+    return TPDFCustomIdentityEncoding::GetStringData(bytes, glyphOffsets);
+}
+
+bool TPDFCustomCompositeFontEncoding::IsVertical() const
+{
+    if (FCharacterMapping && FCharacterMapping->IsVertical())
+        return true;
+    return FBaseEncoding ? FBaseEncoding->IsVertical() : false;
+}
+
+TPDFPredefinedCompositeFontEncoding::TPDFPredefinedCompositeFontEncoding(std::string name)
+    : FName(std::move(name)), FCharacterMapping(FName.empty() ? nullptr : TPDFPredefinedCMaps::Get(FName))
+{
 }
 
 TPDFStringData TPDFPredefinedCompositeFontEncoding::GetStringData(const std::vector<uint8_t>& bytes,
                                                                  std::vector<double>& glyphOffsets)
 {
+    if (FCharacterMapping)
+        return FCharacterMapping->GetStringData(bytes, glyphOffsets);
     // Without the CMap's data no code can be decoded; the codes are counted so that the
     // text still takes its place.
     TPDFStringData data;
@@ -237,6 +275,8 @@ TPDFStringData TPDFPredefinedCompositeFontEncoding::GetStringData(const std::vec
 
 bool TPDFPredefinedCompositeFontEncoding::IsVertical() const
 {
+    if (FCharacterMapping)
+        return FCharacterMapping->IsVertical();
     return std::find(std::begin(VerticalCMapNames), std::end(VerticalCMapNames), FName) != std::end(VerticalCMapNames);
 }
 

@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillan {
+
+class TPDFCharacterMapping;
+using TPDFCharacterMappingPtr = std::shared_ptr<const TPDFCharacterMapping>;
 
 // One shown string, decoded: one entry per character code.
 struct TPDFStringData {
@@ -101,6 +105,11 @@ public:
     // predefined encoding, a stream an embedded CMap. Never none.
     static TPDFPtr<TPDFCompositeFontEncoding> Parse(TPDFBase* value, TPDFCustomRepository* repository, int depth = 0);
 
+    // The CMap that splits strings into codes and maps them to CIDs; none for the identity
+    // encodings (two bytes per code, the code being the CID) and for CMaps that could not
+    // be read.
+    virtual TPDFCharacterMappingPtr GetCharacterMapping() const { return nullptr; }
+
     // UseCMap chains deeper than this are cut: a CMap that uses itself must not loop.
     static constexpr int MaxUseCMapDepth = 8;
 };
@@ -122,33 +131,43 @@ public:
     bool IsVertical() const override { return true; }
 };
 
-// An embedded CMap stream. Until CMap programs are read, its codes are decoded as two-byte
-// identity codes (the common Identity-derived case), so that text still advances.
+// An embedded CMap stream: its code-space ranges split strings into codes of one to four
+// bytes and its mappings give the CIDs; the UseCMap entry (a predefined name or another
+// stream) supplies what the stream itself does not map. A stream that cannot be read leaves
+// no mapping, and codes are then taken as two-byte identity codes (the common
+// Identity-derived case), so that text still advances.
 class TPDFCustomCompositeFontEncoding : public TPDFCustomIdentityEncoding {
 public:
-    // The CMapName, the UseCMap encoding and the stream's bytes (kept for the CMap reader).
+    // Reads the CMapName, the UseCMap encoding and the CMap program of the stream.
     void ReadStream(TPDFStream* stream, TPDFCustomRepository* repository, int depth);
-    bool IsVertical() const override { return FBaseEncoding ? FBaseEncoding->IsVertical() : false; }
+    TPDFStringData GetStringData(const std::vector<uint8_t>& bytes, std::vector<double>& glyphOffsets) override;
+    bool IsVertical() const override;
+    TPDFCharacterMappingPtr GetCharacterMapping() const override { return FCharacterMapping; }
 
     TPDFPtr<TPDFCompositeFontEncoding> FBaseEncoding;
+    TPDFCharacterMappingPtr FCharacterMapping;
     std::string FName;
-    std::string FCMapData;
 };
 
-// A CMap known by name only: its codes are counted (two bytes each) but not decoded.
+// A CMap known by name (90ms-RKSJ-H, UniGB-UCS2-H, ...), read from the system's CMap files.
+// When no file of that name is installed its codes are counted (two bytes each) but not
+// decoded.
 class TPDFPredefinedCompositeFontEncoding : public TPDFCompositeFontEncoding {
 public:
-    explicit TPDFPredefinedCompositeFontEncoding(std::string name = {}) : FName(std::move(name)) {}
+    explicit TPDFPredefinedCompositeFontEncoding(std::string name = {});
     std::string GetTypeName() const override { return FName; }
     TPDFStringData GetStringData(const std::vector<uint8_t>& bytes, std::vector<double>& glyphOffsets) override;
-    // The vertical names only: a horizontal CMap must not turn text on its side.
+    // The CMap's writing mode; without the CMap, the vertical names only, so that a
+    // horizontal CMap never turns text on its side.
     bool IsVertical() const override;
+    TPDFCharacterMappingPtr GetCharacterMapping() const override { return FCharacterMapping; }
 
     static const std::vector<std::string_view>& GetHorizontalNames();
     static const std::vector<std::string_view>& GetVerticalNames();
     static bool IsPredefinedName(std::string_view name);
 
     std::string FName;
+    TPDFCharacterMappingPtr FCharacterMapping;
 };
 
 // The encoding classes keyed by their names. Creates a fresh instance; none when the name

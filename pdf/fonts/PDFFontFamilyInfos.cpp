@@ -5,6 +5,7 @@
 #include "platform/PDFFontRegistry.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace quillan {
@@ -134,6 +135,76 @@ const TFontFamilyInfos::TFontFamilyInfo* TFontFamilyInfos::Find(std::string_view
     return found == FInfos.end() ? nullptr : &found->second;
 }
 
+namespace {
+
+struct TCJKFamilies {
+    std::string_view Ordering;
+    std::vector<std::string_view> Sans;
+    std::vector<std::string_view> Serif;
+};
+
+// Installed families known to cover each collection, best first: Noto CJK (Debian's
+// fonts-noto-cjk), then the other common free families.
+const std::vector<TCJKFamilies>& CJKFamilies()
+{
+    static const std::vector<TCJKFamilies> families{
+        {"Japan1",
+         {"Noto Sans CJK JP", "Source Han Sans JP", "IPAexGothic", "IPAGothic", "TakaoGothic", "VL Gothic"},
+         {"Noto Serif CJK JP", "Source Han Serif JP", "IPAexMincho", "IPAMincho", "TakaoMincho"}},
+        {"GB1",
+         {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "Droid Sans Fallback"},
+         {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN", "AR PL SungtiL GB"}},
+        {"CNS1",
+         {"Noto Sans CJK TC", "Source Han Sans TC", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei"},
+         {"Noto Serif CJK TC", "Source Han Serif TC", "AR PL UMing TW", "AR PL Mingti2L Big5"}},
+        {"Korea1",
+         {"Noto Sans CJK KR", "Source Han Sans KR", "NanumGothic", "UnDotum"},
+         {"Noto Serif CJK KR", "Source Han Serif KR", "NanumMyeongjo", "UnBatang"}},
+    };
+    return families;
+}
+
+bool IsInstalled(std::string_view family, const TFontFamilyInfos& infos)
+{
+    std::string key, style;
+    TFontFamilyInfos::SplitStyle(family, key, style);
+    return infos.Find(key) != nullptr;
+}
+
+} // namespace
+
+std::string PDFGetCJKSubstituteFamily(std::string_view ordering, bool serif, const TFontFamilyInfos& infos)
+{
+    // Adobe-KR is the newer Korean collection; its characters are the same language's.
+    if (ordering == "KR")
+        ordering = "Korea1";
+    for (const TCJKFamilies& entry : CJKFamilies()) {
+        if (entry.Ordering != ordering)
+            continue;
+        const std::array<const std::vector<std::string_view>*, 2> order =
+            serif ? std::array{&entry.Serif, &entry.Sans} : std::array{&entry.Sans, &entry.Serif};
+        for (const auto* list : order)
+            for (std::string_view family : *list)
+                if (IsInstalled(family, infos))
+                    return std::string(family);
+    }
+    return {};
+}
+
+bool PDFIsSerifCJKFont(const TPDFCustomFont& font)
+{
+    const std::string name = ToLower(font.GetFontName());
+    for (std::string_view hint : {"gothic", "goth", "kaku", "hei", "gulim", "dotum", "sans", "maru"})
+        if (Contains(name, hint))
+            return false;
+    for (std::string_view hint : {"mincho", "ming", "song", "sung", "batang", "myeongjo", "kai", "serif", "fangsong",
+                                  "kozmin", "heiseimin", "hiramin", "ryumin", "stsong", "simsun"})
+        if (Contains(name, hint))
+            return true;
+    const TPDFFontDescriptor* descriptor = font.GetFontDescriptor();
+    return descriptor && (descriptor->FFlags & PDFFontFlagSerif) != 0;
+}
+
 TPDFFontRegistratorParameters
 PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& infos,
                                const std::function<bool(std::string_view)>& shouldSubstitute)
@@ -145,6 +216,17 @@ PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& inf
     const TPDFFontDescriptor* descriptor = font.GetFontDescriptor();
     result.Weight = descriptor && descriptor->FFontWeight > 0 ? descriptor->FFontWeight : 400;
     result.Name = source;
+    // CJK text is drawn by Unicode through a family of its language, whatever the font is
+    // called: a Latin family has none of its characters.
+    if (const auto* composite = dynamic_cast<const TPDFCompositeFont*>(&font)) {
+        std::string cjk = PDFGetCJKSubstituteFamily(composite->FOrdering, PDFIsSerifCJKFont(font), infos);
+        if (!cjk.empty()) {
+            result.Name = std::move(cjk);
+            if (Contains(style, "bold") || Contains(style, "black") || Contains(style, "demi") || font.GetForceBold())
+                result.Weight = 700;
+            return result;
+        }
+    }
     bool exactStyle = false;
     if (const TFontFamilyInfos::TFontFamilyInfo* info = infos.Find(family)) {
         if (!shouldSubstitute || shouldSubstitute(family)) {

@@ -71,7 +71,16 @@ private:
     bool FSegoeUIPresent = false;
 };
 
-// The substitute for a font: an installed family by name and style. A family (normalised)
+// The installed family that draws the characters of a CJK character collection: the
+// ordering (Japan1, GB1, CNS1, Korea1/KR) picks the language, serif the Mincho/Song/Myeongjo
+// design over the Gothic/Hei/Gothic one (the other design when only that is installed).
+// Empty when the ordering is none of those or no family for it is installed.
+std::string PDFGetCJKSubstituteFamily(std::string_view ordering, bool serif, const TFontFamilyInfos& infos);
+// Whether a CJK font's name or descriptor asks for the serif design.
+bool PDFIsSerifCJKFont(const TPDFCustomFont& font);
+
+// The substitute for a font: an installed family by name and style. A composite font of a
+// CJK character collection gets an installed family of that language. A family (normalised)
 // for which shouldSubstitute is false keeps the font's own family name (a TrueType "Symbol"
 // font stays "Symbol").
 TPDFFontRegistratorParameters

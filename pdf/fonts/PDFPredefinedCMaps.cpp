@@ -136,6 +136,20 @@ TPDFCharacterMappingPtr TPDFPredefinedCMaps::Get(std::string_view name, int dept
     return nullptr;
 }
 
+std::string TPDFPredefinedCMaps::GetCollection(std::string_view name)
+{
+    if (!IsValidName(name))
+        return {};
+    TPredefinedState& state = State();
+    std::lock_guard lock(state.Lock);
+    ListCollections(state);
+    std::error_code error;
+    for (const fs::path& collection : state.Collections)
+        if (fs::is_regular_file(collection / std::string(name), error))
+            return collection.filename().string();
+    return {};
+}
+
 TPDFCharacterMappingPtr TPDFPredefinedCMaps::GetCIDToUnicode(std::string_view registry, std::string_view ordering)
 {
     const std::string collection = std::string(registry) + "-" + std::string(ordering);

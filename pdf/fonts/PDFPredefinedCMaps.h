@@ -3,6 +3,7 @@
 #include "PDFCharacterMapping.h"
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace quillan {
@@ -23,6 +24,10 @@ public:
     static TPDFCharacterMappingPtr Get(std::string_view name, int depth = 0);
     // The CID-to-Unicode map of a character collection (two-byte CIDs to text), or none.
     static TPDFCharacterMappingPtr GetCIDToUnicode(std::string_view registry, std::string_view ordering);
+
+    // The character collection ("Adobe-Japan1", ...) whose folder holds the CMap of that
+    // name; empty when no installed CMap has the name.
+    static std::string GetCollection(std::string_view name);
 
     // Where the files are looked for; changing it forgets what was loaded.
     static void SetFolder(const std::filesystem::path& folder);

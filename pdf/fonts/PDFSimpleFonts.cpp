@@ -5,6 +5,7 @@
 
 #include "CompactFontProgram.h"
 #include "FontFileHelper.h"
+#include "PDFCharacterMapping.h"
 #include "PDFGlyphNames.h"
 #include "PDFStandardFontMetrics.h"
 #include "Type1FontClassicProgram.h"
@@ -146,6 +147,20 @@ std::string TPDFSimpleFont::GetGlyphName(uint32_t code) const
 {
     const TPDFSimpleFontEncoding* encoding = GetSimpleEncoding();
     return encoding ? encoding->GetGlyphName(code) : std::string(".notdef");
+}
+
+std::string TPDFSimpleFont::GetUnicodeText(const std::vector<uint8_t>& code, uint16_t glyph) const
+{
+    if (FCharacterMapping)
+        return TPDFCustomFont::GetUnicodeText(code, glyph);
+    uint32_t value = 0;
+    for (uint8_t byte : code)
+        value = (value << 8) | byte;
+    const std::string name = GetGlyphName(value);
+    uint16_t unicode = 0;
+    if (!PDFGlyphNameToUnicode(name, unicode) && !(name == "Zdotaccent" && PDFGlyphNameToUnicode("Zdot", unicode)))
+        unicode = static_cast<uint16_t>(value);
+    return PDFUTF16ToUTF8(std::u16string(1, static_cast<char16_t>(unicode)));
 }
 
 void TPDFSimpleFont::ReadEncoding(TPDFBase* value)

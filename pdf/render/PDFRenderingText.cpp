@@ -261,10 +261,11 @@ std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealis
 {
     std::vector<uint16_t> glyphs = stringData.Glyphs;
     TPDFCustomFont* font = realised.Font;
-    if (dynamic_cast<TPDFCompositeFont*>(font)) {
-        // A substitute face cannot know the CIDs of a program it is not.
+    if (auto* composite = dynamic_cast<TPDFCompositeFont*>(font)) {
+        // An installed family cannot know the CIDs of a program it is not: its glyphs are
+        // found by the Unicode character each CID stands for.
         if (!realised.UseEmbeddedEncoding)
-            return {};
+            return composite->GetSubstituteCharacters(stringData);
         font->UpdateGlyphs(glyphs);
     } else {
         const auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(font);

@@ -382,8 +382,6 @@ TEST(FontStringData, EncodingsSplitBytes)
          {3, 0, 50, 0, 30}, {{0, 1}, {0x12, 0x34}}, {1, 0x1234}, {3, 50, 30}},
         {"identity, odd byte dropped", MakePDF<TPDFVerticalIdentityEncoding>(), {0, 1, 5}, {},
          {{0, 1}}, {1}, {0, 0}},
-        {"predefined codes counted only", MakePDF<TPDFPredefinedCompositeFontEncoding>("90ms-RKSJ-H"), {0x82, 0xA0, 0x82, 0xA2},
-         {10, 0, 20, 0, 0}, {{}, {}}, {0, 0}, {10, 20, 0}},
     };
     for (TCase& c : cases) {
         SCOPED_TRACE(c.Label);

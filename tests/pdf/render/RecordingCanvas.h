@@ -13,8 +13,9 @@ namespace quillan::test {
 // for tests where the pixels are too coarse a witness of what the renderer asked for.
 class TRecordingCanvas final : public TCanvas {
 public:
-    TRecordingCanvas(std::shared_ptr<TCanvasBitmap> target, std::vector<std::string>& log)
-        : FCanvas(TCairoCanvasFactory::Instance().CreateCanvas(std::move(target))), FLog(log)
+    TRecordingCanvas(std::shared_ptr<TCanvasBitmap> target, std::vector<std::string>& log,
+                     std::vector<TCanvasGlyphRun>* glyphRuns = nullptr)
+        : FCanvas(TCairoCanvasFactory::Instance().CreateCanvas(std::move(target))), FLog(log), FGlyphRuns(glyphRuns)
     {
     }
 
@@ -74,6 +75,8 @@ public:
     void DrawGlyphRun(const TCanvasGlyphRun& run) override
     {
         FLog.push_back("DrawGlyphRun");
+        if (FGlyphRuns)
+            FGlyphRuns->push_back(run);
         FCanvas->DrawGlyphRun(run);
     }
     void Clear(TCanvasColor color) override
@@ -86,6 +89,7 @@ public:
 private:
     std::unique_ptr<TCanvas> FCanvas;
     std::vector<std::string>& FLog;
+    std::vector<TCanvasGlyphRun>* FGlyphRuns;
 };
 
 // Makes recording canvases and keeps one log per canvas, in the order they were made.
@@ -94,13 +98,16 @@ public:
     std::unique_ptr<TCanvas> CreateCanvas(std::shared_ptr<TCanvasBitmap> target) override
     {
         FLogs.push_back(std::make_unique<std::vector<std::string>>());
-        return std::make_unique<TRecordingCanvas>(std::move(target), *FLogs.back());
+        return std::make_unique<TRecordingCanvas>(std::move(target), *FLogs.back(), &FGlyphRuns);
     }
     const std::vector<std::string>& Log(size_t canvas) const { return *FLogs.at(canvas); }
+    // Every glyph run drawn on any of the canvases, in drawing order.
+    const std::vector<TCanvasGlyphRun>& GlyphRuns() const { return FGlyphRuns; }
     size_t CanvasCount() const { return FLogs.size(); }
 
 private:
     std::vector<std::unique_ptr<std::vector<std::string>>> FLogs;
+    std::vector<TCanvasGlyphRun> FGlyphRuns;
 };
 
 } // namespace quillan::test
