@@ -77,18 +77,30 @@ std::string TPDFCustomColorSpaceTransformation::UnpackData(const std::string& da
         return Fitted(data, total);
     const int64_t rowSize = GetRowSize(info, componentCount);
     std::string result(static_cast<size_t>(total), '\0');
-    const double max = std::ldexp(1.0, bpc) - 1;
+    // Every value a sample of 1, 2 or 4 bits can take, scaled once.
+    uint8_t scaled[16] = {};
+    const int maxValue = bpc < 8 ? (1 << bpc) - 1 : 0;
+    for (int value = 0; value <= maxValue; ++value)
+        scaled[value] = static_cast<uint8_t>(TPDFUtils::ConvertToByte(value * 255.0 / maxValue));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+    auto* target = reinterpret_cast<uint8_t*>(result.data());
     int64_t out = 0;
     for (int64_t y = 0; y < info.Height; ++y) {
         const int64_t rowStart = y * rowSize;
         if (rowStart >= static_cast<int64_t>(data.size()))
             break;
-        for (int64_t i = 0; i < samplesPerRow; ++i) {
-            uint32_t sample = ReadSample(data, rowStart, i, bpc);
-            if (bpc == 16)
-                result[static_cast<size_t>(out + i)] = static_cast<char>(sample >> 8);
-            else
-                result[static_cast<size_t>(out + i)] = static_cast<char>(TPDFUtils::ConvertToByte(sample * 255.0 / max));
+        if (bpc < 8 && rowStart + rowSize <= static_cast<int64_t>(data.size())) {
+            // A whole row is there: read its bytes directly.
+            const uint8_t* row = bytes + rowStart;
+            for (int64_t i = 0; i < samplesPerRow; ++i) {
+                const int64_t bit = i * bpc;
+                target[out + i] = scaled[(row[bit / 8] >> (8 - bpc - bit % 8)) & maxValue];
+            }
+        } else {
+            for (int64_t i = 0; i < samplesPerRow; ++i) {
+                const uint32_t sample = ReadSample(data, rowStart, i, bpc);
+                target[out + i] = bpc == 16 ? static_cast<uint8_t>(sample >> 8) : scaled[sample];
+            }
         }
         out += samplesPerRow;
     }
