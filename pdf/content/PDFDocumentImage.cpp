@@ -305,6 +305,11 @@ bool TPDFDocumentImage::GetEncodedData(std::string& data, std::vector<TPDFStream
     return true;
 }
 
+uint32_t TPDFDocumentImage::GetReduction(TPDFImageDecodeHints target) const
+{
+    return FitToCanvas(FWidth, FHeight, PDFChooseImageReduction(FWidth, FHeight, target, 64));
+}
+
 TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints target)
 {
     TPDFImageSamples samples;
@@ -317,7 +322,7 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
         return samples;
 
     const int32_t components = FHasMask ? 1 : FComponentCount;
-    uint32_t factor = FitToCanvas(FWidth, FHeight, PDFChooseImageReduction(FWidth, FHeight, target, 64));
+    uint32_t factor = GetReduction(target);
     TPDFImageDecodeHints decoderTarget;
     if (factor > 1)
         decoderTarget = {uint32_t((FWidth + factor - 1) / factor), uint32_t((FHeight + factor - 1) / factor)};

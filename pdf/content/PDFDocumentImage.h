@@ -58,6 +58,9 @@ public:
     // size. Empty when the data are shorter than the declared size needs, cannot be decoded,
     // or the declared size is absurd.
     TPDFImageSamples GetDecodedImageData(TPDFImageDecodeHints target = {});
+    // The factor by which the image is reduced when decoded for the target: what the target
+    // allows, and what a canvas bitmap can hold.
+    uint32_t GetReduction(TPDFImageDecodeHints target) const;
     // The image ready to draw, masks merged; none when it cannot be decoded.
     TPDFDocumentImageDataPtr CreateImageData(TPDFImageDecodeHints target = {});
 

@@ -42,7 +42,7 @@ TPDFDocumentImageDataPtr TPDFDocumentImageDataStorage::GetImageData(TPDFDocument
     if (!image)
         return nullptr;
     // Data reduced by no more than the target allows are good enough; sharper data are too.
-    const uint32_t wanted = PDFChooseImageReduction(image->FWidth, image->FHeight, target, 64);
+    const uint32_t wanted = image->GetReduction(target);
     auto lookup = [&]() -> TPDFDocumentImageDataPtr {
         std::lock_guard lock(FLock);
         auto found = FDictionary.find(image);

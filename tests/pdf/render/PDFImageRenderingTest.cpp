@@ -261,6 +261,15 @@ TEST(ImageRendering, ImagesAreDecodedOnceAndEvictedOldestFirst)
     EXPECT_TRUE(limited.Contains(newer.Get()));
     EXPECT_NE(limited.GetImageData(older.Get()), olderData);
     EXPECT_FALSE(limited.Contains(newer.Get()));
+    // An image wider than a bitmap can be is reduced to fit, and that reduced image is reused.
+    auto wide = TPDFDocumentImage::Create(std::string(40000, '\x80'), nullptr, false, 8, 1, 40000, {},
+                                          image->FColorSpace.Get());
+    TPDFDocumentImageDataPtr fitted = limited.GetImageData(wide.Get());
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(fitted->GetWidth(), 20000);
+    EXPECT_EQ(limited.GetImageData(wide.Get()), fitted);
+    wide = nullptr;
+
     // A destroyed image leaves no entry and no bytes behind.
     const int64_t size = limited.GetSize();
     older = nullptr;
