@@ -507,7 +507,13 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
             haveOpacity = FSoftMask->GetOpacity(target, true, opacity, maskWidth, maskHeight);
         else if (!keyMask.empty())
             haveOpacity = (opacity = std::move(keyMask), true);
-        else if (FMask && FMask->FBitsPerComponent == 1 && (!FMask->FColorSpace || FMask->FColorSpace->GetComponentCount() == 1))
+        else if (FMask && FMask->FHasMask)
+            haveOpacity = FMask->GetOpacity(target, false, opacity, maskWidth, maskHeight);
+        else if (FMask && FMask->FBitsPerComponent == 1 && FMask->FColorSpace && FMask->FColorSpace->GetComponentCount() == 1)
+            // A grey picture given as Mask without being an image mask: its writers mean its
+            // white as shown, as in a soft mask, and so do other readers.
+            haveOpacity = FMask->GetOpacity(target, true, opacity, maskWidth, maskHeight);
+        else if (FMask && FMask->FBitsPerComponent == 1 && !FMask->FColorSpace)
             haveOpacity = FMask->GetOpacity(target, false, opacity, maskWidth, maskHeight);
         if (!haveOpacity) {
             result->FBitmap = MakeBitmap(colors, format, width, height, nullptr);

@@ -135,6 +135,15 @@ TEST(ImageRendering, ColourKeyStencilAndImageMasks)
     EXPECT_EQ(stencil.Left(), White);
     EXPECT_EQ(stencil.Right(), Red);
 
+    // A grey picture given as Mask without being an image mask shows the image where it is
+    // white.
+    TImagePage grey("/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask 6 0 R",
+                    "\xFF\x00\x00\xFF\x00\x00"s, "",
+                    {{6, "<</Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 1 /Width 2 /Height 1>>",
+                      "\x40"s}});
+    EXPECT_EQ(grey.Left(), White);
+    EXPECT_EQ(grey.Right(), Red);
+
     // An image mask paints the fill colour where its bits are 0.
     TImagePage mask("/ImageMask true /Width 2 /Height 1", "\x40"s, "0 0 1 rg");
     EXPECT_EQ(mask.Left(), Blue);
