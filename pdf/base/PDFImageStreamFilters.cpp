@@ -74,6 +74,13 @@ TPDFDocumentDecodedImageData PDFArrangeDecodedPixels(const TPDFDecodedBitmap& bi
             row[x * 3 + 2] = rgb.Blue;
         }
     }
+    if (bitmap.Alpha.size() == bitmap.Width * bitmap.Height) {
+        // The opacity fitted to the same rows and columns as the pixels.
+        result.Alpha.assign(columns * rows, '\xFF');
+        for (uint64_t y = 0; y < std::min<uint64_t>(rows, bitmap.Height); ++y)
+            std::copy_n(bitmap.Alpha.data() + y * bitmap.Width, std::min<uint64_t>(columns, bitmap.Width),
+                        result.Alpha.data() + y * columns);
+    }
     return result;
 }
 
@@ -235,6 +242,7 @@ bool TPDFJPXDecodeFilter::DecodeJPX(std::string_view data, int reduceLevels, TPD
     bitmap.Components = image.ComponentCount;
     bitmap.Stride = bitmap.Width * static_cast<size_t>(image.ComponentCount);
     bitmap.Pixels.assign(image.Pixels.begin(), image.Pixels.end());
+    bitmap.Alpha.assign(image.Alpha.begin(), image.Alpha.end());
     bitmap.ScaleDenominator = 1u << image.ReducedLevels;
     return true;
 }

@@ -19,6 +19,8 @@ struct TPDFDecodedBitmap {
     int32_t Components = 0;
     // The decoder reduced the image by this factor while decoding (1 for the full size).
     uint32_t ScaleDenominator = 1;
+    // Width × Height opacity bytes when the data carry an alpha channel; else empty.
+    std::string Alpha;
 };
 
 // JPEG data. Decode leaves them as they are (the image reader decodes them);

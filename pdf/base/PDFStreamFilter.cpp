@@ -33,7 +33,9 @@ TPDFDocumentDecodedImageData TPDFCustomStreamFilter::DecodeImageData(std::string
                                                                      int32_t /*componentCount*/, int32_t /*height*/,
                                                                      TPDFImageDecodeHints hints)
 {
-    return {Decode(data, hints.ExpectedSize), pfUnknown};
+    TPDFDocumentDecodedImageData result;
+    result.Data = Decode(data, hints.ExpectedSize);
+    return result;
 }
 
 std::string TPDFCustomStreamFilter::Decode(std::string_view data, size_t expectedSize)

@@ -33,6 +33,9 @@ struct TPDFDocumentDecodedImageData {
     // photo drawn small); 0 when they have the size the image declares.
     int32_t Width = 0;
     int32_t Height = 0;
+    // The opacity the data carry themselves (a JPEG 2000 alpha channel), one byte per pixel
+    // of Data; empty when they carry none.
+    std::string Alpha;
 };
 
 // What an image decoder may use: the size the image will be shown at, in device pixels

@@ -214,6 +214,7 @@ void TPDFDocumentImage::ReadProperties(TPDFReaderDictionary* dictionary)
     FHasMask = GetBooleanEntry(*dictionary, "ImageMask", "");
     FNeedInterpolate = GetBooleanEntry(*dictionary, "Interpolate", "");
     FStructParent = GetIntegerEntry(*dictionary, "StructParent", "", PDFInvalidValue);
+    FSMaskInData = GetIntegerEntry(*dictionary, "SMaskInData", "", 0);
     if (TPDFBase* intent = dictionary->GetObject("Intent"); intent && intent->GetObjectType() == otName)
         FIntent = static_cast<TPDFName*>(intent)->FValue;
 
@@ -362,6 +363,7 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     if (static_cast<int64_t>(decoded.Data.size()) < rowSize * samples.Height)
         return samples;
     samples.Data = std::move(decoded.Data);
+    samples.Alpha = std::move(decoded.Alpha);
 
     // Samples that are averaged must mean intensities: indices and colour keys are exact
     // values and stay as stored.
@@ -380,6 +382,8 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
         else if ((wide = TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, sampleComponents)).empty())
             return {};
         samples.Data = PDFReduceSamples(wide, samples.Width, samples.Height, sampleComponents, factor);
+        if (!samples.Alpha.empty())
+            samples.Alpha = PDFReduceSamples(samples.Alpha, samples.Width, samples.Height, 1, factor);
         samples.Width = static_cast<int32_t>((samples.Width + factor - 1) / factor);
         samples.Height = static_cast<int32_t>((samples.Height + factor - 1) / factor);
         samples.BitsPerComponent = 8;
@@ -478,6 +482,7 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
         }
 
         std::string colors;
+        std::string ownAlpha = FSMaskInData != 0 ? std::move(samples.Alpha) : std::string();
         TPDFPixelFormat format = samples.Format;
         std::string keyMask;
         if (FColorSpace && format == pfUnknown) {
@@ -505,6 +510,8 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
         bool haveOpacity = false;
         if (FSoftMask)
             haveOpacity = FSoftMask->GetOpacity(target, true, opacity, maskWidth, maskHeight);
+        else if (!ownAlpha.empty())
+            haveOpacity = (opacity = std::move(ownAlpha), true);
         else if (!keyMask.empty())
             haveOpacity = (opacity = std::move(keyMask), true);
         else if (FMask && FMask->FHasMask)

@@ -25,6 +25,8 @@ struct TPDFImageSamples {
     uint32_t Reduction = 1;
     // The samples were widened to 8 bits: they no longer match a colour key.
     bool Unpacked = false;
+    // Opacity the data carry themselves (JPEG 2000), one byte per pixel; else empty.
+    std::string Alpha;
 
     bool IsEmpty() const { return Data.empty(); }
 };
@@ -89,6 +91,8 @@ public:
     TPDFPtr<TPDFDocumentImage> FSoftMask;
     // The colour the image was pre-blended with, in the image's colour space (on a soft mask).
     std::vector<double> FMatte;
+    // SMaskInData: JPEG 2000 data whose own alpha channel is the soft mask (1 or 2), or not (0).
+    int32_t FSMaskInData = 0;
     bool FNeedInterpolate = false;
     std::string FIntent;
     int32_t FStructParent = PDFInvalidValue;

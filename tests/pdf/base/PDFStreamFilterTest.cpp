@@ -294,7 +294,7 @@ TEST(DCTDecodeFilterTest, ArrangesDecodedPixels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto filter = MakePDF<TFakeJPEGFilter>();
-        filter->FBitmap = {c.Pixels, c.Stride, c.Rows, c.Columns, c.DecodedComponents, c.Scale};
+        filter->FBitmap = {c.Pixels, c.Stride, c.Rows, c.Columns, c.DecodedComponents, c.Scale, {}};
         auto image = filter->DecodeImageData(" \r\n\xFF\xD8", c.Width, c.Components, c.Height);
         EXPECT_EQ(image.Data, c.Expected);
         EXPECT_EQ(image.Format, c.Format);
@@ -304,7 +304,7 @@ TEST(DCTDecodeFilterTest, ArrangesDecodedPixels)
 
     // A reduced image keeps its own size.
     auto reduced = MakePDF<TFakeJPEGFilter>();
-    reduced->FBitmap = {"\x01\x02\x03\x04"s, 2, 2, 2, 1, 4};
+    reduced->FBitmap = {"\x01\x02\x03\x04"s, 2, 2, 2, 1, 4, {}};
     auto image = reduced->DecodeImageData("\xFF\xD8", 8, 1, 8, {2, 2});
     EXPECT_EQ(image.Data, "\x01\x02\x03\x04"s);
     EXPECT_EQ(image.Width, 2);
@@ -312,7 +312,7 @@ TEST(DCTDecodeFilterTest, ArrangesDecodedPixels)
 
     // Hostile image dimensions cannot drive the allocation.
     auto filter = MakePDF<TFakeJPEGFilter>();
-    filter->FBitmap = {"RGB", 3, 1, 1, 3, 1};
+    filter->FBitmap = {"RGB", 3, 1, 1, 3, 1, {}};
     EXPECT_EQ(filter->DecodeImageData("\xFF\xD8", 2147483647, 4, 2147483647).Data, "");
 }
 
@@ -390,13 +390,14 @@ TEST(JBIG2DecodeFilterTest, ReadsGlobalSegments)
 class TFakeJPXFilter : public TPDFJPXDecodeFilter {
 public:
     int FReduceLevels = -1;
+    std::string FAlpha;
 
 protected:
     bool DecodeJPX(std::string_view data, int reduceLevels, TPDFDecodedBitmap& bitmap) override
     {
         FReduceLevels = reduceLevels;
         const int32_t components = data.size() % 3 == 0 ? 3 : 1;
-        bitmap = {std::string(data), data.size(), 1, data.size() / components, components, 1};
+        bitmap = {std::string(data), data.size(), 1, data.size() / components, components, 1, FAlpha};
         return true;
     }
 };
@@ -422,6 +423,12 @@ TEST(ImageStreamFilterTest, JpegTwoThousandDataAreDecodedOnlyAsImages)
     auto color = jpx->DecodeImageData("rgbrgb", 2, 0, 1);
     EXPECT_EQ(color.Format, pfArgb24bpp);
     EXPECT_EQ(color.Data, "rgbrgb");
+    // An alpha channel travels with the pixels, fitted to the declared size.
+    auto withAlpha = MakePDF<TFakeJPXFilter>();
+    withAlpha->FAlpha = "\x00\xFF"s;
+    auto decoded = withAlpha->DecodeImageData("ab", 2, 1, 1);
+    EXPECT_EQ(decoded.Alpha, "\x00\xFF"s);
+    EXPECT_EQ(withAlpha->DecodeImageData("abc", 3, 1, 1).Alpha, "") << "an alpha of the wrong size is dropped";
     // An image drawn at a quarter of its size drops two resolution levels.
     jpx->DecodeImageData("gray", 400, 0, 400, {100, 100});
     EXPECT_EQ(jpx->FReduceLevels, 2);
