@@ -393,30 +393,27 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     return samples;
 }
 
-bool TPDFDocumentImage::GetOpacity(TPDFImageDecodeHints target, bool soft, std::string& opacity, int32_t& width,
-                                   int32_t& height)
+bool TPDFDocumentImage::GetOpacity(const TPDFImageSamples& samples, bool soft, std::string& opacity) const
 {
-    TPDFImageSamples samples = GetDecodedImageData(target);
     if (samples.IsEmpty())
         return false;
-    width = samples.Width;
-    height = samples.Height;
+    const int32_t width = samples.Width;
+    const int32_t height = samples.Height;
     const int64_t count = int64_t{width} * height;
     const TPDFRange range = FDecodeRanges.empty() ? TPDFRange{0, 1} : FDecodeRanges.front();
+    auto bytes = [&] {
+        if (samples.BitsPerComponent == 8)
+            return samples.Data;
+        TPDFImageInfo info{samples.Data, width, height, samples.BitsPerComponent, {}};
+        return TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, 1);
+    };
     if (!soft) {
         // A stencil: clear bits paint, unless the Decode array swaps them.
-        const bool inverted = range.Min > range.Max;
-        TPDFImageInfo info{samples.Data, width, height, samples.BitsPerComponent, {}};
-        opacity = samples.BitsPerComponent == 8 ? samples.Data : TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, 1);
-        if (static_cast<int64_t>(opacity.size()) < count)
-            return false;
-        opacity.resize(static_cast<size_t>(count));
-        if (!inverted)
+        opacity = bytes();
+        if (range.Min <= range.Max)
             for (char& value : opacity)
                 value = static_cast<char>(255 - static_cast<uint8_t>(value));
-        return true;
-    }
-    if (samples.Format != pfUnknown) {
+    } else if (samples.Format != pfUnknown) {
         opacity = samples.Format == pfGray8bit ? samples.Data : std::string();
     } else if (samples.BitsPerComponent == 1) {
         // One-bit soft masks: the ends of the decode range, as bytes.
@@ -433,23 +430,38 @@ bool TPDFDocumentImage::GetOpacity(TPDFImageDecodeHints target, bool soft, std::
         TPDFColorSpaceTransformResult result = FColorSpace->Transform(info, FDecodeRanges);
         if (result.IsInvalid)
             return false;
-        opacity = result.PixelFormat == pfGray8bit ? std::move(result.Data)
-                                                   : ToRGB(result.Data, result.PixelFormat, width, height);
-        if (result.PixelFormat != pfGray8bit) {
-            // Colour results keep their first channel, which is the grey value.
-            std::string grey(static_cast<size_t>(count), '\0');
+        if (result.PixelFormat == pfGray8bit) {
+            opacity = std::move(result.Data);
+        } else {
+            // A colour result is grey in every channel: its red bytes are the values.
+            const std::string rgb = ToRGB(result.Data, result.PixelFormat, width, height);
+            opacity.resize(static_cast<size_t>(count));
             for (int64_t i = 0; i < count; ++i)
-                grey[size_t(i)] = opacity[size_t(i * 3)];
-            opacity = std::move(grey);
+                opacity[size_t(i)] = rgb[size_t(i * 3)];
         }
     } else {
-        TPDFImageInfo info{samples.Data, width, height, samples.BitsPerComponent, {}};
-        opacity = samples.BitsPerComponent == 8 ? samples.Data : TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, 1);
+        opacity = bytes();
     }
     if (static_cast<int64_t>(opacity.size()) < count)
         return false;
     opacity.resize(static_cast<size_t>(count));
     return true;
+}
+
+TPDFDocumentImage* TPDFDocumentImage::GetMaskImage(bool& soft) const
+{
+    soft = true;
+    if (FSoftMask)
+        return FSoftMask.Get();
+    if (!FMask || (!FMask->FHasMask && FMask->FBitsPerComponent != 1))
+        return nullptr;
+    if (FMask->FHasMask || !FMask->FColorSpace) {
+        soft = false;
+        return FMask.Get();
+    }
+    // A grey picture given as Mask without being an image mask: its writers mean its white
+    // as shown, as in a soft mask, and so do other readers.
+    return FMask->FColorSpace->GetComponentCount() == 1 ? FMask.Get() : nullptr;
 }
 
 TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints target)
@@ -466,7 +478,7 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
     try {
         if (FHasMask) {
             std::string opacity;
-            if (!GetOpacity(target, false, opacity, width, height))
+            if (!GetOpacity(samples, false, opacity))
                 return nullptr;
             auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
             for (int32_t y = 0; y < height; ++y) {
@@ -503,25 +515,22 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
             return nullptr;
         result->FPixelFormat = format;
 
-        // The transparency: a soft mask, else a colour key, else a stencil mask.
+        // The transparency: a soft or stencil mask, else a colour key or the data's own alpha.
         std::string opacity;
         int32_t maskWidth = width;
         int32_t maskHeight = height;
         bool haveOpacity = false;
-        if (FSoftMask)
-            haveOpacity = FSoftMask->GetOpacity(target, true, opacity, maskWidth, maskHeight);
-        else if (!ownAlpha.empty())
+        bool soft = false;
+        if (TPDFDocumentImage* mask = GetMaskImage(soft)) {
+            const TPDFImageSamples maskSamples = mask->GetDecodedImageData(target);
+            haveOpacity = mask->GetOpacity(maskSamples, soft, opacity);
+            maskWidth = maskSamples.Width;
+            maskHeight = maskSamples.Height;
+        } else if (!ownAlpha.empty()) {
             haveOpacity = (opacity = std::move(ownAlpha), true);
-        else if (!keyMask.empty())
+        } else if (!keyMask.empty()) {
             haveOpacity = (opacity = std::move(keyMask), true);
-        else if (FMask && FMask->FHasMask)
-            haveOpacity = FMask->GetOpacity(target, false, opacity, maskWidth, maskHeight);
-        else if (FMask && FMask->FBitsPerComponent == 1 && FMask->FColorSpace && FMask->FColorSpace->GetComponentCount() == 1)
-            // A grey picture given as Mask without being an image mask: its writers mean its
-            // white as shown, as in a soft mask, and so do other readers.
-            haveOpacity = FMask->GetOpacity(target, true, opacity, maskWidth, maskHeight);
-        else if (FMask && FMask->FBitsPerComponent == 1 && !FMask->FColorSpace)
-            haveOpacity = FMask->GetOpacity(target, false, opacity, maskWidth, maskHeight);
+        }
         if (!haveOpacity) {
             result->FBitmap = MakeBitmap(colors, format, width, height, nullptr);
             return result;

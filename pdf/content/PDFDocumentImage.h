@@ -114,9 +114,11 @@ private:
     void ReadMasks(TPDFReaderDictionary* dictionary);
     // The encoded data and the filters that decode them.
     bool GetEncodedData(std::string& data, std::vector<TPDFStreamFilterPtr>& filters);
-    // Opacity bytes (0 transparent) of this image as a mask of another: stencil bits, or a
-    // soft mask's grey values.
-    bool GetOpacity(TPDFImageDecodeHints target, bool soft, std::string& opacity, int32_t& width, int32_t& height);
+    // Opacity bytes (0 transparent), one per pixel of the samples, of this image as a mask of
+    // another: stencil bits, or a soft mask's grey values.
+    bool GetOpacity(const TPDFImageSamples& samples, bool soft, std::string& opacity) const;
+    // The image whose opacity masks this one, none without; soft tells how to read it.
+    TPDFDocumentImage* GetMaskImage(bool& soft) const;
 };
 
 using TPDFDocumentImagePtr = TPDFPtr<TPDFDocumentImage>;

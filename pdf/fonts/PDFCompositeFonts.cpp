@@ -213,19 +213,9 @@ void TPDFCompositeFont::ReadFontProgram()
 void TPDFCompositeFont::ReadGlyphMap()
 {
     FCIDToGIDMap.clear();
-    TPDFBase* value = nullptr;
-    if (!FDescendant || !FDescendant->TryGetObject("CIDToGIDMap", value))
-        return;
-    TPDFPtr<TPDFStream> stream = ResolveStream(value);
-    if (!stream)
-        return;
     std::string data;
-    try {
-        data = stream->GetUncompressedData();
-    } catch (const std::exception& error) {
-        PDFWarn("font", error);
+    if (!ReadStreamData(FDescendant.Get(), "CIDToGIDMap", data))
         return;
-    }
     // An odd length is not a table of 16-bit entries; past 65536 entries no CID can reach.
     if (data.size() % 2 != 0)
         return;

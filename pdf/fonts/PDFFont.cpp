@@ -225,20 +225,10 @@ TPDFDictionary* TPDFCustomFont::GetFontDescriptorDictionary() const
 void TPDFCustomFont::ReadToUnicode()
 {
     FCharacterMapping = nullptr;
-    TPDFBase* value = nullptr;
-    if (!FDictionary || !FDictionary->TryGetObject("ToUnicode", value))
-        return;
     // Only a stream is a mapping; a name such as Identity-H says nothing.
-    TPDFPtr<TPDFStream> stream = ResolveStream(value);
-    if (!stream)
-        return;
     std::string data;
-    try {
-        data = stream->GetUncompressedData();
-    } catch (const std::exception& error) {
-        PDFWarn("font", error);
+    if (!ReadStreamData(FDictionary.Get(), "ToUnicode", data))
         return;
-    }
     // A mapping that cannot be read leaves the font without one; the parser never throws.
     FCharacterMapping = TPDFCMapStreamParser::Parse(data);
     if (!FCharacterMapping)
