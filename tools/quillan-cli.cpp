@@ -11,6 +11,7 @@
 #include "pdf/document/PDFPages.h"
 #include "platform/PDFCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -28,14 +29,16 @@ constexpr int ExitUsage = 1;
 constexpr int ExitCannotOpen = 2;
 constexpr int ExitPassword = 3;
 constexpr int ExitNoSuchPage = 4;
+constexpr int MaxSize = 20000;
 
 const char* const Usage =
     "usage: quillan-cli info FILE [--password PW]   document and page facts\n"
     "       quillan-cli check FILE                  read every object and stream and report what was found\n"
-    "       quillan-cli render FILE [--page N] [--dpi D] [--password PW] [--warnings] -o OUT.png\n"
+    "       quillan-cli render FILE [--page N] [--dpi D | --size PX] [--password PW] [--warnings] -o OUT.png\n"
     "                                               draw one page (1-based, default 1) at D dots per inch\n"
-    "                                               (default 72) on white into a PNG file; --warnings lists\n"
-    "                                               the errors absorbed while drawing on standard error\n";
+    "                                               (default 72), or fitted into a square of PX pixels, on\n"
+    "                                               white into a PNG file; --warnings lists the errors\n"
+    "                                               absorbed while drawing on standard error\n";
 
 struct TArguments {
     std::string Command;
@@ -43,6 +46,8 @@ struct TArguments {
     std::string Password;
     int Page = 1;
     double Dpi = 72;
+    // When set, the page is fitted into a square of this many pixels (thumbnailers ask so).
+    int Size = 0;
     std::string Output;
     bool Warnings = false;
 };
@@ -69,6 +74,7 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
     parsed.Command = args[0];
     parsed.File = args[1];
     const bool render = parsed.Command == "render";
+    bool hasDpi = false;
     for (size_t i = 2; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--password" && hasValue && (parsed.Command == "info" || render)) {
@@ -83,6 +89,12 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
             if (!dpi || *dpi > 100000)
                 return std::nullopt;
             parsed.Dpi = *dpi;
+            hasDpi = true;
+        } else if (args[i] == "--size" && hasValue && render) {
+            std::optional<double> size = ParsePositive(args[++i], true);
+            if (!size || *size > MaxSize)
+                return std::nullopt;
+            parsed.Size = static_cast<int>(*size);
         } else if (args[i] == "--warnings" && render) {
             parsed.Warnings = true;
         } else if (args[i] == "-o" && hasValue && render) {
@@ -91,7 +103,7 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
             return std::nullopt;
         }
     }
-    if (render && parsed.Output.empty())
+    if (render && (parsed.Output.empty() || (hasDpi && parsed.Size > 0)))
         return std::nullopt;
     return parsed;
 }
@@ -198,7 +210,16 @@ int RunRender(const TArguments& args)
     try {
         TPDFWarningScope scope(&warnings);
         TPDFPage* page = document.GetPages()->GetPage(args.Page - 1);
-        std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(*page, args.Dpi);
+        double dpi = args.Dpi;
+        if (args.Size > 0) {
+            // The longest side in pixels, user units included; a quarter pixel more keeps the
+            // truncation to whole pixels from losing the last one.
+            const TSizeF size = page->GetSize();
+            const double longest = std::max(size.Width, size.Height) * page->GetUserUnit();
+            if (longest > 0)
+                dpi = (args.Size + 0.25) * 72.0 / longest;
+        }
+        std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(*page, dpi);
         SaveCanvasBitmapPNG(*bitmap, args.Output);
     } catch (const std::exception& error) {
         std::cerr << error.what() << "\n";

@@ -92,6 +92,8 @@ TEST_F(QuillanCli, ErrorsGiveTheirSentenceAndStatus)
         {"render " + text, 1, "usage:"},
         {"render " + text + " -o out.png --dpi 0", 1, "usage:"},
         {"render " + text + " -o out.png --page x", 1, "usage:"},
+        {"render " + text + " -o out.png --size 0", 1, "usage:"},
+        {"render " + text + " -o out.png --size 64 --dpi 72", 1, "usage:"},
         {"render " + text + " -o out.png", 2, "The document format is not recognized as valid PDF.\n"},
     };
     for (const auto& c : cases) {
@@ -145,6 +147,15 @@ TEST_F(QuillanCli, RenderWritesThePageAsPNG)
     };
     EXPECT_EQ(bigEndian(16), 100u);
     EXPECT_EQ(bigEndian(20), 200u);
+
+    // Thumbnailers ask for the page fitted into a square: its longest side gets the size.
+    run = RunCli("render " + sample + " --page 2 --size 128 -o '" + output + "'");
+    ASSERT_EQ(run.Status, 0) << run.Output;
+    std::ifstream thumbnail(output, std::ios::binary);
+    png.assign((std::istreambuf_iterator<char>(thumbnail)), std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(bigEndian(16), 64u);
+    EXPECT_EQ(bigEndian(20), 128u);
 
     run = RunCli("render " + sample + " --page 3 -o '" + output + "'");
     EXPECT_EQ(run.Status, 4);

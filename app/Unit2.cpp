@@ -1,0 +1,335 @@
+#include "Unit2.h"
+
+#include "FlatButton.h"
+#include "HistoryListDelegate.h"
+#include "QuillanColors.h"
+#include "QuillanSkin.h"
+#include "ShareLink.h"
+#include "ToolbarGlyphs.h"
+#include "Unitclose.h"
+#include "viewer/PDFViewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quillan {
+
+namespace {
+
+constexpr int ClientWidth = 1051;
+constexpr int ClientHeight = 580;
+constexpr int ToolBarWidth = 73;
+constexpr int ToolButtonWidth = 65;
+
+} // namespace
+
+TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(parent), FSettings(settings)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QuillanCaption(settings));
+    setFont(TahomaFont(11));
+    resize(ClientWidth, ClientHeight);
+
+    FChooseFile = [this] {
+        QFileDialog OpenDialog1(this);
+        OpenDialog1.setNameFilter(QStringLiteral("lospedf (*.pdf)"));
+        OpenDialog1.setDefaultSuffix(QStringLiteral("pdf"));
+        OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1.selectFile(QStringLiteral("*.pdf"));
+        return OpenDialog1.exec() == QDialog::Accepted && !OpenDialog1.selectedFiles().isEmpty()
+                   ? OpenDialog1.selectedFiles().constFirst()
+                   : QString();
+    };
+    FAskNumber = [this] {
+        return QInputDialog::getText(this, QStringLiteral("enviar al whatsapp"), QStringLiteral("número de ws:"));
+    };
+    FShowInformation = [this](const QString& text) {
+        QMessageBox::information(this, windowTitle(), text);
+    };
+    FShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+    FOpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    FShowAboutWindow = [this] {
+        TForm1 about(FSettings);
+        about.exec();
+    };
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CreateToolBar());
+    layout->addWidget(CreateHistoryPanel());
+    PDFViewer1 = new TPDFViewer(this);
+    PDFViewer1->setObjectName(QStringLiteral("PDFViewer1"));
+    layout->addWidget(PDFViewer1, 1);
+    setFocusProxy(PDFViewer1);
+
+    // The window sees every key before the focused control (to close on Esc wherever the focus
+    // is), and the exit label is clickable.
+    qApp->installEventFilter(this);
+    SetHistoryPanelWidth(0);
+}
+
+TForm2::~TForm2()
+{
+    qApp->removeEventFilter(this);
+}
+
+QToolButton* TForm2::AddToolButton(const QString& caption, int height, int glyph, void (TForm2::*action)())
+{
+    auto* button = new TFlatButton(Panel1);
+    button->setText(caption);
+    button->setIcon(ToolbarGlyph(static_cast<TToolbarGlyph>(glyph)));
+    button->setFixedSize(ToolButtonWidth, height);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, [this, action] { (this->*action)(); });
+    return button;
+}
+
+QWidget* TForm2::CreateToolBar()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(ToolBarWidth);
+    FillBackground(Panel1, CreamColor);
+    auto* layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+
+    Buttonpdfhistoricos = AddToolButton(QStringLiteral("pdf historicos"), 48, tgHistory, &TForm2::ButtonpdfhistoricosClick);
+    Buttonabrirpdf = AddToolButton(QStringLiteral("abrir otro pdf"), 60, tgOpen, &TForm2::Button1Click);
+    Buttonacercar = AddToolButton(QStringLiteral("zoom in"), 45, tgZoomIn, &TForm2::ButtonacercarClick);
+    Buttonalejar = AddToolButton(QStringLiteral("zoom out"), 39, tgZoomOut, &TForm2::ButtonalejarClick);
+    Buttonalinear = AddToolButton(QStringLiteral("alinear pdf"), 39, tgFitPages, &TForm2::ButtonalinearClick);
+    Buttonimprimirpdf = AddToolButton(QStringLiteral("imprimir pdf"), 74, tgPrint, &TForm2::ButtonimprimirpdfClick);
+    ButtonConfirmarlas = AddToolButton(QStringLiteral("enviar por whatsapp "), 90, tgShare, &TForm2::ButtonConfirmarlasClick);
+    for (QToolButton* button : {Buttonpdfhistoricos, Buttonabrirpdf, Buttonacercar, Buttonalejar, Buttonalinear,
+                                Buttonimprimirpdf, ButtonConfirmarlas})
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+
+    Editarchivo = new QLineEdit(Panel1);
+    Editarchivo->setVisible(false);
+    layout->addWidget(Editarchivo);
+    layout->addStretch();
+
+    Label2 = new QLabel(QStringLiteral(" para salir pulse la tecla Esc "), Panel1);
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setWordWrap(true);
+    Label2->setFont(TahomaFont(13));
+    Label2->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(Label2);
+    return Panel1;
+}
+
+QWidget* TForm2::CreateHistoryPanel()
+{
+    Panelloshistoricos = new QWidget(this);
+    Panelloshistoricos->setObjectName(QStringLiteral("Panelloshistoricos"));
+    auto* layout = new QVBoxLayout(Panelloshistoricos);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    Label1 = new QLabel(QStringLiteral("  hacer doble click para traer el archivo seleccionado"), Panelloshistoricos);
+    layout->addWidget(Label1);
+    Listpdf = new QListWidget(Panelloshistoricos);
+    Listpdf->setObjectName(QStringLiteral("Listpdf"));
+    Listpdf->setFont(TahomaFont(13));
+    Listpdf->setItemDelegate(new THistoryListDelegate(Listpdf));
+    Listpdf->setUniformItemSizes(true);
+    Listpdf->setSortingEnabled(false);
+    Listpdf->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(Listpdf, &QListWidget::itemDoubleClicked, this, [this] { ListpdfDblClick(); });
+    layout->addWidget(Listpdf, 1);
+    return Panelloshistoricos;
+}
+
+void TForm2::SetHistoryPanelWidth(int width)
+{
+    FHistoryPanelWidth = width;
+    Panelloshistoricos->setFixedWidth(width);
+    Panelloshistoricos->setVisible(width > 0);
+}
+
+void TForm2::ActivateViewer()
+{
+    PDFViewer1->raise();
+    PDFViewer1->setFocus();
+}
+
+void TForm2::FormShow(const QStringList& arguments, const QString& executableFolder, const QString& dataFolder)
+{
+    RaizExe = THistoryFile::ChooseFolder(executableFolder, dataFolder);
+    FHistoryFile.SetPath(QDir(RaizExe).filePath(QString::fromLatin1(THistoryFile::FileName)));
+    try {
+        if (!ExisteArchivo(FHistoryFile.GetPath()))
+            FHistoryFile.Save({});
+        const QStringList entries = FHistoryFile.Load();
+        Listpdf->clear();
+        Listpdf->addItems(entries);
+    } catch (const std::exception& error) {
+        ShowHistoryError(error);
+    }
+
+    // Further arguments are ignored.
+    if (arguments.isEmpty())
+        return;
+    archivoaleer = arguments.constFirst();
+    if (!LoadDocument(archivoaleer))
+        return;
+    if (!ExisteEnListITEMS())
+        AddToHistory(archivoaleer);
+    ActivateViewer();
+}
+
+bool TForm2::LoadDocument(const QString& path)
+{
+    try {
+        PDFViewer1->LoadFromFile(QFile::encodeName(path).toStdString());
+    } catch (const std::exception& error) {
+        FShowError(QString::fromUtf8(error.what()));
+        return false;
+    }
+    ActivateViewer();
+    return true;
+}
+
+void TForm2::Button1Click()
+{
+    const QString path = FChooseFile();
+    if (path.isEmpty() || !LoadDocument(path))
+        return;
+    archivoaleer = path;
+    if (!ExisteEnListITEMS()) {
+        AddToHistory(path);
+        SetHistoryPanelWidth(0);
+    }
+}
+
+void TForm2::ButtonpdfhistoricosClick()
+{
+    SetHistoryPanelWidth(HistoryPanelOpenWidth);
+}
+
+void TForm2::ListpdfDblClick()
+{
+    SetHistoryPanelWidth(0);
+    const QList<QListWidgetItem*> selected = Listpdf->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString path = selected.constFirst()->text();
+    archivoaleer = path;
+    LoadDocument(path);
+}
+
+void TForm2::ButtonacercarClick()
+{
+    PDFViewer1->Viewer().ZoomIn();
+    ActivateViewer();
+}
+
+void TForm2::ButtonalejarClick()
+{
+    PDFViewer1->Viewer().ZoomOut();
+    ActivateViewer();
+}
+
+void TForm2::ButtonalinearClick()
+{
+    PDFViewer1->Viewer().SetZoomMode(pzmPages);
+    ActivateViewer();
+}
+
+void TForm2::ButtonimprimirpdfClick()
+{
+    if (FPrint)
+        FPrint();
+}
+
+void TForm2::ButtonConfirmarlasClick()
+{
+    quews = FAskNumber();
+    FShowInformation(QStringLiteral("al elegir esta opción se va abrir el whatsapp en el número del cliente\n"
+                                    "tenemos que ir a enviar documentos y al abrirse la ventana del navegador\n"
+                                    "en el archivo boton derecho del mouse pegar, o con el ataco de teclados ctrl+v"));
+    Editarchivo->setText(archivoaleer);
+    Editarchivo->selectAll();
+    // Set directly rather than through the edit's copy, which copies nothing when the text is
+    // empty: before any file is loaded the clipboard must receive the empty text.
+    QGuiApplication::clipboard()->setText(archivoaleer);
+    xxx = FSettings.ShareLinkPrefix + quews;
+    zzz = xxx;
+    zzz2 = ASuWS(FSettings.ShareLinkPrefix, quews);
+    FOpenUrl(ShareLinkUrl(zzz2));
+}
+
+bool TForm2::ExisteEnListITEMS() const
+{
+    return ExisteEnLista(HistoryEntries(), archivoaleer);
+}
+
+QStringList TForm2::HistoryEntries() const
+{
+    QStringList entries;
+    for (int row = 0; row < Listpdf->count(); ++row)
+        entries.append(Listpdf->item(row)->text());
+    return entries;
+}
+
+void TForm2::AddToHistory(const QString& path)
+{
+    Listpdf->addItem(path);
+    SaveHistory();
+}
+
+void TForm2::SaveHistory()
+{
+    try {
+        FHistoryFile.Save(HistoryEntries());
+    } catch (const std::exception& error) {
+        ShowHistoryError(error);
+    }
+}
+
+void TForm2::ShowHistoryError(const std::exception& error)
+{
+    // A read-only or locked history is reported once; the program goes on with the list it has.
+    if (FHistoryErrorShown)
+        return;
+    FHistoryErrorShown = true;
+    FShowError(QString::fromUtf8(error.what()));
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == Label2) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    FShowAboutWindow();
+    QWidget::closeEvent(event);
+}
+
+} // namespace quillan
