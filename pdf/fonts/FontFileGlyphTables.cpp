@@ -15,11 +15,47 @@ constexpr uint16_t WE_HAVE_A_SCALE = 0x8;
 constexpr uint16_t MORE_COMPONENTS = 0x20;
 constexpr uint16_t WE_HAVE_AN_X_AND_Y_SCALE = 0x40;
 constexpr uint16_t WE_HAVE_A_TWO_BY_TWO = 0x80;
+constexpr uint16_t WE_HAVE_INSTRUCTIONS = 0x100;
 
 // A glyph needs its contour count and bounding box: anything up to this size is no glyph.
 constexpr uint32_t MinGlyphSize = 10;
 
 uint32_t Padded(size_t size) { return static_cast<uint32_t>((size + 3) & ~size_t(3)); }
+
+// One component record of a composite glyph: where its bytes lie in the glyph's data.
+struct TComponentRecord {
+    size_t Offset;
+    size_t Length;
+    uint16_t Flags;
+    uint16_t GlyphIndex;
+};
+
+// The component records of a composite glyph's data (bounding box first), as far as they
+// are complete.
+std::vector<TComponentRecord> ReadComponentRecords(const std::string& data)
+{
+    std::vector<TComponentRecord> records;
+    TPDFBytesStream reader{data};
+    reader.SetPosition(8); // after the bounding box
+    while (reader.GetRemaining() >= 4) {
+        TComponentRecord record{static_cast<size_t>(reader.GetPosition()), 0, reader.ReadUShort(), reader.ReadUShort()};
+        size_t rest = (record.Flags & ARG_1_AND_2_ARE_WORDS) ? 4 : 2;
+        if (record.Flags & WE_HAVE_A_SCALE)
+            rest += 2;
+        else if (record.Flags & WE_HAVE_AN_X_AND_Y_SCALE)
+            rest += 4;
+        else if (record.Flags & WE_HAVE_A_TWO_BY_TWO)
+            rest += 8;
+        record.Length = 4 + rest;
+        if (record.Offset + record.Length > data.size())
+            break;
+        records.push_back(record);
+        reader.Skip(static_cast<int64_t>(rest));
+        if (!(record.Flags & MORE_COMPONENTS))
+            break;
+    }
+    return records;
+}
 
 std::shared_ptr<TFontFileGlyphDescription> ParseGlyph(std::string_view bytes)
 {
@@ -29,21 +65,43 @@ std::shared_ptr<TFontFileGlyphDescription> ParseGlyph(std::string_view bytes)
     glyph->Data = std::string(bytes.substr(2));
     if (glyph->NumberOfContours >= 0)
         return glyph;
-    reader.SetPosition(2 + 8); // after the bounding box
-    while (reader.GetRemaining() >= 4) {
-        const uint16_t flags = reader.ReadUShort();
-        glyph->GlyphIndexList.push_back(reader.ReadUShort());
-        reader.Skip((flags & ARG_1_AND_2_ARE_WORDS) ? 4 : 2);
-        if (flags & WE_HAVE_A_SCALE)
-            reader.Skip(2);
-        else if (flags & WE_HAVE_AN_X_AND_Y_SCALE)
-            reader.Skip(4);
-        else if (flags & WE_HAVE_A_TWO_BY_TWO)
-            reader.Skip(8);
-        if (!(flags & MORE_COMPONENTS))
-            break;
-    }
+    for (const TComponentRecord& record : ReadComponentRecords(glyph->Data))
+        glyph->GlyphIndexList.push_back(record.GlyphIndex);
     return glyph;
+}
+
+// The composite glyph without the component records whose positions are listed; none when
+// no component remains. The instructions that followed the last record stay at the end.
+std::shared_ptr<const TFontFileGlyphDescription> WithoutComponents(const TFontFileGlyphDescription& glyph,
+                                                                   const std::set<size_t>& removed)
+{
+    const std::vector<TComponentRecord> records = ReadComponentRecords(glyph.Data);
+    std::vector<TComponentRecord> kept;
+    for (size_t k = 0; k < records.size(); ++k) {
+        if (!removed.count(k))
+            kept.push_back(records[k]);
+    }
+    if (kept.empty())
+        return nullptr;
+    const TComponentRecord& last = records.back();
+    const std::string instructions = glyph.Data.substr(last.Offset + last.Length);
+    auto result = std::make_shared<TFontFileGlyphDescription>();
+    result->NumberOfContours = glyph.NumberOfContours;
+    result->Data = glyph.Data.substr(0, 8);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        std::string bytes = glyph.Data.substr(kept[k].Offset, kept[k].Length);
+        uint16_t flags = static_cast<uint16_t>(kept[k].Flags & ~(MORE_COMPONENTS | WE_HAVE_INSTRUCTIONS));
+        if (k + 1 < kept.size())
+            flags |= MORE_COMPONENTS;
+        else
+            flags |= last.Flags & WE_HAVE_INSTRUCTIONS;
+        bytes[0] = static_cast<char>(flags >> 8);
+        bytes[1] = static_cast<char>(flags & 0xFF);
+        result->Data += bytes;
+        result->GlyphIndexList.push_back(kept[k].GlyphIndex);
+    }
+    result->Data += instructions;
+    return result;
 }
 
 } // namespace
@@ -168,6 +226,8 @@ void TFontFileGlyphTable::ReadGlyphs(TFontFileLocaTable* loca, TFontFileMaxpTabl
     }
 
     FGlyphCount = count;
+    if (BreakComponentCycles())
+        changed = true;
     LayOut(nullptr, FGlyphOffsets, nullptr);
     if (!changed)
         return;
@@ -175,6 +235,51 @@ void TFontFileGlyphTable::ReadGlyphs(TFontFileLocaTable* loca, TFontFileMaxpTabl
     loca->SetOffsets(FGlyphOffsets);
     if (maxp)
         maxp->SetNumGlyphs(static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)));
+}
+
+bool TFontFileGlyphTable::BreakComponentCycles()
+{
+    // A depth-first walk over the component references: a reference to a glyph still being
+    // walked closes a cycle, and that record is the one dropped.
+    enum TState : uint8_t { gsNew, gsOpen, gsDone };
+    std::vector<TState> state(FGlyphCount, gsNew);
+    std::map<uint32_t, std::set<size_t>> cyclic;
+    struct TFrame {
+        uint32_t Glyph;
+        size_t Next;
+    };
+    for (const auto& [root, description] : FGlyphs) {
+        if (state[root] != gsNew || description->GlyphIndexList.empty())
+            continue;
+        std::vector<TFrame> stack{{root, 0}};
+        state[root] = gsOpen;
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            const TFontFileGlyphDescription* glyph = GetGlyph(frame.Glyph);
+            if (!glyph || frame.Next >= glyph->GlyphIndexList.size()) {
+                state[frame.Glyph] = gsDone;
+                stack.pop_back();
+                continue;
+            }
+            const size_t record = frame.Next++;
+            const uint16_t component = glyph->GlyphIndexList[record];
+            if (component >= FGlyphCount)
+                continue;
+            if (state[component] == gsOpen) {
+                cyclic[frame.Glyph].insert(record);
+            } else if (state[component] == gsNew) {
+                state[component] = gsOpen;
+                stack.push_back({component, 0});
+            }
+        }
+    }
+    for (const auto& [index, records] : cyclic) {
+        if (auto replacement = WithoutComponents(*FGlyphs.at(index), records))
+            FGlyphs[index] = std::move(replacement);
+        else
+            FGlyphs.erase(index);
+    }
+    return !cyclic.empty();
 }
 
 const TFontFileGlyphDescription* TFontFileGlyphTable::GetGlyph(uint32_t index) const

@@ -73,6 +73,9 @@ protected:
     void DoApplyChanges(TPDFBytesStream& stream) override;
 
 private:
+    // Drops the component references that make a composite glyph contain itself, directly or
+    // through others, so that the rest of it still draws; true when one was dropped.
+    bool BreakComponentCycles();
     // Offsets of the glyphs laid out in index order (and their bytes, when stream is given).
     void LayOut(const std::set<uint16_t>* subset, std::vector<uint32_t>& offsets, TPDFBytesStream* stream) const;
 

@@ -2,6 +2,22 @@
 
 namespace quillan {
 
+namespace {
+
+TCanvasInterpolation Interpolation(TImagePainter::TMode mode)
+{
+    switch (mode) {
+    case TImagePainter::TMode::Nearest:
+        return TCanvasInterpolation::NearestNeighbor;
+    case TImagePainter::TMode::Interpolated:
+        return TCanvasInterpolation::Bilinear;
+    default:
+        return TCanvasInterpolation::HighQuality;
+    }
+}
+
+} // namespace
+
 template <class TPaint>
 void TImagePainter::Paint(TCanvas& canvas, const TPDFTransformationMatrix& placement, TPaint&& paint) const
 {
@@ -44,7 +60,8 @@ void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPD
             canvas.DrawImage(bitmap, FDestinationPoints, alpha);
             break;
         case TMode::Nearest:
-            canvas.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+        case TMode::Interpolated:
+            canvas.SetInterpolation(Interpolation(mode));
             canvas.DrawImage(bitmap, FDestinationPoints, alpha);
             break;
         }
@@ -52,10 +69,10 @@ void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPD
 }
 
 void TImagePainter::Fill(TCanvas& canvas, const TCanvasBitmap& mask, const TPDFTransformationMatrix& placement,
-                         const TCanvasBrush& brush) const
+                         const TCanvasBrush& brush, TMode mode) const
 {
     Paint(canvas, placement, [&] {
-        canvas.SetInterpolation(TCanvasInterpolation::HighQuality);
+        canvas.SetInterpolation(Interpolation(mode));
         canvas.FillMask(mask, FDestinationPoints, brush);
     });
 }

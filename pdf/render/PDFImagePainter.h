@@ -10,10 +10,11 @@ namespace quillan {
 // onto the device by a placement matrix.
 class TImagePainter {
 public:
-    // How an image is drawn: smoothly once, or first slightly enlarged with nearest
+    // How an image is drawn: smoothly once; or first slightly enlarged with nearest
     // neighbours (covering the seams between images that tile a picture) and then over
-    // that at its exact place.
-    enum class TMode { Smooth, Tiled, Nearest };
+    // that at its exact place; with nearest neighbours (enlarged pixels kept sharp); or
+    // interpolated linearly between the pixels (enlarged pixels the document asks to smooth).
+    enum class TMode { Smooth, Tiled, Nearest, Interpolated };
 
     // Draws the bitmap into the unit square under the placement matrix, with its alpha
     // scaled by alpha. The canvas's world transform and interpolation are restored after.
@@ -22,7 +23,7 @@ public:
     // Paints the brush through the mask's alpha channel, the mask in the unit square under
     // the placement matrix.
     void Fill(TCanvas& canvas, const TCanvasBitmap& mask, const TPDFTransformationMatrix& placement,
-              const TCanvasBrush& brush) const;
+              const TCanvasBrush& brush, TMode mode) const;
 
 private:
     // Runs paint with the placement multiplied into the canvas's world transform; the

@@ -328,21 +328,34 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
     area.LineTo(placement.TransformPoint({1, 0}));
     area.LineTo(placement.TransformPoint({1, 1}));
     area.LineTo(placement.TransformPoint({0, 1}));
+    // An image drawn larger than its pixels shows them as the sharp squares they are, unless
+    // the document asks for interpolation: smoothing them blurs scanned text and the edges of
+    // small pictures that every other reader draws crisp.
+    const auto covers = [&](TPointF corner, uint32_t pixels) {
+        const TPointF origin = placement.TransformPoint({0, 0});
+        return std::hypot(double(corner.X) - origin.X, double(corner.Y) - origin.Y) >= pixels;
+    };
+    const bool enlarged = covers(placement.TransformPoint({1, 0}), decoded->Bitmap->GetWidth()) &&
+                          covers(placement.TransformPoint({0, 1}), decoded->Bitmap->GetHeight());
+    const std::optional<TImagePainter::TMode> enlargedMode =
+        enlarged ? std::optional(image->FNeedInterpolate ? TImagePainter::TMode::Interpolated : TImagePainter::TMode::Nearest)
+                 : std::nullopt;
     if (decoded->IsStencil) {
         // A stencil paints the current fill colour; a colour nothing can paint paints nothing.
         if (!FNonStrokingBrush)
             return;
         PerformRendering(PDFGetPathBounds(area), [&] {
-            FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *FNonStrokingBrush);
+            FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *FNonStrokingBrush,
+                               enlargedMode.value_or(TImagePainter::TMode::Smooth));
         });
         return;
     }
-    // Opaque pictures are drawn twice so that images tiling a picture leave no seams.
+    // Reduced opaque pictures are drawn twice so that images tiling a picture leave no seams;
+    // nearest sampling leaves none by itself.
     const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
-    PerformRendering(PDFGetPathBounds(area), [&] {
-        FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha,
-                           smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);
-    });
+    const TImagePainter::TMode mode =
+        enlargedMode.value_or(smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);
+    PerformRendering(PDFGetPathBounds(area), [&] { FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha, mode); });
 }
 
 } // namespace quillan

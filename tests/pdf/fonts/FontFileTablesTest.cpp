@@ -214,6 +214,30 @@ TEST(FontFileTablesTest, GlyphLayoutIsRepaired)
     }
 }
 
+TEST(FontFileTablesTest, CompositeGlyphsContainingThemselvesLoseOnlyTheReferenceThatClosesTheCycle)
+{
+    const std::string withInstructions =
+        Words({0xFFFF, 0, 0, 500, 700}) + Words({0x0021, 0, 5, 6}) + Words({0x0100, 5, 0x0102}) + Words({2}) + "\x01\x02";
+    const std::string glyf = SimpleGlyph(12, 'a') + CompositeGlyph(0, 1) + CompositeGlyph(3, 0) + CompositeGlyph(2, 0) +
+                             CompositeGlyph(4, 4) + withInstructions;
+    TFontFile font(GlyphFont({0, 12, 36, 60, 84, 108, 136}, glyf, 6, false));
+    EXPECT_TRUE(font.GetGlyphTable()->GetNeedWrite());
+
+    TFontFile written(font.GetData());
+    const TFontFileGlyphTable* table = written.GetGlyphTable();
+    const std::vector<std::vector<uint16_t>> expected = {{}, {0}, {3, 0}, {0}};
+    for (size_t i = 1; i < expected.size(); ++i) {
+        ASSERT_NE(table->GetGlyph(i), nullptr) << i;
+        EXPECT_EQ(table->GetGlyph(i)->GlyphIndexList, expected[i]) << i;
+    }
+    // A glyph made of nothing but itself is left empty.
+    EXPECT_EQ(table->GetGlyph(4), nullptr);
+    // The instructions stay, now flagged on the record that has become the last.
+    ASSERT_NE(table->GetGlyph(5), nullptr);
+    const std::string kept = Words({0, 0, 500, 700}) + Words({0x0101, 0, 5, 6}) + Words({2}) + "\x01\x02";
+    EXPECT_EQ(table->GetGlyph(5)->Data.substr(0, kept.size()), kept); // then padding
+}
+
 TEST(FontFileTablesTest, LocaLimitsTheGlyphCount)
 {
     const std::string a = SimpleGlyph(12, 'a');

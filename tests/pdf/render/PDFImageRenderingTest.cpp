@@ -87,6 +87,32 @@ TEST(ImageRendering, SamplesOfEveryDepthAndDecodeArray)
     }
 }
 
+TEST(ImageRendering, EnlargedPixelsStaySharpUnlessInterpolationIsAsked)
+{
+    // Two samples drawn 100 points wide: each covers 50 pixels, the edge between them at x 100.
+    struct TCase {
+        std::string Dictionary;
+        std::string Data;
+        std::string Before;
+    };
+    const std::vector<TCase> cases = {
+        {"/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", "\xFF\x00\x00\x00\x00\xFF"s, ""},
+        {"/Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray", "\x40"s, ""},
+        {"/Width 2 /Height 1 /ImageMask true", "\x40"s, "0 0 1 rg"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Dictionary);
+        TImagePage sharp(c.Dictionary, c.Data, c.Before);
+        EXPECT_EQ(sharp.At(99, 100), sharp.Left());
+        EXPECT_EQ(sharp.At(100, 100), sharp.Right());
+        EXPECT_NE(sharp.Left(), sharp.Right());
+
+        TImagePage smooth(c.Dictionary + " /Interpolate true", c.Data, c.Before);
+        EXPECT_NE(smooth.At(99, 100), smooth.Left());
+        EXPECT_NE(smooth.At(100, 100), smooth.Right());
+    }
+}
+
 TEST(ImageRendering, InlineImagesDecodeThroughTheirFilters)
 {
     TPDFDocument document;
