@@ -127,6 +127,7 @@ void TPDFRenderingInterpreter::Initialize()
 {
     ClearPaths();
     FPathClipped = false;
+    FPendingClipRule.reset();
     FRegionStack.clear();
     FCurrentClipRegion.reset();
     FAppliedClipCanvas = nullptr;
@@ -183,6 +184,7 @@ void TPDFRenderingInterpreter::ClearPaths()
 {
     FPaths.clear();
     FPathElementCount = 0;
+    FPathsTransformed = false;
 }
 
 void TPDFRenderingInterpreter::BeginPath(TPointF point)
@@ -231,10 +233,16 @@ void TPDFRenderingInterpreter::TransformPaths()
     const TPDFTransformationMatrix& ctm = FGraphicsState->FTransformMatrix;
     for (auto& path : FPaths)
         path->Transform(ctm);
+    FPathsTransformed = true;
 }
 
 void TPDFRenderingInterpreter::RecreatePaths()
 {
+    // W written before its path (as some producers do) clips by the path that this painting
+    // operator ends.
+    if (FPendingClipRule && !FPaths.empty())
+        ClipByPaths(*FPendingClipRule);
+    FPendingClipRule.reset();
     ClearPaths();
     FPathClipped = false;
 }
@@ -365,10 +373,12 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
             }
         }
     } else if (subpath.IsRectangular() && (widthFactor <= 0.5 || widthFactor >= 2)) {
-        // Each edge of a rectangle gets the pen width of its own direction.
+        // Each edge of a rectangle is as thick as the line width mapped across it: horizontal
+        // edges by the vertical scale, vertical edges by the horizontal one. Each pair is
+        // lengthened by half the other's thickness so that the corners are filled.
         const auto& rect = static_cast<const TPDFRectangularGraphicsPath&>(subpath).FRectangle;
-        const double horizontal = penWidthAt(lengthAt(GetRotationAngle()));
-        const double vertical = penWidthAt(lengthAt(GetRotationAngle() + std::numbers::pi / 2));
+        const double horizontal = penWidthAt(lengthAt(GetRotationAngle() + std::numbers::pi / 2));
+        const double vertical = penWidthAt(lengthAt(GetRotationAngle()));
         const float dx = static_cast<float>(vertical / (2 * scale));
         const float dy = static_cast<float>(horizontal / (2 * scale));
         const TPDFTransformationMatrix device = GetDeviceTransformationMatrix();
@@ -388,6 +398,8 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
             line({rect.Left, rect.Bottom - dy}, {rect.Left, rect.Top + dy}, vertical);
             line({rect.Right, rect.Bottom - dy}, {rect.Right, rect.Top + dy}, vertical);
         });
+        // Stroking the whole rectangle as well would give every edge the wider pen.
+        return;
     }
 
     if (path.IsEmpty())
@@ -407,15 +419,23 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
 
 void TPDFRenderingInterpreter::ClipPaths(bool nonzero)
 {
-    if (FPaths.empty())
+    if (FPaths.empty()) {
+        FPendingClipRule = nonzero;
         return;
+    }
+    ClipByPaths(nonzero);
+}
+
+void TPDFRenderingInterpreter::ClipByPaths(bool nonzero)
+{
     // The clip is made from a mapped copy: a painting operator that follows W in the same
     // path (W f) still fills the path itself.
     TPDFGraphicsPaths mapped;
     mapped.reserve(FPaths.size());
     for (const auto& path : FPaths) {
         mapped.push_back(path->Clone());
-        mapped.back()->Transform(FGraphicsState->FTransformMatrix);
+        if (!FPathsTransformed)
+            mapped.back()->Transform(FGraphicsState->FTransformMatrix);
     }
     const TPDFGraphicsPathBuilder builder = CreateBuilder();
     TCanvasRegion region;

@@ -161,6 +161,7 @@ private:
 
     // Paths.
     TPDFGraphicsPath* GetLastPath();
+    void ClipByPaths(bool nonzero);
     void ForgetClippedPath();
     TPDFGraphicsPathBuilder CreateBuilder() const;
     void StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder, bool smoothing);
@@ -189,6 +190,10 @@ private:
     size_t FPathElementCount = 0;
     // The path has made a clip and waits for its painting operator.
     bool FPathClipped = false;
+    // The paths have been mapped by the CTM for painting.
+    bool FPathsTransformed = false;
+    // W came before any path: the rule of the clip the next ended path makes.
+    std::optional<bool> FPendingClipRule;
     TBrush FNonStrokingBrush;
     TBrush FStrokingBrush;
     std::unordered_map<uint32_t, TBrush> FSolidBrushCache;

@@ -101,6 +101,16 @@ TEST(RenderingInterpreter, NarrowRectanglesAndThinLinesKeepOnePixel)
     }
 }
 
+TEST(RenderingInterpreter, RectangleEdgesUnderUnequalScalesAreAsThickAsTheScaleAcrossThem)
+{
+    // 4 units wide: x is scaled by 4 and y by 1, so vertical edges are 16 pixels, horizontal 4.
+    TRenderedPage page(TTestPage("4 0 0 1 0 0 cm 4 w 10 50 30 100 re S"));
+    EXPECT_EQ(page.DarkInColumn(100), 2 * 4);
+    EXPECT_EQ(page.DarkInRow(100), 2 * 16);
+    EXPECT_TRUE(page.IsDark(40, 200 - 50));   // the corners are filled
+    EXPECT_TRUE(page.IsWhite(100, 200 - 100)); // and the inside is not
+}
+
 TEST(RenderingInterpreter, ZeroLengthLineWithRoundCapShowsADot)
 {
     TRenderedPage page(TTestPage("1 J 3 w 50 50 m 50 50 l S"));
@@ -125,6 +135,18 @@ TEST(RenderingInterpreter, PathBeforeClipOperatorIsStillPainted)
     TRenderedPage page(TTestPage("10 10 50 50 re W f 0 0 1 rg 0 0 200 200 re f"));
     EXPECT_EQ(page.At(30, 200 - 30), (TCanvasColor{255, 0, 0, 255}));
     EXPECT_TRUE(page.IsWhite(100, 100));
+}
+
+TEST(RenderingInterpreter, ClipWrittenBeforeItsPathClipsByThePathTheNextOperatorEnds)
+{
+    for (const char* end : {"n", "f", "S"}) {
+        SCOPED_TRACE(end);
+        TRenderedPage page(TTestPage(std::string("W 40 20 m 160 20 l 160 80 l 40 80 l h ") + end +
+                                     " 0 0 1 rg 0 0 200 200 re f"));
+        EXPECT_EQ(page.At(100, 200 - 50), (TCanvasColor{255, 0, 0, 255}));
+        EXPECT_TRUE(page.IsWhite(20, 200 - 50));
+        EXPECT_TRUE(page.IsWhite(100, 200 - 150));
+    }
 }
 
 TEST(RenderingInterpreter, DashesAreMultiplesOfTheLineWidth)
