@@ -1,13 +1,9 @@
 #include "PDFCatalog.h"
 
+#include "PDFOptionalContent.h"
 #include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
-
-namespace {
-
-
-} // namespace
 
 void TPDFCatalog::Read(TPDFReaderDictionary* dictionary)
 {
@@ -42,6 +38,22 @@ void TPDFCatalog::ReadProperties(TPDFReaderDictionary* dictionary)
 void PDFRegisterCatalogClasses()
 {
     PDFRegisterDocumentObjectClass<TPDFCatalog>("Catalog");
+}
+
+TPDFOptionalContent* TPDFCatalog::GetOptionalContent()
+{
+    std::call_once(FOptionalContentRead, [this] {
+        auto content = MakePDF<TPDFOptionalContent>();
+        if (FDictionary) {
+            try {
+                content->Read(FDictionary->GetDictionary("OCProperties"));
+            } catch (const EPDFException&) {
+                // Unreadable layers: everything is shown.
+            }
+        }
+        FOptionalContent = std::move(content);
+    });
+    return FOptionalContent.Get();
 }
 
 } // namespace quillan

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PDFOptionalContent.h"
 #include "PDFPages.h"
+
+#include <mutex>
 
 namespace quillan {
 
@@ -17,10 +20,14 @@ public:
 
     TPDFPages* GetPages() const { return FPages.Get(); }
     TPDFReaderDictionary* GetDictionary() const { return FDictionary.Get(); }
+    // The document's layers, read from OCProperties on first request (from any thread).
+    TPDFOptionalContent* GetOptionalContent();
 
 private:
     TPDFPtr<TPDFReaderDictionary> FDictionary;
     TPDFPtr<TPDFPages> FPages;
+    std::once_flag FOptionalContentRead;
+    TPDFPtr<TPDFOptionalContent> FOptionalContent;
 };
 
 // Registers the catalog class.

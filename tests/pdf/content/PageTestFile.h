@@ -21,6 +21,8 @@ struct TTestPage {
     std::string Content;
     std::string Resources;
     std::string Boxes = "/MediaBox [0 0 200 200]";
+    // Further entries of the catalog.
+    std::string CatalogEntries;
     std::vector<std::pair<int32_t, std::string>> Objects;
     // Number, dictionary, data.
     std::vector<std::tuple<int32_t, std::string, std::string>> Streams;
@@ -29,7 +31,7 @@ struct TTestPage {
 inline std::string MakeFile(const TTestPage& layout)
 {
     test::TPDFTestFile file;
-    file.AddObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+    file.AddObject(1, "<</Type /Catalog /Pages 2 0 R " + layout.CatalogEntries + ">>");
     file.AddObject(2, "<</Type /Pages /Kids [3 0 R] /Count 1>>");
     file.AddObject(3, "<</Type /Page /Parent 2 0 R " + layout.Boxes + " /Contents 4 0 R /Resources " + layout.Resources + ">>");
     file.AddStream(4, "<<>>", layout.Content);
