@@ -12,6 +12,8 @@
 
 namespace quillan {
 
+class TPDFDictionary;
+
 class TPDFColor;
 class TPDFCommandList;
 class TPDFCustomColorSpace;
@@ -123,6 +125,13 @@ public:
     virtual void ExecuteCommand(const TPDFCommandList& commands) = 0;
     // An operator no command class knows; its operands were discarded.
     virtual void UnknownCommand(std::string_view name) = 0;
+    // BMC or BDC ... EMC. optionalContent is the layer dictionary of BDC /OC, or none for
+    // marked content of any other kind.
+    virtual void BeginMarkedContent(TPDFDictionary* optionalContent) = 0;
+    virtual void EndMarkedContent() = 0;
+    // Inside marked content of a hidden layer: nothing is painted, though state changes and
+    // text advances still take effect.
+    virtual bool GetIsContentHidden() const = 0;
 
     // Path construction. The two-point Bezier form takes the current point as first control
     // point.

@@ -1,5 +1,7 @@
 #include "PDFCommandsGroup.h"
 
+#include "pdf/common/PDFScopeGuard.h"
+
 namespace quillan {
 
 void TPDFCommandGroup::Execute(IPDFCommandInterpreter& interpreter)
@@ -12,6 +14,13 @@ void TPDFCommandGroup::Write(std::string& stream, TPDFResources* resources) cons
     stream += "BX\n";
     FCommands->Write(stream, resources);
     stream += "EX\n";
+}
+
+void TPDFMarkedContentCommand::Execute(IPDFCommandInterpreter& interpreter)
+{
+    interpreter.BeginMarkedContent(FTag == "OC" && FProperties ? FProperties->GetDictionary() : nullptr);
+    TPDFScopeGuard end([&] { interpreter.EndMarkedContent(); });
+    interpreter.ExecuteCommand(*FCommands);
 }
 
 void TPDFMarkedContentCommand::Write(std::string& stream, TPDFResources* resources) const

@@ -34,12 +34,13 @@ public:
     TPDFCommandListPtr FCommands = MakePDF<TPDFCommandList>();
 };
 
-// BMC ... EMC and BDC ... EMC. Marked content never hides anything: it executes exactly
-// like a plain group.
+// BMC ... EMC and BDC ... EMC. Marked with /OC and a layer that is hidden, its content
+// changes the state as usual but paints nothing.
 class TPDFMarkedContentCommand : public TPDFCommandGroup {
 public:
     static constexpr std::string_view ClassName = "Marked Content";
     std::string_view GetName() const override { return ClassName; }
+    void Execute(IPDFCommandInterpreter& interpreter) override;
     void Write(std::string& stream, TPDFResources* resources) const override;
 
     std::string FTag;

@@ -13,9 +13,11 @@ void Paint(IPDFCommandInterpreter& interpreter, bool close, bool fill, bool nonz
     if (close)
         interpreter.ClosePath();
     interpreter.TransformPaths();
-    if (fill)
+    // A hidden layer's paths are ended unpainted.
+    const bool shown = !interpreter.GetIsContentHidden();
+    if (fill && shown)
         interpreter.FillPaths(nonzero);
-    if (stroke)
+    if (stroke && shown)
         interpreter.StrokePaths();
     interpreter.RecreatePaths();
 }

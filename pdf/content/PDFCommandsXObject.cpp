@@ -52,7 +52,7 @@ void TPDFPaintShadingPatternCommand::Create(TPDFCommandOperandStack& operands, T
 
 void TPDFPaintShadingPatternCommand::Execute(IPDFCommandInterpreter& interpreter)
 {
-    if (FShading)
+    if (FShading && !interpreter.GetIsContentHidden())
         interpreter.DrawShading(FShading.Get());
 }
 

@@ -6,6 +6,9 @@
 
 #include "PDFDocumentImage.h"
 #include "pdf/document/PDFDocumentState.h"
+#include "pdf/base/PDFDocumentRepository.h"
+#include "pdf/document/PDFCatalog.h"
+#include "pdf/document/PDFOptionalContent.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/fonts/PDFFont.h"
 
@@ -69,6 +72,8 @@ void TPDFCustomCommandInterpreter::ExportAndPack(TPDFPage* page, const TPDFExpor
         return;
     FParameters = parameters;
     FParameters.Bounds = page->GetBounds();
+    auto* catalog = page->GetRepository() ? dynamic_cast<TPDFCatalog*>(page->GetRepository()->GetCatalog()) : nullptr;
+    FOptionalContent = catalog ? catalog->GetOptionalContent() : nullptr;
     FAngle = page->CalculateRotationAngle(parameters.Angle);
     FCancelled = false;
     if (IsCancelled())
@@ -90,6 +95,8 @@ void TPDFCustomCommandInterpreter::Export(const TPDFCommandList& commands, const
     FCancelled = false;
     FFormCount = 0;
     FFormStack.clear();
+    FMarkedContentHidden.clear();
+    FHiddenDepth = 0;
     // Every export starts from the initial state: what an unbalanced page left behind (an
     // odd colour, a clip, saved states) must not leak into the next page.
     FGraphicsState = std::make_unique<TPDFGraphicsState>();
@@ -473,7 +480,7 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
     font->GetGlyphPositions(stringData, positions, FActualTextWidthFactor * text.FHorizontalScaling / 100,
                             text.FWordSpacing, text.FCharacterSpacing, text.GetAbsoluteFontSize());
 
-    if (CheckRenderingMode()) {
+    if (CheckRenderingMode() && !GetIsContentHidden()) {
         TPDFTransformationMatrix rendering = TPDFTransformationMatrix::MultiplyMatrix(text.CreateTextRenderingMatrix(), ctm);
         const double back = firstOffset * FActualTextWidthFactor;
         TPointF location{static_cast<float>(rendering.e - std::cos(FActualTextAngle) * back),
@@ -493,10 +500,43 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
 }
 
 // ---------------------------------------------------------------------------------------
+// Marked content and optional content
+
+void TPDFCustomCommandInterpreter::BeginMarkedContent(TPDFDictionary* optionalContent)
+{
+    const bool hidden = optionalContent && !IsOptionalContentVisible(optionalContent);
+    FMarkedContentHidden.push_back(hidden);
+    FHiddenDepth += hidden ? 1 : 0;
+}
+
+void TPDFCustomCommandInterpreter::EndMarkedContent()
+{
+    if (FMarkedContentHidden.empty())
+        return;
+    FHiddenDepth -= FMarkedContentHidden.back() ? 1 : 0;
+    FMarkedContentHidden.pop_back();
+}
+
+bool TPDFCustomCommandInterpreter::IsOptionalContentVisible(const TPDFBase* optionalContent)
+{
+    TPDFOptionalContent* layers = GetOutermostInterpreter().FOptionalContent;
+    return !layers || layers->IsVisible(optionalContent);
+}
+
+// ---------------------------------------------------------------------------------------
 // XObjects and forms
 
 void TPDFCustomCommandInterpreter::PaintXObject(TPDFObject* xobject, TPDFResources* resources)
 {
+    if (GetIsContentHidden())
+        return;
+    const TPDFDictionary* dictionary = nullptr;
+    if (auto* form = dynamic_cast<TPDFFormXObject*>(xobject))
+        dictionary = form->FDictionary.Get();
+    else if (auto* image = dynamic_cast<TPDFDocumentImage*>(xobject))
+        dictionary = image->GetDictionary();
+    if (dictionary && !IsOptionalContentVisible(dictionary->GetObject("OC")))
+        return;
     if (auto* group = dynamic_cast<TPDFGroupForm*>(xobject))
         DrawTransparencyGroup(group, resources);
     else if (auto* form = dynamic_cast<TPDFFormXObject*>(xobject))

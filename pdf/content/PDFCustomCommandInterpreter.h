@@ -19,6 +19,7 @@ namespace quillan {
 
 class TPDFDocumentImage;
 class TPDFDocumentState;
+class TPDFOptionalContent;
 class TPDFPage;
 
 // What the interpreter needs of an annotation to draw its appearance. The annotation layer
@@ -114,6 +115,13 @@ public:
     int GetStateStackDepth() const { return static_cast<int>(FGraphicsStateStack.size()); }
     // True once the cancel callback said so during this export.
     bool GetIsCancelled() const { return FCancelled; }
+
+    void BeginMarkedContent(TPDFDictionary* optionalContent) override;
+    void EndMarkedContent() override;
+    bool GetIsContentHidden() const override { return FHiddenDepth > 0; }
+    // Whether content marked with the layer dictionary (a group or a membership dictionary)
+    // is shown; none is shown.
+    bool IsOptionalContentVisible(const TPDFBase* optionalContent);
 
     // Geometry of the text shown last.
     const TPDFTransformationMatrix& GetActualTextMatrix() const { return FActualTextMatrix; }
@@ -260,6 +268,11 @@ private:
     std::map<std::pair<const void*, const void*>, TFormCommands> FFormCommands;
     int FFormCount = 0;
     bool FCancelled = false;
+    // The page's layers; none outside a page (everything is shown then).
+    TPDFOptionalContent* FOptionalContent = nullptr;
+    // Whether each open marked-content sequence hides its content, and how many do.
+    std::vector<bool> FMarkedContentHidden;
+    int FHiddenDepth = 0;
 };
 
 } // namespace quillan

@@ -89,6 +89,10 @@ public:
         Log.push_back("Group[" + inner + "]");
     }
     void UnknownCommand(std::string_view name) override { Log.push_back("Unknown(" + std::string(name) + ")"); }
+    // Marked content shows as the Group[...] of its commands.
+    void BeginMarkedContent(TPDFDictionary*) override {}
+    void EndMarkedContent() override {}
+    bool GetIsContentHidden() const override { return false; }
 
     void AppendPathBezierSegment(TPointF p2, TPointF p3) override { Log.push_back("Curve(" + Point(p2) + ", " + Point(p3) + ")"); }
     void AppendPathBezierSegment(TPointF p1, TPointF p2, TPointF p3) override

@@ -149,6 +149,24 @@ TEST(RenderingInterpreter, ClipWrittenBeforeItsPathClipsByThePathTheNextOperator
     }
 }
 
+TEST(RenderingInterpreter, HiddenLayersPaintNothingButKeepTheirStateChanges)
+{
+    TTestPage layout("/OC /Off BDC 1 0 0 rg 0 100 100 100 re f /Span BMC 60 60 10 10 re f EMC EMC "
+                     "/OC /On BDC 100 100 100 100 re f EMC "
+                     "0 0 50 50 re f /Form Do",
+                     "<</Properties <</Off 10 0 R /On 11 0 R>> /XObject <</Form 20 0 R>>>>");
+    layout.CatalogEntries = "/OCProperties <</OCGs [10 0 R 11 0 R] /D <</OFF [10 0 R]>>>>";
+    layout.Objects = {{10, "<</Type /OCG /Name (Off)>>"}, {11, "<</Type /OCG /Name (On)>>"}};
+    layout.Streams = {{20, "<</Type /XObject /Subtype /Form /BBox [0 0 200 200] /OC 10 0 R>>", "0 0 0 rg 100 0 100 100 re f"}};
+    TRenderedPage page(layout);
+    EXPECT_TRUE(page.IsWhite(50, 200 - 150));   // the hidden layer's square
+    EXPECT_TRUE(page.IsWhite(65, 200 - 65));    // marked content nested in it
+    EXPECT_TRUE(page.IsWhite(150, 200 - 50));   // a form on the hidden layer
+    const TCanvasColor red{255, 255, 0, 0};
+    EXPECT_EQ(page.At(150, 200 - 150), red);    // the shown layer, in the colour set while hidden
+    EXPECT_EQ(page.At(25, 200 - 25), red);
+}
+
 TEST(RenderingInterpreter, DashesAreMultiplesOfTheLineWidth)
 {
     TRenderedPage page(TTestPage("2 w [4 4] 0 d 20 100 m 180 100 l S"));
