@@ -1,5 +1,6 @@
 #include "PDFCatalog.h"
 
+#include "PDFAction.h"
 #include "PDFOptionalContent.h"
 #include "pdf/common/PDFExceptions.h"
 
@@ -38,6 +39,9 @@ void TPDFCatalog::ReadProperties(TPDFReaderDictionary* dictionary)
 void PDFRegisterCatalogClasses()
 {
     PDFRegisterDocumentObjectClass<TPDFCatalog>("Catalog");
+    // What the catalog's links, bookmarks and actions are made of.
+    PDFRegisterDestinationClasses();
+    PDFRegisterActionClasses();
 }
 
 TPDFOptionalContent* TPDFCatalog::GetOptionalContent()
@@ -54,6 +58,51 @@ TPDFOptionalContent* TPDFCatalog::GetOptionalContent()
         FOptionalContent = std::move(content);
     });
     return FOptionalContent.Get();
+}
+
+TPDFCustomDestination* TPDFCatalog::GetDestination(const std::string& name)
+{
+    std::call_once(FDestinationsRead, [this] {
+        auto tree = std::make_unique<TPDFDestinationTree>();
+        if (FDictionary) {
+            try {
+                if (TPDFReaderDictionary* names = FDictionary->GetDictionary("Names"))
+                    tree->ReadNameTree(names->GetDictionary("Dests"));
+            } catch (const EPDFException&) {
+                // A damaged tree keeps the names read before the damage.
+            }
+            try {
+                tree->ReadDictionary(FDictionary->GetDictionary("Dests"));
+            } catch (const EPDFException&) {
+            }
+        }
+        FDestinations = std::move(tree);
+    });
+    try {
+        return FDestinations->Find(this, name);
+    } catch (const EPDFException&) {
+        return nullptr;
+    }
+}
+
+TPDFOutlines* TPDFCatalog::GetOutlines()
+{
+    std::call_once(FOutlinesRead, [this] {
+        if (!FDictionary)
+            return;
+        TPDFReaderDictionary* outlines = nullptr;
+        try {
+            outlines = FDictionary->GetDictionary("Outlines");
+        } catch (const EPDFException&) {
+        }
+        if (!outlines)
+            return;
+        auto root = MakePDF<TPDFOutlines>();
+        root->SetOwner(this);
+        root->ReadTree(outlines, this);
+        FOutlines = std::move(root);
+    });
+    return FOutlines.Get();
 }
 
 } // namespace quillan

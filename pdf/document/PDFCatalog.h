@@ -1,8 +1,11 @@
 #pragma once
 
+#include "PDFDestinationTree.h"
 #include "PDFOptionalContent.h"
+#include "PDFOutline.h"
 #include "PDFPages.h"
 
+#include <memory>
 #include <mutex>
 
 namespace quillan {
@@ -22,11 +25,20 @@ public:
     TPDFReaderDictionary* GetDictionary() const { return FDictionary.Get(); }
     // The document's layers, read from OCProperties on first request (from any thread).
     TPDFOptionalContent* GetOptionalContent();
+    // A named destination; the names are read on the first call. None when the name leads
+    // nowhere.
+    TPDFCustomDestination* GetDestination(const std::string& name);
+    // The bookmarks, read on the first call; none without an outline.
+    TPDFOutlines* GetOutlines();
 
 private:
     TPDFPtr<TPDFReaderDictionary> FDictionary;
     TPDFPtr<TPDFPages> FPages;
     std::once_flag FOptionalContentRead;
+    std::once_flag FDestinationsRead;
+    std::unique_ptr<TPDFDestinationTree> FDestinations;
+    std::once_flag FOutlinesRead;
+    TPDFPtr<TPDFOutlines> FOutlines;
     TPDFPtr<TPDFOptionalContent> FOptionalContent;
 };
 

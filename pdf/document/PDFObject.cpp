@@ -116,4 +116,11 @@ std::string PDFGetNameValue(const TPDFDictionary* dictionary, std::string_view k
     return static_cast<TPDFString*>(value)->FValue;
 }
 
+TPDFBasePtr PDFResolveObject(TPDFDocumentRepository* repository, TPDFBase* value)
+{
+    if (value && value->GetObjectType() == otIndirectReference)
+        return repository ? repository->ResolveObject(value->FNumber) : nullptr;
+    return value;
+}
+
 } // namespace quillan

@@ -63,6 +63,10 @@ TPDFObjectPtr PDFCreateDocumentObjectByName(TPDFObject* owner, std::string_view 
 // does not hold a name.
 TPDFObjectPtr PDFCreateDocumentObject(TPDFObject* owner, const TPDFDictionary* dictionary, std::string_view key);
 
+// The object a value stands for: a reference resolved through the repository (none when it
+// does not resolve), anything else itself.
+TPDFBasePtr PDFResolveObject(TPDFDocumentRepository* repository, TPDFBase* value);
+
 // The name or string stored under key (references followed); empty when it is missing or of
 // another kind.
 std::string PDFGetNameValue(const TPDFDictionary* dictionary, std::string_view key);
