@@ -12,6 +12,7 @@ packages=(
   libtiff-tools libopenjp2-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
+  libcups2-dev
 )
 
 missing=()
