@@ -71,6 +71,8 @@ QString DefaultString(TPDFPrintStringKey key)
         return QStringLiteral("This document does not allow printing.");
     case sPDFViewerPrintNoDocument:
         return QStringLiteral("There is no document to print.");
+    case sPDFViewerPrintNoPages:
+        return QStringLiteral("There are no pages to print.");
     case sPDFViewerPrintInvalidRange:
         return QStringLiteral("Enter page numbers and ranges between 1 and %1, separated by commas (for example 1-3,5).");
     case sPDFViewerPrintNoFileName:

@@ -37,6 +37,7 @@ enum TPDFPrintStringKey {
     sPDFViewerPrintOK,
     sPDFViewerPrintNoPrinting,
     sPDFViewerPrintNoDocument,
+    sPDFViewerPrintNoPages,
     sPDFViewerPrintInvalidRange,
     sPDFViewerPrintNoFileName,
     sPDFViewerPrintNoPrinter,

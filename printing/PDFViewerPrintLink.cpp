@@ -214,6 +214,11 @@ void TPDFViewerReportLink::RenderSheet(int sheet, TCanvas& canvas, double dpi, b
     if (sheet < 1 || sheet > static_cast<int>(report.Pages.size()))
         return;
     const TPDFViewerReportLinkPageRenderInfo& info = report.Pages[static_cast<size_t>(sheet - 1)];
+    // A report of a document the viewer no longer holds draws nothing.
+    const TPDFCustomViewer& viewer = FComponent->Viewer();
+    if (!viewer.IsDocumentLoaded() || info.FPageNumber > viewer.GetPageCount() ||
+        viewer.GetPage(info.FPageNumber - 1).FDocumentPage != info.FPDFPage)
+        return;
     if (!info.FPDFPage || !(info.FScaleFactor > 0))
         return;
     TPDFPrintParameters parameters(FComponent->Viewer().GetDocument().GetState());
@@ -273,7 +278,11 @@ void TPDFViewerReportLink::WritePDF(const std::string& fileName, const std::vect
                                     bool collate)
 {
     CheckPrintable();
-    const TPDFViewerReportLinkRenderInfo& report = GetRenderInfo();
+    // Built afresh: the viewer may hold another document than when the report was last built.
+    RebuildReport();
+    const TPDFViewerReportLinkRenderInfo& report = FRenderInfo;
+    if (report.Pages.empty())
+        throw EPDFException(PDFPrintString(sPDFViewerPrintNoPages).toStdString());
     std::vector<int> chosen = sheets;
     if (chosen.empty())
         for (int i = 1; i <= static_cast<int>(report.Pages.size()); ++i)

@@ -3,10 +3,15 @@
 #include "pdf/common/PDFExceptions.h"
 #include "printing/PDFComponentPrinter.h"
 #include "printing/PDFPageNumbersText.h"
+#include "printing/PDFViewerPrintDialog.h"
 #include "printing/PDFViewerPrintLink.h"
 #include "support/PDFQpdf.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerTesting.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +228,41 @@ TEST(TPDFComponentPrinter, NewLinksTakeTheDefaultPrintersPaperAndFitCentred)
     EXPECT_TRUE(link->PrinterPage().CenterOnPageH && link->PrinterPage().CenterOnPageV);
     EXPECT_EQ(link->PrintDevice().PrinterName, "office");
     EXPECT_EQ(printer.GetLink(&viewer), link);
+}
+
+TEST(TPDFComponentPrinter, CtrlPInTheViewerOpensThePrintDialogOfItsLink)
+{
+    test::TRecordingSpooler spooler;
+    TTemporaryPDF file({{612, 792}});
+    TPDFViewer viewer;
+    viewer.LoadFromFile(file.Path());
+    QString shown;
+    {
+        TPDFComponentPrinter printer(nullptr);
+        printer.SetSpooler(&spooler);
+        printer.ConnectViewer(&viewer);
+        // Closes the dialog once it runs; looks again a few times while it is being shown.
+        QTimer closer;
+        int tries = 0;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = dynamic_cast<TPDFPrintDialog*>(widget); dialog && dialog->isVisible()) {
+                    shown = dialog->windowTitle();
+                    dialog->reject();
+                }
+            if (++tries > 500)
+                closer.stop();
+        });
+        closer.start(10);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+        QApplication::sendEvent(&viewer, &press);
+        EXPECT_TRUE(press.isAccepted());
+        EXPECT_EQ(shown, "Print");
+        ASSERT_EQ(printer.GetLinks().size(), 1u);
+        EXPECT_EQ(printer.GetLinks()[0]->GetComponent(), &viewer);
+    }
+    // The printer is gone: the viewer no longer calls it.
+    EXPECT_FALSE(viewer.FOnPrintRequest);
 }
 
 } // namespace
