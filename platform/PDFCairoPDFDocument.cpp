@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillan {
 
@@ -37,9 +41,23 @@ void Check(cairo_surface_t* surface)
 
 TCairoPDFDocument::TCairoPDFDocument(const std::string& fileName, const std::string& title) : FFileName(fileName)
 {
-    FStream.open(fileName, std::ios::binary | std::ios::trunc);
-    if (!FStream)
+    // A private name in the target's folder, so that the final rename stays on one file system.
+    std::string pattern = fileName + ".XXXXXX";
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0)
         throw ECanvasException("The file " + fileName + " cannot be written.");
+    // The finished file gets the permissions a newly created file has, not the private ones
+    // of a temporary file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    close(descriptor);
+    FTemporaryName = pattern;
+    FStream.open(FTemporaryName, std::ios::binary | std::ios::trunc);
+    if (!FStream) {
+        std::remove(FTemporaryName.c_str());
+        throw ECanvasException("The file " + fileName + " cannot be written.");
+    }
     // The size is set again for every page.
     FSurface = cairo_pdf_surface_create_for_stream(&TCairoPDFDocumentWriter::Write, this, 612, 792);
     if (cairo_surface_status(FSurface) != CAIRO_STATUS_SUCCESS) {
@@ -67,8 +85,12 @@ void TCairoPDFDocument::Close(bool keep)
     }
     if (FStream.is_open())
         FStream.close();
+    if (keep && std::rename(FTemporaryName.c_str(), FFileName.c_str()) != 0) {
+        std::remove(FTemporaryName.c_str());
+        throw ECanvasException("The file " + FFileName + " cannot be written.");
+    }
     if (!keep)
-        std::remove(FFileName.c_str());
+        std::remove(FTemporaryName.c_str());
 }
 
 TCanvas& TCairoPDFDocument::BeginPage(double widthPoints, double heightPoints, double dpi)
@@ -122,8 +144,8 @@ void TCairoPDFDocument::Finish()
                                std::string(status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status)
                                                                           : "write error"));
     }
-    Close(true);
     FFinished = true;
+    Close(true);
 }
 
 } // namespace quillan

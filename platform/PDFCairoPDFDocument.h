@@ -13,7 +13,9 @@ namespace quillan {
 // A PDF file written page by page with cairo: each page has its own size in points (so pages
 // of either orientation may follow each other), and is drawn through a canvas whose device
 // pixels are 1/dpi inch, so that text and paths reach the file as vector data at full
-// precision. Failures raise ECanvasException; a document that did not finish leaves no file.
+// precision. The file is written beside its place under a temporary name and moved there when
+// it is complete, so that a failure never leaves a partial file nor destroys the one it would
+// replace. Failures raise ECanvasException.
 class TCairoPDFDocument {
 public:
     // Creates (or replaces) the file; one that cannot be opened raises.
@@ -41,6 +43,7 @@ private:
     void Close(bool keep);
 
     std::string FFileName;
+    std::string FTemporaryName;
     std::ofstream FStream;
     bool FWriteFailed = false;
     _cairo_surface* FSurface = nullptr;

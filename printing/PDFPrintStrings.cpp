@@ -65,6 +65,14 @@ QString DefaultString(TPDFPrintStringKey key)
         return QStringLiteral("Curr&ent page");
     case sPDFViewerPrintPages:
         return QStringLiteral("Pa&ges:");
+    case sPDFViewerPrintFilter:
+        return QStringLiteral("P&rint:");
+    case sPDFViewerPrintAllPagesInRange:
+        return QStringLiteral("All pages in range");
+    case sPDFViewerPrintOddPages:
+        return QStringLiteral("Odd pages");
+    case sPDFViewerPrintEvenPages:
+        return QStringLiteral("Even pages");
     case sPDFViewerPrintOK:
         return QStringLiteral("&Print");
     case sPDFViewerPrintNoPrinting:

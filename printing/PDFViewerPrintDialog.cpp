@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,6 +93,20 @@ void TPDFPrintPreviewWidget::paintEvent(QPaintEvent*)
     painter.drawImage(origin, image);
     painter.setPen(Qt::black);
     painter.drawRect(sheet.adjusted(-1, -1, 0, 0));
+    // The margins as a dotted line where they leave a border.
+    const auto& pages = FLink.GetRenderInfo().Pages;
+    if (FSheet >= 1 && FSheet <= static_cast<int>(pages.size())) {
+        const TPDFViewerReportLinkPageRenderInfo& info = pages[static_cast<size_t>(FSheet - 1)];
+        const TPDFPrintRect& content = info.ContentBounds;
+        const TPDFPrintSize& real = info.FRealPageSize;
+        if (real.Width > 0 && real.Height > 0 &&
+            (content.Left > 0 || content.Top > 0 || content.Right < real.Width || content.Bottom < real.Height)) {
+            const double sx = sheet.width() / real.Width, sy = sheet.height() / real.Height;
+            painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+            painter.drawRect(QRectF(sheet.left() + content.Left * sx, sheet.top() + content.Top * sy,
+                                    content.Width() * sx, content.Height() * sy));
+        }
+    }
 }
 
 void TPDFPrintPreviewWidget::resizeEvent(QResizeEvent* event)
@@ -154,6 +169,13 @@ void TPDFPrintDialog::CreateControls()
     rangeLayout->addWidget(FCurrentPageButton, 1, 0, 1, 2);
     rangeLayout->addWidget(FPagesButton, 2, 0);
     rangeLayout->addWidget(FRangesEdit, 2, 1);
+    FFilterBox = new QComboBox(rangeGroup);
+    FFilterBox->addItems({PDFPrintString(sPDFViewerPrintAllPagesInRange), PDFPrintString(sPDFViewerPrintOddPages),
+                          PDFPrintString(sPDFViewerPrintEvenPages)});
+    auto* filterLabel = new QLabel(PDFPrintString(sPDFViewerPrintFilter), rangeGroup);
+    filterLabel->setBuddy(FFilterBox);
+    rangeLayout->addWidget(filterLabel, 3, 0);
+    rangeLayout->addWidget(FFilterBox, 3, 1);
     auto* rangeButtons = new QButtonGroup(rangeGroup);
     rangeButtons->addButton(FAllPagesButton);
     rangeButtons->addButton(FCurrentPageButton);
@@ -345,6 +367,7 @@ void TPDFPrintDialog::LoadSettings()
     }
     FPaperBox->setCurrentIndex(paperIndex);
     FCopiesEdit->setValue(device.Copies);
+    FFilterBox->setCurrentIndex(device.PageFilter);
     FCollateBox->setChecked(device.Collate);
     FScaleEdit->setValue(page.GetScaleFactor());
     FAdjustButton->setChecked(page.ScaleMode == smAdjust);
@@ -518,18 +541,23 @@ bool TPDFPrintDialog::PrintNow()
     device.PrinterName = device.PrintToFile ? std::string() : FPrinterBox->currentData().toString().toStdString();
     device.Copies = FCopiesEdit->value();
     device.Collate = FCollateBox->isChecked();
+    device.PageFilter = static_cast<TPDFPrintPageFilter>(std::clamp(FFilterBox->currentIndex(), 0, 2));
     if (device.PrintToFile && device.FileName.empty()) {
         ShowMessage(PDFPrintString(sPDFViewerPrintNoFileName));
         FFileEdit->setFocus();
         return false;
     }
+    // Printing runs here, on the user-interface thread.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         // The report holds only the chosen pages: all of its sheets are printed.
         FLink.Execute();
     } catch (const std::exception& error) {
+        QGuiApplication::restoreOverrideCursor();
         ShowMessage(QString::fromStdString(error.what()));
         return false;
     }
+    QGuiApplication::restoreOverrideCursor();
     FLink.FPrinted = true;
     return true;
 }

@@ -77,6 +77,7 @@ public:
     QRadioButton* CurrentPageButton() const { return FCurrentPageButton; }
     QRadioButton* PagesButton() const { return FPagesButton; }
     QLineEdit* RangesEdit() const { return FRangesEdit; }
+    QComboBox* FilterBox() const { return FFilterBox; }
     QRadioButton* AdjustButton() const { return FAdjustButton; }
     QSpinBox* ScaleEdit() const { return FScaleEdit; }
     QRadioButton* FitButton() const { return FFitButton; }
@@ -121,6 +122,7 @@ private:
     QRadioButton* FCurrentPageButton = nullptr;
     QRadioButton* FPagesButton = nullptr;
     QLineEdit* FRangesEdit = nullptr;
+    QComboBox* FFilterBox = nullptr;
     QRadioButton* FAdjustButton = nullptr;
     QSpinBox* FScaleEdit = nullptr;
     QRadioButton* FFitButton = nullptr;

@@ -313,10 +313,23 @@ void TPDFViewerReportLink::WritePDF(const std::string& fileName, const std::vect
 void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
 {
     CheckPrintable();
+    if (FPrintDevice.PrintToFile && FPrintDevice.FileName.empty())
+        throw EPDFException(PDFPrintString(sPDFViewerPrintNoFileName).toStdString());
+    RebuildReport();
+    std::vector<int> chosen;
+    const int count = static_cast<int>(FRenderInfo.Pages.size());
+    for (int sheet = 1; sheet <= count; ++sheet) {
+        if (!sheets.empty() && std::find(sheets.begin(), sheets.end(), sheet) == sheets.end())
+            continue;
+        if ((FPrintDevice.PageFilter == pfOddPages && sheet % 2 == 0) ||
+            (FPrintDevice.PageFilter == pfEvenPages && sheet % 2 == 1))
+            continue;
+        chosen.push_back(sheet);
+    }
+    if (chosen.empty())
+        throw EPDFException(PDFPrintString(sPDFViewerPrintNoPages).toStdString());
     if (FPrintDevice.PrintToFile) {
-        if (FPrintDevice.FileName.empty())
-            throw EPDFException(PDFPrintString(sPDFViewerPrintNoFileName).toStdString());
-        WritePDF(FPrintDevice.FileName, sheets, FPrintDevice.Copies, FPrintDevice.Collate);
+        WritePDF(FPrintDevice.FileName, chosen, FPrintDevice.Copies, FPrintDevice.Collate);
         return;
     }
     std::string printer = FPrintDevice.PrinterName;
@@ -330,7 +343,7 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
     TJobFolder folder;
     const std::string file = (folder.Path() / "job.pdf").string();
     // The printer makes the copies.
-    WritePDF(file, sheets, 1, true);
+    WritePDF(file, chosen, 1, true);
     TPDFPrintJob job;
     job.PrinterName = printer;
     job.FileName = file;

@@ -59,6 +59,9 @@ public:
     int UnitsPerInch = 96;
 };
 
+// Which of the chosen sheets are printed.
+enum TPDFPrintPageFilter : uint8_t { pfAllPages, pfOddPages, pfEvenPages };
+
 // Where and how a print job goes: the print device's settings.
 struct TPDFPrintDeviceSettings {
     // The CUPS queue; empty means the system's default printer.
@@ -67,6 +70,8 @@ struct TPDFPrintDeviceSettings {
     std::string FileName;
     int Copies = 1;
     bool Collate = true;
+    // Odd or even sheets by their number in the report.
+    TPDFPrintPageFilter PageFilter = pfAllPages;
     // Device pixels per inch of the printed sheets: the precision of vector output and the
     // resolution of pages printed as images.
     double DPI = 600;
@@ -123,8 +128,9 @@ public:
     // not be printed, ECanvasException when the file cannot be written.
     void WritePDF(const std::string& fileName, const std::vector<int>& sheets = {}, int copies = 1,
                   bool collate = true);
-    // Prints the sheets as the print device says: to its file, or to its printer through the
-    // spooler. Raises with the reason when it cannot.
+    // Prints the sheets (1-based; empty means all) that pass the page filter as the print
+    // device says: to its file, or to its printer through the spooler. Raises with the reason
+    // when it cannot.
     void Execute(const std::vector<int>& sheets = {});
 
     // Prints, with the print dialog or straight away; returns whether anything was printed.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace quillan {
 namespace {
@@ -186,6 +187,37 @@ TEST(TPDFViewerReportLink, SendsThePrintedSheetsToThePrinterWithCopiesAndCollati
     // The printer makes the copies: the file holds each sheet once, and is gone afterwards.
     EXPECT_EQ(fixture.Spooler.SubmittedPageCounts[0], 2);
     EXPECT_FALSE(std::filesystem::exists(job.FileName));
+
+    // Even sheets only: the second.
+    device.PageFilter = pfEvenPages;
+    fixture.Link.Execute();
+    ASSERT_EQ(fixture.Spooler.SubmittedPageCounts.size(), 2u);
+    EXPECT_EQ(fixture.Spooler.SubmittedPageCounts[1], 1);
+    // Sheets that the filter leaves none of are refused.
+    EXPECT_THROW(fixture.Link.Execute({1}), EPDFException);
+}
+
+TEST(TPDFViewerReportLink, AFailedWriteLeavesTheFileItWouldReplaceAlone)
+{
+    TPrintFixture fixture({{612, 792}});
+    test::TScratch scratch;
+    const std::filesystem::path target = scratch / "kept.pdf";
+    std::ofstream(target) << "earlier";
+    fixture.Link.PrintDevice().DPI = 72;
+    fixture.Link.PrintDevice().PrintToFile = true;
+    fixture.Link.PrintDevice().FileName = target.string();
+    // A paper no PDF page may have makes the job fail after the file was begun.
+    fixture.Link.PrinterPage().Paper = {"Roll", 2159, 600000};
+    EXPECT_ANY_THROW(fixture.Link.Execute());
+    std::ifstream in(target);
+    std::string content;
+    in >> content;
+    EXPECT_EQ(content, "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "."), {}), 1);
+
+    fixture.Link.PrinterPage().Paper = TPDFPaper::Letter();
+    fixture.Link.Execute();
+    EXPECT_GT(std::filesystem::file_size(target), 1000u);
 }
 
 TEST(TPDFViewerReportLink, ADocumentThatForbidsPrintingIsRefused)
