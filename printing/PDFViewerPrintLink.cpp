@@ -233,6 +233,7 @@ void TPDFViewerReportLink::RenderSheet(int sheet, TCanvas& canvas, double dpi, b
     parameters.CenterOnPageV = info.FPrinterPage.CenterOnPageV;
     parameters.FitToPageWidth = GetShrinkToPageWidth();
     const bool asImage = !previewing && (info.FPrinterPage.GetPrintAsImage() || info.FPrinterPage.GrayShading);
+    parameters.Grayscale = asImage && info.FPrinterPage.GrayShading;
     PDFPrintPage(*info.FPDFPage, parameters, asImage);
 }
 

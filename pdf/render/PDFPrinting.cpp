@@ -123,6 +123,16 @@ void PDFPrintPage(TPDFPage& page, const TPDFPrintParameters& parameters, bool as
         page.Export(printing, placed);
         canvas->Flush();
     }
+    if (parameters.Grayscale) {
+        // Luminance with the weights of video (ITU-R BT.601), on premultiplied pixels.
+        for (int row = 0; row < bitmap->GetHeight(); ++row) {
+            std::uint8_t* pixel = bitmap->GetScanline(row);
+            for (int column = 0; column < bitmap->GetWidth(); ++column, pixel += 4) {
+                const auto grey = std::uint8_t((pixel[2] * 299 + pixel[1] * 587 + pixel[0] * 114 + 500) / 1000);
+                pixel[0] = pixel[1] = pixel[2] = grey;
+            }
+        }
+    }
     sheet.BeginPaint({0, 0, sheet.GetWidth(), sheet.GetHeight()});
     sheet.ResetWorldTransform();
     sheet.SetInterpolation(TCanvasInterpolation::NearestNeighbor);

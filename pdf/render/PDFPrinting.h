@@ -38,6 +38,8 @@ struct TPDFPrintParameters : TPDFRenderParameters {
     // The sheet's device point that lies at the canvas's (0, 0): the page's corner when the
     // page is drawn into a bitmap of its own.
     TPointF DeviceOrigin;
+    // A page printed as an image is turned into shades of grey first.
+    bool Grayscale = false;
 };
 
 // The sheet-space results of the placement: the final parameters and the page's rectangle.
@@ -73,7 +75,8 @@ private:
 };
 
 // Prints the page on the parameters' canvas (the sheet): as vector drawing, or, asImage, as
-// a bitmap at the canvas's resolution placed where the vector drawing would go. The page is
+// a bitmap at the canvas's resolution (grey when the parameters say) placed where the vector
+// drawing would go. The page is
 // drawn under its lock. Parameters as for PDFPrintFinalParameters, before the placement.
 void PDFPrintPage(TPDFPage& page, const TPDFPrintParameters& parameters, bool asImage);
 

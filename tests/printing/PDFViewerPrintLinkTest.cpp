@@ -109,6 +109,30 @@ INSTANTIATE_TEST_SUITE_P(
         TPlacementCase{"HalfTopLeft", {612, 792}, smAdjust, 50, false, {0, 0, 306, 396}}),
     [](const testing::TestParamInfo<TPlacementCase>& info) { return std::string(info.param.Name); });
 
+TEST(TPDFViewerReportLink, ATurnedViewPrintsTheTurnedPageOnItsSheet)
+{
+    TPrintFixture fixture({{792, 612}});
+    fixture.Viewer.Viewer().SetRotationAngle(raPlus90);
+    fixture.Link.RebuildReport();
+    // Turned, the landscape page is a portrait Letter page that fills a portrait sheet.
+    const auto bitmap = RenderSheet(fixture.Link, 1, 72);
+    EXPECT_EQ(bitmap->GetWidth(), 612);
+    const auto bounds = RedBounds(*bitmap);
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ(*bounds, (std::array<int, 4>{0, 0, 612, 792}));
+}
+
+TEST(TPDFViewerReportLink, GrayShadingPrintsAGreyImageButPreviewsInColour)
+{
+    TPrintFixture fixture({{612, 792}});
+    fixture.Link.PrinterPage().GrayShading = true;
+    fixture.Link.RebuildReport();
+    const TCanvasColor printed = RenderSheet(fixture.Link, 1, 36)->GetPixel(10, 10);
+    EXPECT_EQ(printed, (TCanvasColor{255, 76, 76, 76}));
+    const TCanvasColor previewed = RenderSheet(fixture.Link, 1, 36, true)->GetPixel(10, 10);
+    EXPECT_EQ(previewed, (TCanvasColor{255, 255, 0, 0}));
+}
+
 TEST(TPDFViewerReportLink, MarginsShrinkThePaintRectangleAndNothingIsPrintedOutsideIt)
 {
     TPrintFixture fixture({{612, 792}});
