@@ -130,6 +130,11 @@ TPDFViewerReportLink::TPDFViewerReportLink(TPDFViewer* viewer, QWidget* dialogPa
 
 TPDFViewerReportLink::~TPDFViewerReportLink() = default;
 
+TPDFViewer* TPDFViewerReportLink::GetComponent() const
+{
+    return FComponent.data();
+}
+
 void TPDFViewerReportLink::SetSpooler(IPDFPrintSpooler* spooler)
 {
     FSpooler = spooler ? spooler : &TPDFCupsSpooler::Instance();
@@ -298,7 +303,7 @@ void TPDFViewerReportLink::WritePDF(const std::string& fileName, const std::vect
             order.insert(order.end(), static_cast<size_t>(copies), sheet);
     }
     const double dpi = std::clamp(FPrintDevice.DPI, TCairoPDFDocument::MinDPI, TCairoPDFDocument::MaxDPI);
-    TCairoPDFDocument document(fileName, DocumentTitle(FComponent));
+    TCairoPDFDocument document(fileName, DocumentTitle(FComponent.data()));
     for (int sheet : order) {
         if (sheet < 1 || sheet > static_cast<int>(report.Pages.size()))
             continue;
@@ -348,7 +353,7 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
     TPDFPrintJob job;
     job.PrinterName = printer;
     job.FileName = file;
-    job.Title = DocumentTitle(FComponent);
+    job.Title = DocumentTitle(FComponent.data());
     job.Copies = std::clamp(FPrintDevice.Copies, 1, 999);
     job.Collate = FPrintDevice.Collate;
     FSpooler->Submit(job);
@@ -359,7 +364,7 @@ void TPDFViewerReportLink::ReportError(const QString& message)
     if (FOnError)
         FOnError(message);
     else
-        QMessageBox::warning(FDialogParent ? FDialogParent.data() : static_cast<QWidget*>(FComponent),
+        QMessageBox::warning(FDialogParent ? FDialogParent.data() : static_cast<QWidget*>(FComponent.data()),
                              PDFPrintString(sPDFViewerPrintDialogCaption), message);
 }
 
@@ -377,7 +382,7 @@ bool TPDFViewerReportLink::Print(bool showDialog, const std::vector<int>& pages)
         return false;
     }
     if (showDialog) {
-        TPDFPrintDialog dialog(*this, FDialogParent ? FDialogParent.data() : static_cast<QWidget*>(FComponent));
+        TPDFPrintDialog dialog(*this, FDialogParent ? FDialogParent.data() : static_cast<QWidget*>(FComponent.data()));
         if (!pages.empty())
             dialog.SetPageRanges(pages);
         FPrintDlgData = &dialog;

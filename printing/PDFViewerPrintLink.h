@@ -87,7 +87,8 @@ public:
     TPDFViewerReportLink(const TPDFViewerReportLink&) = delete;
     TPDFViewerReportLink& operator=(const TPDFViewerReportLink&) = delete;
 
-    TPDFViewer* GetComponent() const { return FComponent; }
+    // The viewer; none once it has been destroyed.
+    TPDFViewer* GetComponent() const;
     TPDFViewerPrinterPage& PrinterPage() { return FPrinterPage; }
     const TPDFViewerPrinterPage& PrinterPage() const { return FPrinterPage; }
     TPDFPrintDeviceSettings& PrintDevice() { return FPrintDevice; }
@@ -152,7 +153,8 @@ private:
     // The sheets and their orientation for the chosen pages.
     void BuildReport();
 
-    TPDFViewer* FComponent;
+    // Guarded: a viewer destroyed before its link leaves the link without a document.
+    QPointer<TPDFViewer> FComponent;
     QPointer<QWidget> FDialogParent;
     TPDFViewerPrinterPage FPrinterPage;
     TPDFPrintDeviceSettings FPrintDevice;

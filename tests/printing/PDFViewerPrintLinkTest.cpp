@@ -157,6 +157,12 @@ TEST(TPDFViewerReportLink, PageCountIsTheChosenPagesOrAllPages)
     TPDFViewerReportLink unbound(nullptr);
     EXPECT_EQ(unbound.GetPageCount(), 0);
     EXPECT_TRUE(unbound.GetRenderInfo().Pages.empty());
+    // A viewer destroyed before its link leaves it without pages.
+    auto* doomed = new TPDFViewer;
+    TPDFViewerReportLink orphan(doomed);
+    delete doomed;
+    EXPECT_EQ(orphan.GetPageCount(), 0);
+    EXPECT_FALSE(orphan.CanPrint());
 
     TPrintFixture fixture({{612, 792}, {612, 792}, {612, 792}});
     EXPECT_EQ(fixture.Link.GetPageCount(), 3);
