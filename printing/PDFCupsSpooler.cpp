@@ -67,7 +67,9 @@ bool TPDFCupsSpooler::GetDefaultPaper(const std::string& printer, TPDFPaper& pap
     cups_size_t size{};
     const int found = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
     cupsFreeDestInfo(info);
-    if (!found || size.width <= 0 || size.length <= 0)
+    // Hundredths of a millimetre: anything beyond 100 m is no paper a page can be laid out on.
+    constexpr int MaxSide = 10000000;
+    if (!found || size.width <= 0 || size.length <= 0 || size.width > MaxSide || size.length > MaxSide)
         return false;
     paper.Width = ToTenths(size.width);
     paper.Height = ToTenths(size.length);

@@ -62,14 +62,19 @@ public:
     // Raises the margins to the minimum margins and to the printer's border.
     void FixMargins();
 
+    // Paper sides are kept within 0.1 mm and 100 m, so that no layout sum can overflow.
+    static constexpr int MaxPaperSide = 1000000;
+
     // The paper's size, sides exchanged for landscape, in tenths of a millimetre.
-    int GetPaperWidth(bool landscape) const { return landscape ? Paper.Height : Paper.Width; }
-    int GetPaperHeight(bool landscape) const { return landscape ? Paper.Width : Paper.Height; }
+    int GetPaperWidth(bool landscape) const { return ClampSide(landscape ? Paper.Height : Paper.Width); }
+    int GetPaperHeight(bool landscape) const { return ClampSide(landscape ? Paper.Width : Paper.Height); }
     // The paper less the margins, in tenths of a millimetre; the whole paper when the margins
     // cross.
     TPDFPrintRect GetPaintRect(bool landscape) const;
 
 private:
+    static int ClampSide(int side) { return side < 1 ? 1 : side > MaxPaperSide ? MaxPaperSide : side; }
+
     int FScaleFactor = 100;
     bool FPrintAsImage = false;
     bool FPrintAsImageAssigned = false;
