@@ -74,6 +74,11 @@ struct TPlacementCase {
     std::array<int, 4> Expected; // left, top, right, bottom in points
 };
 
+void PrintTo(const TPlacementCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class TPlacement : public testing::TestWithParam<TPlacementCase> {};
 
 TEST_P(TPlacement, PutsThePageWhereTheSettingsSay)
