@@ -50,23 +50,23 @@ QString DefaultString(TPDFPrintStringKey key)
     case sPDFViewerPrintBrowse:
         return QStringLiteral("&Browse...");
     case sPDFViewerPrintPaper:
-        return QStringLiteral("Pa&per:");
+        return QStringLiteral("Pape&r:");
     case sPDFViewerPrintCopies:
         return QStringLiteral("Copies");
     case sPDFViewerPrintNumberOfCopies:
-        return QStringLiteral("Number of &copies:");
+        return QStringLiteral("Nu&mber of copies:");
     case sPDFViewerPrintCollate:
-        return QStringLiteral("C&ollate");
+        return QStringLiteral("&Collate");
     case sPDFViewerPrintPageRange:
         return QStringLiteral("Page range");
     case sPDFViewerPrintAllPages:
-        return QStringLiteral("A&ll");
+        return QStringLiteral("All pa&ges");
     case sPDFViewerPrintCurrentPage:
-        return QStringLiteral("Curr&ent page");
+        return QStringLiteral("C&urrent page");
     case sPDFViewerPrintPages:
-        return QStringLiteral("Pa&ges:");
+        return QStringLiteral("Pag&es:");
     case sPDFViewerPrintFilter:
-        return QStringLiteral("P&rint:");
+        return QStringLiteral("S&heets:");
     case sPDFViewerPrintAllPagesInRange:
         return QStringLiteral("All pages in range");
     case sPDFViewerPrintOddPages:
