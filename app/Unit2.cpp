@@ -7,6 +7,7 @@
 #include "ShareLink.h"
 #include "ToolbarGlyphs.h"
 #include "Unitclose.h"
+#include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
 
 #include <QApplication>
@@ -76,6 +77,15 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     PDFViewer1->setObjectName(QStringLiteral("PDFViewer1"));
     layout->addWidget(PDFViewer1, 1);
     setFocusProxy(PDFViewer1);
+
+    // The window's own link prints on Letter paper, fitted to the page width; it serves Ctrl+P
+    // in the viewer. The print button adds a link of the printer's defaults each time.
+    ComponentPrinter1 = std::make_unique<TPDFComponentPrinter>(this);
+    TPDFViewerReportLink* link = ComponentPrinter1->AddLink(PDFViewer1);
+    link->PrinterPage().Paper = TPDFPaper::Letter();
+    link->SetShrinkToPageWidth(true);
+    ComponentPrinter1->ConnectViewer(PDFViewer1);
+    FPrint = [this] { ComponentPrinter1->AddLink(PDFViewer1)->Print(true); };
 
     // The window sees every key before the focused control (to close on Esc wherever the focus
     // is), and the exit label is clickable.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -14,6 +15,7 @@ class QToolButton;
 
 namespace quillan {
 
+class TPDFComponentPrinter;
 class TPDFViewer;
 
 // The main window: a narrow tool bar on the left, the collapsible history of every file
@@ -66,6 +68,8 @@ public:
     QLabel* Label1 = nullptr;
     QListWidget* Listpdf = nullptr;
     TPDFViewer* PDFViewer1 = nullptr;
+    // Prints the viewer's document; it also answers Ctrl+P in the viewer.
+    std::unique_ptr<TPDFComponentPrinter> ComponentPrinter1;
 
     // The window's dialogs and the desktop, replaceable so that its logic runs without a
     // display. The defaults are the real dialogs.

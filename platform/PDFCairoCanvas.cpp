@@ -303,6 +303,8 @@ TCairoCanvas::TCairoCanvas(std::shared_ptr<TCanvasBitmap> target) : FTarget(std:
 {
     if (!FTarget)
         throw ECanvasException("A canvas needs a bitmap.");
+    FWidth = FTarget->GetWidth();
+    FHeight = FTarget->GetHeight();
     FSurface = cairo_image_surface_create_for_data(FTarget->GetScanline(0), CAIRO_FORMAT_ARGB32, FTarget->GetWidth(),
                                                    FTarget->GetHeight(), FTarget->GetStride());
     cairo_status_t status = cairo_surface_status(FSurface);
@@ -310,6 +312,20 @@ TCairoCanvas::TCairoCanvas(std::shared_ptr<TCanvasBitmap> target) : FTarget(std:
         cairo_surface_destroy(FSurface);
         throw ECanvasException(cairo_status_to_string(status));
     }
+    try {
+        CreateContext();
+    } catch (...) {
+        cairo_surface_destroy(FSurface);
+        throw;
+    }
+}
+
+TCairoCanvas::TCairoCanvas(_cairo_surface* surface, int width, int height) : FWidth(width), FHeight(height)
+{
+    if (!surface || width < 1 || height < 1)
+        throw ECanvasException("A canvas needs a surface of at least one pixel.");
+    CheckSurface(surface);
+    FSurface = cairo_surface_reference(surface);
     try {
         CreateContext();
     } catch (...) {
@@ -374,12 +390,12 @@ void TCairoCanvas::CheckStatus()
 
 int TCairoCanvas::GetWidth() const
 {
-    return FTarget->GetWidth();
+    return FWidth;
 }
 
 int TCairoCanvas::GetHeight() const
 {
-    return FTarget->GetHeight();
+    return FHeight;
 }
 
 void TCairoCanvas::BeginPaint(const TCanvasRect& rect)
@@ -672,6 +688,8 @@ void TCairoCanvas::MultiplyWorldTransform(const TPDFTransformationMatrix& matrix
 std::shared_ptr<TCanvasBitmap> TCairoCanvas::CopyPixels(const TCanvasRect& rect)
 {
     auto result = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+    if (!FTarget)
+        return result;
     Flush();
     // The overlap of the rectangle with the canvas, in 64 bits so that no sum overflows.
     const std::int64_t left = std::max<std::int64_t>(rect.X, 0);
@@ -700,7 +718,8 @@ void TCairoCanvas::Flush()
 {
     cairo_surface_flush(FSurface);
     // The caller may now write the pixels; cairo must not trust anything it remembers of them.
-    cairo_surface_mark_dirty(FSurface);
+    if (FTarget)
+        cairo_surface_mark_dirty(FSurface);
     CheckSurface(FSurface);
 }
 

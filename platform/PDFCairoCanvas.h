@@ -19,10 +19,14 @@ public:
     std::unique_ptr<TCanvas> CreateCanvas(std::shared_ptr<TCanvasBitmap> target) override;
 };
 
-// The canvas on a cairo image surface that shares the bitmap's pixel memory.
+// The canvas on a cairo image surface that shares the bitmap's pixel memory, or on a surface
+// without pixels of its own (a page of a vector document), whose drawing cannot be read back.
 class TCairoCanvas final : public TCanvas {
 public:
     explicit TCairoCanvas(std::shared_ptr<TCanvasBitmap> target);
+    // Draws on the surface, which it references, as a device of width × height pixels; the
+    // surface's device scale says how large a pixel is. CopyPixels gives transparent pixels.
+    TCairoCanvas(_cairo_surface* surface, int width, int height);
     ~TCairoCanvas() override;
     TCairoCanvas(const TCairoCanvas&) = delete;
     TCairoCanvas& operator=(const TCairoCanvas&) = delete;
@@ -77,6 +81,8 @@ private:
     void CheckStatus();
 
     std::shared_ptr<TCanvasBitmap> FTarget;
+    int FWidth = 0;
+    int FHeight = 0;
     _cairo_surface* FSurface = nullptr;
     _cairo* FContext = nullptr;
     // Kept here as well as in the context, so that a context put out of action by an error

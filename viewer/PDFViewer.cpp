@@ -180,9 +180,13 @@ void TPDFViewer::scrollContentsBy(int, int)
 
 void TPDFViewer::keyPressEvent(QKeyEvent* event)
 {
-    if (FViewer.KeyDown(MapKey(event->key()), ShiftState(event->modifiers())))
+    const int shift = ShiftState(event->modifiers());
+    if (FViewer.KeyDown(MapKey(event->key()), shift))
         event->accept();
-    else
+    else if (event->key() == Qt::Key_P && shift == ssCtrl && FOnPrintRequest && FViewer.IsDocumentLoaded()) {
+        event->accept();
+        FOnPrintRequest();
+    } else
         QAbstractScrollArea::keyPressEvent(event);
 }
 

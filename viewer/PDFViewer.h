@@ -26,6 +26,8 @@ public:
     // Draws over a page after its contents (search highlights, the selection); the layers
     // that make them plug in here.
     std::function<void(QPainter& painter, int page, const TViewerRect& bounds)> FOnPaintPageOverlay;
+    // Ctrl+P with a document loaded: printing sits above the viewer and plugs in here.
+    std::function<void()> FOnPrintRequest;
     // Called after each paint of the viewport, with the time it took (for measurements).
     std::function<void(qint64 nanoseconds)> FOnPainted;
 

@@ -1,6 +1,7 @@
 #include "app/HistoryListDelegate.h"
 #include "app/QuillanColors.h"
 #include "app/Unit2.h"
+#include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerTesting.h"
 
@@ -78,6 +79,12 @@ TEST_F(TMainWindowTest, TheToolBarHasItsButtonsInOrderWithTheirCaptionsAndHeight
     EXPECT_EQ(Form.Panel1->palette().color(QPalette::Window), CreamColor);
     EXPECT_EQ(Form.HistoryPanelWidth(), 0);
     EXPECT_TRUE(Form.windowTitle().contains("licencia de uso free"));
+
+    // The window carries one link from the start: Letter paper, fitted to the page width.
+    ASSERT_EQ(Form.ComponentPrinter1->GetLinks().size(), 1u);
+    const TPDFViewerReportLink& link = *Form.ComponentPrinter1->GetLinks()[0];
+    EXPECT_EQ(link.PrinterPage().Paper.Name, "Letter");
+    EXPECT_TRUE(link.GetShrinkToPageWidth());
 }
 
 TEST_F(TMainWindowTest, FirstStartCreatesAnEmptyHistoryFile)
