@@ -329,12 +329,12 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
     area.LineTo(placement.TransformPoint({1, 1}));
     area.LineTo(placement.TransformPoint({0, 1}));
     if (decoded->IsStencil) {
-        // A stencil paints the current fill colour; a colour nothing can paint paints nothing.
-        if (!FNonStrokingBrush)
+        // A stencil paints the current fill colour or pattern; a colour nothing can paint
+        // paints nothing.
+        const TBrush brush = GetPaintBrush(false, PDFGetPathBounds(area));
+        if (!brush)
             return;
-        PerformRendering(PDFGetPathBounds(area), [&] {
-            FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *FNonStrokingBrush);
-        });
+        PerformRendering(PDFGetPathBounds(area), [&] { FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *brush); });
         return;
     }
     // Opaque pictures are drawn twice so that images tiling a picture leave no seams.

@@ -1,0 +1,349 @@
+#include "PDFGraphicsDevice.h"
+#include "PDFRenderingInterpreter.h"
+#include "PDFShadingPainter.h"
+
+#include "pdf/content/PDFCommandsColor.h"
+#include "pdf/common/PDFWarnings.h"
+#include "pdf/content/PDFPattern.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillan {
+
+namespace {
+
+// Tiling patterns whose cells meet the painted area this few times are drawn tile by tile
+// straight at device resolution; more tiles are drawn once into a cell that the canvas
+// repeats.
+constexpr double MaxDirectTiles = 16;
+// Copies of the content a cell gathers from overlapping neighbours: steps far smaller than
+// the box only repeat what is drawn already.
+constexpr int MaxCellCopiesPerSide = 8;
+// A cell bitmap is at most this wide or high, and this large: a larger one is drawn at a
+// coarser resolution and stretched.
+constexpr int MaxCellSide = 4096;
+constexpr std::int64_t MaxCellPixels = std::int64_t(1) << 22;
+
+double LinearLength(const TPDFTransformationMatrix& m, double x, double y)
+{
+    return std::hypot(m.a * x + m.c * y, m.b * x + m.d * y);
+}
+
+// The smallest pixel rectangle holding the bounds and a pixel around them for the edges'
+// anti-aliasing, within the limits.
+TCanvasRect ToPixelRect(const TRectF& bounds, const TRectF& limits)
+{
+    const double left = std::max(double(limits.Left), std::floor(double(bounds.Left)) - 1);
+    const double top = std::max(double(limits.Top), std::floor(double(bounds.Top)) - 1);
+    const double right = std::min(double(limits.Right), std::ceil(double(bounds.Right)) + 1);
+    const double bottom = std::min(double(limits.Bottom), std::ceil(double(bounds.Bottom)) + 1);
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom) ||
+        !(right > left) || !(bottom > top))
+        return {};
+    const double l = std::floor(left), t = std::floor(top);
+    return {int(l), int(t), int(std::ceil(right) - l), int(std::ceil(bottom) - t)};
+}
+
+// Multiplies every pixel, colour and alpha alike (the pixels are premultiplied).
+void ScaleAlpha(TCanvasBitmap& bitmap, double alpha)
+{
+    const std::uint32_t scale = static_cast<std::uint32_t>(std::clamp(alpha, 0.0, 1.0) * 256 + 0.5);
+    if (scale >= 256)
+        return;
+    for (int y = 0; y < bitmap.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bitmap.GetScanline(y));
+        for (int x = 0; x < bitmap.GetWidth(); ++x) {
+            const std::uint32_t p = row[x];
+            row[x] = ((((p >> 8) & 0x00FF00FFu) * scale) & 0xFF00FF00u) | ((((p & 0x00FF00FFu) * scale) >> 8) & 0x00FF00FFu);
+        }
+    }
+}
+
+} // namespace
+
+// Draws a tiling pattern's cell content once for each offset, clipped to its box, with the
+// colour of an uncoloured pattern imposed on everything the content paints.
+class TPDFTilingCellDevice final : public TPDFGraphicsDevice {
+public:
+    TPDFTilingCellDevice(TPDFTilingPattern& pattern, std::vector<TPointF> offsets, const std::vector<double>* color)
+        : FPattern(pattern), FOffsets(std::move(offsets))
+    {
+        if (color)
+            FColor = *color;
+        FUncolored = color != nullptr;
+    }
+
+    void SetColorForNonStrokingOperations(TPDFColor* color) override
+    {
+        if (!FColorLocked)
+            TPDFGraphicsDevice::SetColorForNonStrokingOperations(color);
+    }
+    void SetColorForStrokingOperations(TPDFColor* color) override
+    {
+        if (!FColorLocked)
+            TPDFGraphicsDevice::SetColorForStrokingOperations(color);
+    }
+    void SetColorSpaceForNonStrokingOperations(TPDFCustomColorSpace* space) override
+    {
+        if (!FColorLocked)
+            TPDFGraphicsDevice::SetColorSpaceForNonStrokingOperations(space);
+    }
+    void SetColorSpaceForStrokingOperations(TPDFCustomColorSpace* space) override
+    {
+        if (!FColorLocked)
+            TPDFGraphicsDevice::SetColorSpaceForStrokingOperations(space);
+    }
+
+protected:
+    void DoExport(const TPDFCommandList& /*commands*/) override
+    {
+        if (FUncolored) {
+            TPDFCustomColorSpace* space = FColor.size() == 4   ? PDFDeviceCMYKColorSpace()
+                                          : FColor.size() == 3 ? PDFDeviceRGBColorSpace()
+                                                               : PDFDeviceGrayColorSpace();
+            if (FColor.size() != 1 && FColor.size() != 3 && FColor.size() != 4)
+                FColor = {0};
+            SetColorSpaceForNonStrokingOperations(space);
+            SetColorSpaceForStrokingOperations(space);
+            auto color = MakePDF<TPDFColor>(FColor);
+            SetColorForNonStrokingOperations(color.Get());
+            SetColorForStrokingOperations(color.Get());
+            FColorLocked = true;
+        }
+        const TPDFTransformationMatrix base = FGraphicsState->FTransformMatrix;
+        const TRectF& box = FPattern.FBoundingBox;
+        for (TPointF offset : FOffsets) {
+            if (IsCancelled())
+                return;
+            SaveState();
+            FGraphicsState->FTransformMatrix =
+                TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, offset.X, offset.Y), base);
+            AppendRectangle(box.Left, box.Bottom, box.Right - box.Left, box.Top - box.Bottom);
+            Clip(true);
+            RecreatePaths();
+            DrawFormContent(FPattern.FForm.Get(), nullptr, false);
+            RestoreState();
+        }
+    }
+
+private:
+    TPDFTilingPattern& FPattern;
+    std::vector<TPointF> FOffsets;
+    std::vector<double> FColor;
+    bool FUncolored = false;
+    bool FColorLocked = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// Pattern brushes
+
+TCanvasRect TPDFRenderingInterpreter::GetPatternRect(const TRectF& bounds)
+{
+    if (!FGraphics)
+        return {};
+    return ToPixelRect(bounds, FGraphics->GetClipBounds());
+}
+
+TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreatePatternBrush(bool stroking, const TRectF& bounds)
+{
+    const TPDFColor* color = stroking ? FGraphicsState->FStrokingColor.Get() : FGraphicsState->FNonStrokingColor.Get();
+    auto* pattern = color ? dynamic_cast<TPDFCustomPattern*>(color->FPattern.Get()) : nullptr;
+    if (!pattern || !FGraphics || FPatternDepth >= MaxPatternDepth || IsCancelled())
+        return nullptr;
+    const TCanvasRect rect = GetPatternRect(bounds);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return nullptr;
+    const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
+    const double alpha = stroking ? state.FStrokingColorAlpha : state.FNonStrokingColorAlpha;
+    const double opacity = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+    try {
+        if (auto* shading = dynamic_cast<TPDFShadingPattern*>(pattern))
+            return CreateShadingPatternBrush(*shading, rect, opacity);
+        if (auto* tiling = dynamic_cast<TPDFTilingPattern*>(pattern))
+            return CreateTilingPatternBrush(*tiling, *color, rect, opacity);
+    } catch (const ECanvasException& error) {
+        PDFWarn("pattern", error);
+    }
+    return nullptr;
+}
+
+TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateShadingPatternBrush(TPDFShadingPattern& pattern,
+                                                                                     const TCanvasRect& rect,
+                                                                                     double alpha)
+{
+    if (!pattern.FShading)
+        return nullptr;
+    const TPDFTransformationMatrix toDevice = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix::MultiplyMatrix(pattern.FMatrix, FTilingTransformMatrix), GetDeviceTransformationMatrix());
+    std::shared_ptr<TCanvasBitmap> bitmap =
+        TPDFShadingPainter::CreateBitmap(*pattern.FShading, toDevice, rect, true, alpha, [this] { return IsCancelled(); });
+    if (!bitmap)
+        return nullptr;
+    return std::make_shared<const TCanvasBrush>(
+        TCanvasBrush::Texture(std::move(bitmap), TPDFTransformationMatrix(1, 0, 0, 1, rect.X, rect.Y)));
+}
+
+TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateTilingPatternBrush(TPDFTilingPattern& pattern,
+                                                                                    const TPDFColor& color,
+                                                                                    const TCanvasRect& rect, double alpha)
+{
+    const double xStep = std::fabs(pattern.FXStep), yStep = std::fabs(pattern.FYStep);
+    const TRectF& box = pattern.FBoundingBox;
+    // A step of nothing repeats nowhere; a box of nothing shows nothing.
+    if (!pattern.FForm || !(xStep > 0) || !(yStep > 0) || !std::isfinite(xStep) || !std::isfinite(yStep) ||
+        !(box.Right > box.Left) || !(box.Top > box.Bottom))
+        return nullptr;
+    const TPDFTransformationMatrix toDevice = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix::MultiplyMatrix(pattern.FMatrix, FTilingTransformMatrix), GetDeviceTransformationMatrix());
+    if (!toDevice.GetIsInvertable())
+        return nullptr;
+
+    // The area in pattern space, and the tiles whose box meets it.
+    const TPDFTransformationMatrix fromDevice = TPDFTransformationMatrix::Invert(toDevice);
+    double left = 1e300, right = -1e300, bottom = 1e300, top = -1e300;
+    const TPointF corners[4] = {{float(rect.X), float(rect.Y)},
+                                {float(rect.X + rect.Width), float(rect.Y)},
+                                {float(rect.X), float(rect.Y + rect.Height)},
+                                {float(rect.X + rect.Width), float(rect.Y + rect.Height)}};
+    for (TPointF corner : corners) {
+        const TPointF p = fromDevice.TransformPoint(corner);
+        left = std::min(left, double(p.X)), right = std::max(right, double(p.X));
+        bottom = std::min(bottom, double(p.Y)), top = std::max(top, double(p.Y));
+    }
+    const double firstColumn = std::ceil((left - box.Right) / xStep), lastColumn = std::floor((right - box.Left) / xStep);
+    const double firstRow = std::ceil((bottom - box.Top) / yStep), lastRow = std::floor((top - box.Bottom) / yStep);
+    const double tiles = (lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
+    if (!std::isfinite(tiles) || !(lastColumn >= firstColumn) || !(lastRow >= firstRow))
+        return nullptr;
+
+    const std::vector<double>* uncolored = pattern.FColored ? nullptr : &color.FComponents;
+    auto draw = [&](const std::shared_ptr<TCanvasBitmap>& bitmap, const TPDFTransformationMatrix& ctm,
+                    std::vector<TPointF> offsets) {
+        const TCanvasBitmap& target = *bitmap;
+        std::unique_ptr<TCanvas> canvas = CreateOffscreenCanvas(bitmap);
+        TPDFRenderParameters parameters;
+        parameters.FDocumentState = FParameters.FDocumentState;
+        parameters.ScaleFactor = 1;
+        parameters.Bounds = {0, static_cast<float>(target.GetHeight()), static_cast<float>(target.GetWidth()), 0};
+        parameters.Canvas = canvas.get();
+        parameters.CanvasFactory = FCanvasFactory;
+        parameters.Rect = {0, 0, target.GetWidth(), target.GetHeight()};
+        TPDFTilingCellDevice device(pattern, std::move(offsets), uncolored);
+        static_cast<TPDFRenderingInterpreter&>(device).FPatternDepth = FPatternDepth + 1;
+        device.ExportContent(pattern.FForm.Get(), nullptr, parameters, ctm, nullptr, this);
+        canvas->Flush();
+    };
+
+    if (tiles <= MaxDirectTiles) {
+        // Few tiles: each drawn where it lies, at the device's own resolution.
+        std::vector<TPointF> offsets;
+        for (double i = firstColumn; i <= lastColumn; ++i)
+            for (double j = firstRow; j <= lastRow; ++j)
+                offsets.push_back({float(i * xStep), float(j * yStep)});
+        auto bitmap = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+        // Device pixels to the bitmap's own space, whose y grows upwards from its bottom.
+        const TPDFTransformationMatrix ctm = TPDFTransformationMatrix::MultiplyMatrix(
+            toDevice, TPDFTransformationMatrix(1, 0, 0, -1, -double(rect.X), double(rect.Y) + rect.Height));
+        draw(bitmap, ctm, std::move(offsets));
+        ScaleAlpha(*bitmap, alpha);
+        return std::make_shared<const TCanvasBrush>(
+            TCanvasBrush::Texture(std::move(bitmap), TPDFTransformationMatrix(1, 0, 0, 1, rect.X, rect.Y)));
+    }
+
+    // Many tiles: one cell of XStep × YStep gathers the content of every tile that reaches
+    // into it, and the canvas repeats it.
+    double width = std::ceil(LinearLength(toDevice, xStep, 0));
+    double height = std::ceil(LinearLength(toDevice, 0, yStep));
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return nullptr;
+    width = std::max(width, 1.0);
+    height = std::max(height, 1.0);
+    const double reduction = std::min({1.0, MaxCellSide / width, MaxCellSide / height,
+                                       std::sqrt(double(MaxCellPixels) / (width * height))});
+    const int cellWidth = std::max(1, static_cast<int>(width * reduction));
+    const int cellHeight = std::max(1, static_cast<int>(height * reduction));
+    std::vector<TPointF> offsets;
+    const double i0 = std::ceil(-double(box.Right) / xStep), i1 = std::floor((xStep - box.Left) / xStep);
+    const double j0 = std::ceil(-double(box.Top) / yStep), j1 = std::floor((yStep - box.Bottom) / yStep);
+    for (double i = i0; i <= std::min(i1, i0 + MaxCellCopiesPerSide - 1); ++i)
+        for (double j = j0; j <= std::min(j1, j0 + MaxCellCopiesPerSide - 1); ++j)
+            offsets.push_back({float(i * xStep), float(j * yStep)});
+    auto cell = std::make_shared<TCanvasBitmap>(cellWidth, cellHeight);
+    draw(cell, TPDFTransformationMatrix(cellWidth / xStep, 0, 0, cellHeight / yStep, 0, 0), std::move(offsets));
+    ScaleAlpha(*cell, alpha);
+    // The cell's pixels back in pattern space (its top row at YStep), then on the device.
+    const TPDFTransformationMatrix placement = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix(xStep / cellWidth, 0, 0, -yStep / cellHeight, 0, yStep), toDevice);
+    return std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(std::move(cell), placement));
+}
+
+TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::GetPaintBrush(bool stroking, const TRectF& bounds)
+{
+    const TBrush& solid = stroking ? FStrokingBrush : FNonStrokingBrush;
+    return solid ? solid : CreatePatternBrush(stroking, bounds);
+}
+
+void TPDFRenderingInterpreter::DrawGlyphRunWithBrush(const TCanvasGlyphRun& run, const TRectF& bounds,
+                                                     const TCanvasBrush& brush)
+{
+    const TCanvasRect rect = GetPatternRect(bounds);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return;
+    auto mask = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+    {
+        std::unique_ptr<TCanvas> canvas = CreateOffscreenCanvas(mask);
+        TCanvasGlyphRun shifted = run;
+        shifted.Color = {255, 0, 0, 0};
+        const TPDFTransformationMatrix shift(1, 0, 0, 1, -double(rect.X), -double(rect.Y));
+        shifted.Transform = run.Transform ? TPDFTransformationMatrix::MultiplyMatrix(*run.Transform, shift) : shift;
+        canvas->DrawGlyphRun(shifted);
+        canvas->Flush();
+    }
+    const float left = float(rect.X), top = float(rect.Y);
+    FGraphics->FillMask(*mask,
+                        {TPointF{left, top}, TPointF{left + float(rect.Width), top}, TPointF{left, top + float(rect.Height)}},
+                        brush);
+}
+
+// ---------------------------------------------------------------------------------------
+// sh: the shading over the whole clip, in user space.
+
+void TPDFRenderingInterpreter::DrawShading(TPDFObject* object)
+{
+    auto* shading = dynamic_cast<TPDFCustomShading*>(object);
+    if (!shading || !FGraphics || IsCancelled())
+        return;
+    const TPDFTransformationMatrix toDevice =
+        TPDFTransformationMatrix::MultiplyMatrix(FGraphicsState->FTransformMatrix, GetDeviceTransformationMatrix());
+    TRectF bounds = FGraphics->GetClipBounds();
+    if (shading->FHasBoundingBox) {
+        // Only the box's device rectangle can be painted.
+        const TRectF& box = shading->FBoundingBox;
+        const TPointF corners[4] = {toDevice.TransformPoint({box.Left, box.Bottom}), toDevice.TransformPoint({box.Right, box.Bottom}),
+                                    toDevice.TransformPoint({box.Left, box.Top}), toDevice.TransformPoint({box.Right, box.Top})};
+        float left = corners[0].X, right = left, top = corners[0].Y, bottom = top;
+        for (TPointF p : corners)
+            left = std::min(left, p.X), right = std::max(right, p.X), top = std::min(top, p.Y), bottom = std::max(bottom, p.Y);
+        bounds = {std::max(bounds.Left, left), std::max(bounds.Top, top), std::min(bounds.Right, right),
+                  std::min(bounds.Bottom, bottom)};
+    }
+    const TCanvasRect rect = GetPatternRect(bounds);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return;
+    const double alpha = FGraphicsState->FParameters->FNonStrokingColorAlpha;
+    std::shared_ptr<TCanvasBitmap> bitmap = TPDFShadingPainter::CreateBitmap(
+        *shading, toDevice, rect, false, std::isfinite(alpha) ? alpha : 1.0, [this] { return IsCancelled(); });
+    if (!bitmap)
+        return;
+    const TCanvasBrush brush = TCanvasBrush::Texture(std::move(bitmap), TPDFTransformationMatrix(1, 0, 0, 1, rect.X, rect.Y));
+    TCanvasPath area;
+    const TRectF pixels{float(rect.X), float(rect.Y), float(rect.X + rect.Width), float(rect.Y + rect.Height)};
+    area.AddRectangle(pixels);
+    const bool smoothing = FGraphics->GetSmoothing();
+    FGraphics->SetSmoothing(false);
+    PerformRendering(pixels, [&] { FGraphics->FillPath(area, brush); });
+    FGraphics->SetSmoothing(smoothing);
+}
+
+} // namespace quillan
