@@ -24,6 +24,10 @@ constexpr int MaxCellCopiesPerSide = 8;
 // coarser resolution and stretched.
 constexpr int MaxCellSide = 4096;
 constexpr std::int64_t MaxCellPixels = std::int64_t(1) << 22;
+// A cell is made at least this many device pixels wide and high, from as many steps as it
+// takes, but never from more than this many steps a side.
+constexpr double MinCellSide = 8;
+constexpr double MaxStepsPerCellSide = 64;
 
 double LinearLength(const TPDFTransformationMatrix& m, double x, double y)
 {
@@ -251,30 +255,37 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateTilingPatternBr
             TCanvasBrush::Texture(std::move(bitmap), TPDFTransformationMatrix(1, 0, 0, 1, rect.X, rect.Y)));
     }
 
-    // Many tiles: one cell of XStep × YStep gathers the content of every tile that reaches
-    // into it, and the canvas repeats it.
-    double width = std::ceil(LinearLength(toDevice, xStep, 0));
-    double height = std::ceil(LinearLength(toDevice, 0, yStep));
-    if (!std::isfinite(width) || !std::isfinite(height))
+    // Many tiles: one cell gathers the content of every tile that reaches into it, and the
+    // canvas repeats it. Steps smaller than a few pixels are gathered several to a cell, so
+    // that the canvas never repeats a picture of less than a pixel; steps so small that
+    // even that would take thousands of tiles paint nothing.
+    const double stepWidth = LinearLength(toDevice, xStep, 0), stepHeight = LinearLength(toDevice, 0, yStep);
+    if (!std::isfinite(stepWidth) || !std::isfinite(stepHeight) || !(stepWidth > 0) || !(stepHeight > 0))
         return nullptr;
-    width = std::max(width, 1.0);
-    height = std::max(height, 1.0);
+    const double across = std::ceil(MinCellSide / std::min(stepWidth, double(MinCellSide)));
+    const double down = std::ceil(MinCellSide / std::min(stepHeight, double(MinCellSide)));
+    if (across > MaxStepsPerCellSide || down > MaxStepsPerCellSide)
+        return nullptr;
+    const double cellStepX = across * xStep, cellStepY = down * yStep;
+    const double width = std::max(1.0, std::ceil(across * stepWidth));
+    const double height = std::max(1.0, std::ceil(down * stepHeight));
     const double reduction = std::min({1.0, MaxCellSide / width, MaxCellSide / height,
                                        std::sqrt(double(MaxCellPixels) / (width * height))});
     const int cellWidth = std::max(1, static_cast<int>(width * reduction));
     const int cellHeight = std::max(1, static_cast<int>(height * reduction));
     std::vector<TPointF> offsets;
-    const double i0 = std::ceil(-double(box.Right) / xStep), i1 = std::floor((xStep - box.Left) / xStep);
-    const double j0 = std::ceil(-double(box.Top) / yStep), j1 = std::floor((yStep - box.Bottom) / yStep);
-    for (double i = i0; i <= std::min(i1, i0 + MaxCellCopiesPerSide - 1); ++i)
-        for (double j = j0; j <= std::min(j1, j0 + MaxCellCopiesPerSide - 1); ++j)
+    const double i0 = std::ceil(-double(box.Right) / xStep), i1 = std::floor((cellStepX - box.Left) / xStep);
+    const double j0 = std::ceil(-double(box.Top) / yStep), j1 = std::floor((cellStepY - box.Bottom) / yStep);
+    for (double i = i0; i <= std::min(i1, i0 + across + MaxCellCopiesPerSide - 1); ++i)
+        for (double j = j0; j <= std::min(j1, j0 + down + MaxCellCopiesPerSide - 1); ++j)
             offsets.push_back({float(i * xStep), float(j * yStep)});
     auto cell = std::make_shared<TCanvasBitmap>(cellWidth, cellHeight);
-    draw(cell, TPDFTransformationMatrix(cellWidth / xStep, 0, 0, cellHeight / yStep, 0, 0), std::move(offsets));
+    draw(cell, TPDFTransformationMatrix(cellWidth / cellStepX, 0, 0, cellHeight / cellStepY, 0, 0), std::move(offsets));
     ScaleAlpha(*cell, alpha);
-    // The cell's pixels back in pattern space (its top row at YStep), then on the device.
+    // The cell's pixels back in pattern space (its top row at the top of the cell), then on
+    // the device.
     const TPDFTransformationMatrix placement = TPDFTransformationMatrix::MultiplyMatrix(
-        TPDFTransformationMatrix(xStep / cellWidth, 0, 0, -yStep / cellHeight, 0, yStep), toDevice);
+        TPDFTransformationMatrix(cellStepX / cellWidth, 0, 0, -cellStepY / cellHeight, 0, cellStepY), toDevice);
     return std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(std::move(cell), placement));
 }
 

@@ -333,7 +333,7 @@ TEST(ShadingRendering, BadShadingsAndPatternsPaintNothing)
         {"zero step", TilingPage("/Pattern cs /P scn 0 0 200 200 re f",
                                  "/PaintType 1 /BBox [0 0 10 10] /XStep 0 /YStep 20 /Resources <<>>", "0 0 10 10 re f")},
         {"tiny step", TilingPage("/Pattern cs /P scn 0 0 200 200 re f",
-                                 "/PaintType 1 /BBox [0 0 10 10] /XStep 1e-30 /YStep 1e-30 /Resources <<>>", "0 0 10 10 re f")},
+                                 "/PaintType 1 /BBox [0 0 10 10] /XStep 0.000001 /YStep 0.000001 /Resources <<>>", "0 0 10 10 re f")},
         {"empty box", TilingPage("/Pattern cs /P scn 0 0 200 200 re f",
                                  "/PaintType 1 /BBox [0 0 0 0] /XStep 10 /YStep 10 /Resources <<>>", "0 0 10 10 re f")},
         {"flat matrix", TilingPage("/Pattern cs /P scn 0 0 200 200 re f",
@@ -351,7 +351,7 @@ TEST(ShadingRendering, BadShadingsAndPatternsPaintNothing)
 
     // A huge step: the one tile that shows is drawn, crisp.
     TShadedPage huge(TilingPage("/Pattern cs /P scn 0 0 200 200 re f",
-                                "/PaintType 1 /BBox [0 0 100 100] /XStep 1e30 /YStep 1e30 /Resources <<>>",
+                                "/PaintType 1 /BBox [0 0 100 100] /XStep 10000000000.0 /YStep 10000000000.0 /Resources <<>>",
                                 "1 0 0 rg 0 0 100 100 re f"));
     EXPECT_TRUE(Near(huge.AtUser(50.5, 50.5), Red));
     EXPECT_TRUE(Near(huge.AtUser(150.5, 150.5), White));
