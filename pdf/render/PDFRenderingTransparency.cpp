@@ -331,9 +331,15 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
     if (decoded->IsStencil) {
         // A stencil paints the current fill colour or pattern; a colour nothing can paint
         // paints nothing.
-        const TBrush brush = GetPaintBrush(false, PDFGetPathBounds(area));
+        TBrush brush = GetPaintBrush(false, PDFGetPathBounds(area));
         if (!brush)
             return;
+        // The mask is painted in its own unit square: a pattern's picture, placed on the
+        // device, is moved into that space first.
+        if (brush->IsTexture())
+            brush = std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(
+                brush->GetTexture(),
+                TPDFTransformationMatrix::MultiplyMatrix(brush->GetTransform(), TPDFTransformationMatrix::Invert(placement))));
         PerformRendering(PDFGetPathBounds(area), [&] { FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *brush); });
         return;
     }

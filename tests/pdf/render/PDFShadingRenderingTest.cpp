@@ -296,6 +296,23 @@ TEST(ShadingRendering, PatternsFillTextAndStrokes)
     EXPECT_TRUE(Near(stroke.AtUser(10.5, 100.5), White));
 }
 
+TEST(ShadingRendering, PatternsPaintThroughImageMasks)
+{
+    // The cell is red on its left half and blue on its right; a one-pixel mask stretched
+    // over the middle of the page lets each half through where it lies.
+    TTestPage layout("/Pattern cs /P scn q 100 0 0 100 50 50 cm /M Do Q",
+                     "<</Pattern <</P 10 0 R>> /XObject <</M 11 0 R>>>>");
+    layout.Streams = {{10, "<</PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 200] /XStep 200 /YStep 200 "
+                           "/Resources <<>>>>",
+                       "1 0 0 rg 0 0 100 200 re f 0 0 1 rg 100 0 100 200 re f"},
+                      {11, "<</Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true /BitsPerComponent 1>>",
+                       std::string(1, '\0')}};
+    TShadedPage page(layout);
+    EXPECT_TRUE(Near(page.AtUser(75.5, 100.5), Red));
+    EXPECT_TRUE(Near(page.AtUser(125.5, 100.5), Blue));
+    EXPECT_TRUE(Near(page.AtUser(25.5, 100.5), White));
+}
+
 TEST(ShadingRendering, BadShadingsAndPatternsPaintNothing)
 {
     struct TCase {
