@@ -35,9 +35,9 @@ struct TPDFMeshPatch {
 class TPDFMeshShading : public TPDFCustomShading {
 public:
     // Beyond these the rest of the data is left out: they bound the memory one shading
-    // takes (about 100 MB for either) and its drawing time.
-    static constexpr size_t MaxTriangleCount = size_t(1) << 20;
-    static constexpr size_t MaxPatchCount = size_t(1) << 18;
+    // takes (about 50 MB for either, far beyond any real mesh) and its drawing time.
+    static constexpr size_t MaxTriangleCount = size_t(1) << 19;
+    static constexpr size_t MaxPatchCount = size_t(1) << 17;
 
     bool IsFunctionRequired() const override { return false; }
     bool GetHasFunction() const { return !FFunctions.empty(); }

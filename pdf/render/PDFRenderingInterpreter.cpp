@@ -267,9 +267,17 @@ void TPDFRenderingInterpreter::FillPaths(bool nonzero)
     const bool crisp = builder.GetUseRectangularGraphicsPath() && IsSmoothnessZero() &&
                        std::all_of(FPaths.begin(), FPaths.end(), [](const auto& p) { return p->IsFlat(true); });
     const bool smoothing = FGraphics->GetSmoothing();
+    const TCanvasInterpolation interpolation = FGraphics->GetInterpolation();
     if (crisp)
         FGraphics->SetSmoothing(false);
-    TPDFScopeGuard restore([&] { FGraphics->SetSmoothing(smoothing); });
+    // Pattern pictures are made at the device's resolution: the finest filter would only
+    // cost time.
+    if (brush->IsTexture())
+        FGraphics->SetInterpolation(TCanvasInterpolation::Bilinear);
+    TPDFScopeGuard restore([&] {
+        FGraphics->SetSmoothing(smoothing);
+        FGraphics->SetInterpolation(interpolation);
+    });
     PerformRendering(PDFGetPathBounds(path), [&] { FGraphics->FillPath(path, *brush); });
 }
 

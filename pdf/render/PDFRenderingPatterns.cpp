@@ -29,6 +29,25 @@ constexpr std::int64_t MaxCellPixels = std::int64_t(1) << 22;
 constexpr double MinCellSide = 8;
 constexpr double MaxStepsPerCellSide = 64;
 
+// Upright cells of steps up to this size are made a whole number of pixels.
+constexpr double MaxAlignedCellSide = 1024;
+
+// The number of steps, from the least one, whose length in pixels is closest to a whole
+// number (within a fiftieth of a pixel is close enough), keeping the cell within the size
+// above.
+double NearlyWholeMultiple(double step, double least)
+{
+    double best = least, error = 1;
+    for (double k = least; k <= MaxStepsPerCellSide && k * step <= MaxAlignedCellSide; ++k) {
+        const double e = std::fabs(k * step - std::round(k * step)) / k;
+        if (e < error)
+            best = k, error = e;
+        if (std::fabs(k * step - std::round(k * step)) < 0.02)
+            break;
+    }
+    return best;
+}
+
 double LinearLength(const TPDFTransformationMatrix& m, double x, double y)
 {
     return std::hypot(m.a * x + m.c * y, m.b * x + m.d * y);
@@ -262,10 +281,17 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateTilingPatternBr
     const double stepWidth = LinearLength(toDevice, xStep, 0), stepHeight = LinearLength(toDevice, 0, yStep);
     if (!std::isfinite(stepWidth) || !std::isfinite(stepHeight) || !(stepWidth > 0) || !(stepHeight > 0))
         return nullptr;
-    const double across = std::ceil(MinCellSide / std::min(stepWidth, double(MinCellSide)));
-    const double down = std::ceil(MinCellSide / std::min(stepHeight, double(MinCellSide)));
+    double across = std::ceil(MinCellSide / std::min(stepWidth, double(MinCellSide)));
+    double down = std::ceil(MinCellSide / std::min(stepHeight, double(MinCellSide)));
     if (across > MaxStepsPerCellSide || down > MaxStepsPerCellSide)
         return nullptr;
+    const bool aligned = std::fabs(toDevice.b) <= 1e-6 * std::fabs(toDevice.a) &&
+                         std::fabs(toDevice.c) <= 1e-6 * std::fabs(toDevice.d) && stepWidth < MaxAlignedCellSide &&
+                         stepHeight < MaxAlignedCellSide;
+    if (aligned) {
+        across = NearlyWholeMultiple(stepWidth, across);
+        down = NearlyWholeMultiple(stepHeight, down);
+    }
     const double cellStepX = across * xStep, cellStepY = down * yStep;
     const double width = std::max(1.0, std::ceil(across * stepWidth));
     const double height = std::max(1.0, std::ceil(down * stepHeight));
@@ -273,19 +299,42 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateTilingPatternBr
                                        std::sqrt(double(MaxCellPixels) / (width * height))});
     const int cellWidth = std::max(1, static_cast<int>(width * reduction));
     const int cellHeight = std::max(1, static_cast<int>(height * reduction));
-    std::vector<TPointF> offsets;
-    const double i0 = std::ceil(-double(box.Right) / xStep), i1 = std::floor((cellStepX - box.Left) / xStep);
-    const double j0 = std::ceil(-double(box.Top) / yStep), j1 = std::floor((cellStepY - box.Bottom) / yStep);
-    for (double i = i0; i <= std::min(i1, i0 + across + MaxCellCopiesPerSide - 1); ++i)
-        for (double j = j0; j <= std::min(j1, j0 + down + MaxCellCopiesPerSide - 1); ++j)
-            offsets.push_back({float(i * xStep), float(j * yStep)});
-    auto cell = std::make_shared<TCanvasBitmap>(cellWidth, cellHeight);
-    draw(cell, TPDFTransformationMatrix(cellWidth / cellStepX, 0, 0, cellHeight / cellStepY, 0, 0), std::move(offsets));
-    ScaleAlpha(*cell, alpha);
-    // The cell's pixels back in pattern space (its top row at the top of the cell), then on
-    // the device.
-    const TPDFTransformationMatrix placement = TPDFTransformationMatrix::MultiplyMatrix(
+    // Where the cell lies: its pixels back in pattern space (its top row at the top of the
+    // cell), then on the device.
+    TPDFTransformationMatrix placement = TPDFTransformationMatrix::MultiplyMatrix(
         TPDFTransformationMatrix(cellStepX / cellWidth, 0, 0, -cellStepY / cellHeight, 0, cellStepY), toDevice);
+    int finalWidth = cellWidth, finalHeight = cellHeight;
+    if (aligned) {
+        // An upright pattern: the cell is a whole number of device pixels placed on whole
+        // pixels, so that the canvas repeats it pixel for pixel, crisp and fast; the content
+        // keeps its exact place within it.
+        finalWidth = static_cast<int>(std::lround(across * stepWidth));
+        finalHeight = static_cast<int>(std::lround(down * stepHeight));
+        placement = TPDFTransformationMatrix(placement.a < 0 ? -1 : 1, 0, 0, placement.d < 0 ? -1 : 1,
+                                             std::round(placement.e), std::round(placement.f));
+    }
+    // The cell's own space, y upwards from its bottom, as the content is drawn in it.
+    const TPDFTransformationMatrix ctm = TPDFTransformationMatrix::MultiplyMatrix(
+        TPDFTransformationMatrix::MultiplyMatrix(toDevice, TPDFTransformationMatrix::Invert(placement)),
+        TPDFTransformationMatrix(1, 0, 0, -1, 0, finalHeight));
+    // The tiles whose box reaches into the cell.
+    const TPDFTransformationMatrix cellToPattern = TPDFTransformationMatrix::Invert(ctm);
+    double cellLeft = 1e300, cellRight = -1e300, cellBottom = 1e300, cellTop = -1e300;
+    const TPointF cellCorners[4] = {{0, 0}, {float(finalWidth), 0}, {0, float(finalHeight)}, {float(finalWidth), float(finalHeight)}};
+    for (TPointF corner : cellCorners) {
+        const TPointF p = cellToPattern.TransformPoint(corner);
+        cellLeft = std::min(cellLeft, double(p.X)), cellRight = std::max(cellRight, double(p.X));
+        cellBottom = std::min(cellBottom, double(p.Y)), cellTop = std::max(cellTop, double(p.Y));
+    }
+    std::vector<TPointF> offsets;
+    const double i0 = std::ceil((cellLeft - box.Right) / xStep), i1 = std::floor((cellRight - box.Left) / xStep);
+    const double j0 = std::ceil((cellBottom - box.Top) / yStep), j1 = std::floor((cellTop - box.Bottom) / yStep);
+    for (double i = i0; i <= std::min(i1, i0 + across + MaxCellCopiesPerSide); ++i)
+        for (double j = j0; j <= std::min(j1, j0 + down + MaxCellCopiesPerSide); ++j)
+            offsets.push_back({float(i * xStep), float(j * yStep)});
+    auto cell = std::make_shared<TCanvasBitmap>(finalWidth, finalHeight);
+    draw(cell, ctm, std::move(offsets));
+    ScaleAlpha(*cell, alpha);
     return std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(std::move(cell), placement));
 }
 
