@@ -237,21 +237,38 @@ void TPDFShadingPainter::PaintRadial(const TPDFRadialShading& shading, const TPD
 
 void TPDFShadingPainter::PaintFunctionBased(const TPDFFunctionBasedShading& shading, const TPDFShadingRaster& raster)
 {
+    const TPDFTransformationMatrix toPixels = TPDFTransformationMatrix::MultiplyMatrix(shading.FMatrix, raster.ToPixels);
     TAffine fromPixels;
-    if (!TAffine::From(TPDFTransformationMatrix::MultiplyMatrix(shading.FMatrix, raster.ToPixels)).Invert(fromPixels))
+    if (!TAffine::From(toPixels).Invert(fromPixels))
         return;
     const auto& domain = shading.FDomain;
-    const double pixels = double(raster.Width) * raster.Height;
+    // Only the pixels of the domain rectangle are painted, and only they are sampled.
+    const TAffine forward = TAffine::From(toPixels);
+    double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
+    for (auto [u, v] : {std::pair{domain[0], domain[2]}, std::pair{domain[1], domain[2]}, std::pair{domain[0], domain[3]},
+                        std::pair{domain[1], domain[3]}}) {
+        double x = 0, y = 0;
+        forward.Map(u, v, x, y);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const int x0 = static_cast<int>(std::clamp(std::floor(left), 0.0, double(raster.Width)));
+    const int x1 = static_cast<int>(std::clamp(std::ceil(right), 0.0, double(raster.Width)));
+    const int y0 = static_cast<int>(std::clamp(std::floor(top), 0.0, double(raster.Height)));
+    const int y1 = static_cast<int>(std::clamp(std::ceil(bottom), 0.0, double(raster.Height)));
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const int width = x1 - x0, height = y1 - y0;
+    const double pixels = double(width) * height;
     const int step = std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / MaxFunctionSamples))));
-    const int columns = (raster.Width - 1) / step + 2;
-    const int rows = (raster.Height - 1) / step + 2;
+    const int columns = (width - 1) / step + 2;
+    const int rows = (height - 1) / step + 2;
     std::vector<float> grid(std::size_t(columns) * std::size_t(rows) * 3);
     for (int j = 0; j < rows; ++j) {
         if (IsCancelled(raster, j))
             return;
         for (int i = 0; i < columns; ++i) {
             double u = 0, v = 0;
-            fromPixels.Map(i * step + 0.5, j * step + 0.5, u, v);
+            fromPixels.Map(x0 + i * step + 0.5, y0 + j * step + 0.5, u, v);
             u = std::clamp(std::isfinite(u) ? u : domain[0], domain[0], domain[1]);
             v = std::clamp(std::isfinite(v) ? v : domain[2], domain[2], domain[3]);
             const std::uint32_t color = shading.GetColor({u, v});
@@ -262,29 +279,29 @@ void TPDFShadingPainter::PaintFunctionBased(const TPDFFunctionBasedShading& shad
         }
     }
     const double tolerance = 1e-9 * std::max({1.0, std::fabs(domain[1] - domain[0]), std::fabs(domain[3] - domain[2])});
-    for (int y = 0; y < raster.Height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         if (IsCancelled(raster, y))
             return;
         std::uint32_t* row = raster.Row(y);
-        const int j = y / step;
-        const float fy = float(y - j * step) / float(step);
-        for (int x = 0; x < raster.Width; ++x) {
+        const int j = (y - y0) / step;
+        const float fy = float(y - y0 - j * step) / float(step);
+        for (int x = x0; x < x1; ++x) {
             double u = 0, v = 0;
             fromPixels.Map(x + 0.5, y + 0.5, u, v);
             if (!(u >= domain[0] - tolerance && u <= domain[1] + tolerance && v >= domain[2] - tolerance &&
                   v <= domain[3] + tolerance))
                 continue;
-            const int i = x / step;
-            const float fx = float(x - i * step) / float(step);
+            const int i = (x - x0) / step;
+            const float fx = float(x - x0 - i * step) / float(step);
             const float* n00 = &grid[(std::size_t(j) * std::size_t(columns) + std::size_t(i)) * 3];
             const float* n10 = n00 + 3;
             const float* n01 = n00 + std::size_t(columns) * 3;
             const float* n11 = n01 + 3;
             float channel[3];
             for (int k = 0; k < 3; ++k) {
-                const float top = n00[k] + (n10[k] - n00[k]) * fx;
-                const float bottom = n01[k] + (n11[k] - n01[k]) * fx;
-                channel[k] = top + (bottom - top) * fy;
+                const float upper = n00[k] + (n10[k] - n00[k]) * fx;
+                const float lower = n01[k] + (n11[k] - n01[k]) * fx;
+                channel[k] = upper + (lower - upper) * fy;
             }
             row[x] = PackRGB(channel[0] / 255, channel[1] / 255, channel[2] / 255);
         }

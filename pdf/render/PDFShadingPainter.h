@@ -37,7 +37,7 @@ public:
     // Function-based shadings are evaluated on a grid of at most this many points and
     // interpolated between them: evaluating a calculator function for every pixel of a page
     // would take seconds.
-    static constexpr int MaxFunctionSamples = 256 * 256;
+    static constexpr int MaxFunctionSamples = 128 * 128;
 
     // The shading over the device rectangle: toDevice maps shading space to device pixels.
     // With drawBackground, what the shading leaves uncovered takes its Background colour.

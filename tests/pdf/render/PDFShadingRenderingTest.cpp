@@ -143,6 +143,21 @@ TEST(ShadingRendering, ShadingPatternFillsWithBackgroundAndShShadesTheClipOnly)
     EXPECT_TRUE(Near(boxed.AtUser(110.5, 50.5), White));
 }
 
+TEST(ShadingRendering, FunctionBasedShadingCoversItsDomainOnly)
+{
+    // The domain's unit square is placed on (50, 50)…(150, 150); its grey is the first input.
+    TTestPage layout("/Sh sh", "<</Shading <</Sh 10 0 R>>>>");
+    layout.Objects = {{10, "<</ShadingType 1 /ColorSpace /DeviceGray /Matrix [100 0 0 100 50 50] /Function 11 0 R>>"}};
+    layout.Streams = {{11, "<</FunctionType 4 /Domain [0 1 0 1] /Range [0 1]>>", "{ pop }"}};
+    TShadedPage page(layout);
+    for (double x : {60.5, 100.5, 140.5}) {
+        const auto grey = static_cast<std::uint8_t>(std::lround((x - 50) / 100 * 255));
+        EXPECT_TRUE(Near(page.AtUser(x, 100.5), {255, grey, grey, grey})) << x;
+    }
+    EXPECT_TRUE(Near(page.AtUser(40.5, 100.5), White));
+    EXPECT_TRUE(Near(page.AtUser(100.5, 160.5), White));
+}
+
 TEST(ShadingRendering, TriangleMeshInterpolatesVertexColours)
 {
     // One triangle: (0, 0) red, (200, 0) green, (0, 200) blue; at (x, y) the weights are
