@@ -4,6 +4,7 @@
 #include "pdf/content/PDFDocumentImage.h"
 #include "pdf/content/PDFFormXObject.h"
 #include "pdf/content/PDFGraphicsState.h"
+#include "pdf/content/PDFPattern.h"
 #include "pdf/content/PDFPredefinedFunctions.h"
 #include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFPage.h"
@@ -33,6 +34,8 @@ void PDFInitializeEngine()
         PDFRegisterGraphicsStateClasses();
         PDFRegisterFormXObjectClasses();
         PDFRegisterImageClasses();
+        PDFRegisterShadingClasses();
+        PDFRegisterPatternClasses();
     });
 }
 

@@ -263,19 +263,30 @@ bool TPDFRenderingInterpreter::IsSmoothnessZero() const
 
 void TPDFRenderingInterpreter::FillPaths(bool nonzero)
 {
-    if (!FGraphics || FPaths.empty() || !FNonStrokingBrush)
+    if (!FGraphics || FPaths.empty())
         return;
     const TPDFGraphicsPathBuilder builder = CreateBuilder();
     const TCanvasPath path =
         builder.CreatePath(FPaths, nonzero ? TCanvasFillRule::Winding : TCanvasFillRule::Alternate);
+    const TBrush brush = GetPaintBrush(false, PDFGetPathBounds(path));
+    if (!brush)
+        return;
     // Axis-aligned edges are drawn without anti-aliasing so that rules and cells stay crisp.
     const bool crisp = builder.GetUseRectangularGraphicsPath() && IsSmoothnessZero() &&
                        std::all_of(FPaths.begin(), FPaths.end(), [](const auto& p) { return p->IsFlat(true); });
     const bool smoothing = FGraphics->GetSmoothing();
+    const TCanvasInterpolation interpolation = FGraphics->GetInterpolation();
     if (crisp)
         FGraphics->SetSmoothing(false);
-    TPDFScopeGuard restore([&] { FGraphics->SetSmoothing(smoothing); });
-    PerformRendering(PDFGetPathBounds(path), [&] { FGraphics->FillPath(path, *FNonStrokingBrush); });
+    // Pattern pictures are made at the device's resolution: the finest filter would only
+    // cost time.
+    if (brush->IsTexture())
+        FGraphics->SetInterpolation(TCanvasInterpolation::Bilinear);
+    TPDFScopeGuard restore([&] {
+        FGraphics->SetSmoothing(smoothing);
+        FGraphics->SetInterpolation(interpolation);
+    });
+    PerformRendering(PDFGetPathBounds(path), [&] { FGraphics->FillPath(path, *brush); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -283,9 +294,22 @@ void TPDFRenderingInterpreter::FillPaths(bool nonzero)
 
 void TPDFRenderingInterpreter::StrokePaths()
 {
-    if (!FGraphics || FPaths.empty() || !FStrokingBrush)
+    if (!FGraphics || FPaths.empty())
         return;
     const TPDFGraphicsPathBuilder builder = CreateBuilder();
+    TBrush brush = FStrokingBrush;
+    if (!brush) {
+        // The pattern must cover the path and the pen around it, miters included.
+        const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
+        const TPDFTransformationMatrix& m = FGraphicsState->FTransformMatrix;
+        const double reach = state.FLineWidth * FParameters.ScaleFactor *
+                             std::max(std::fabs(m.a) + std::fabs(m.c), std::fabs(m.b) + std::fabs(m.d)) *
+                             std::max(1.0, std::isfinite(state.FMiterLimit) ? state.FMiterLimit : 1.0);
+        const TRectF bounds = PDFGetPathBounds(builder.CreatePath(FPaths, TCanvasFillRule::Winding));
+        brush = CreatePatternBrush(true, PDFInflateRect(bounds, std::isfinite(reach) ? reach + 2 : 1e6));
+    }
+    if (!brush)
+        return;
     const bool smoothing = FGraphics->GetSmoothing();
     const bool crisp = builder.GetUseRectangularGraphicsPath() && IsSmoothnessZero() &&
                        std::all_of(FPaths.begin(), FPaths.end(), [](const auto& p) { return p->IsFlat(false); });
@@ -294,11 +318,11 @@ void TPDFRenderingInterpreter::StrokePaths()
     TPDFScopeGuard restore([&] { FGraphics->SetSmoothing(smoothing); });
     for (const auto& subpath : FPaths)
         if (!subpath->FSegments.empty())
-            StrokeSubpath(*subpath, builder, smoothing);
+            StrokeSubpath(*subpath, builder, smoothing, *brush);
 }
 
 void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder,
-                                             bool smoothing)
+                                             bool smoothing, const TCanvasBrush& brush)
 {
     const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
     const TPDFTransformationMatrix& m = FGraphicsState->FTransformMatrix;
@@ -317,7 +341,7 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
     const double referenceWidth = lineWidth < 0.1 ? 1 / (length * scale) : lineWidth;
 
     TCanvasPen pen;
-    pen.Brush = *FStrokingBrush;
+    pen.Brush = brush;
     pen.Width = penWidth;
     pen.Cap = ToCanvasCap(state.FLineCapStyle);
     pen.Join = ToCanvasJoin(state.FLineJoinStyle);

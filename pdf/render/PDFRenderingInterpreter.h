@@ -18,6 +18,8 @@ namespace quillan {
 
 class TPDFCustomFont;
 class TPDFType3Font;
+class TPDFShadingPattern;
+class TPDFTilingPattern;
 
 // What the renderer draws on: the canvas, the rectangle of it the page may cover, and the
 // device position of the page's top-left corner.
@@ -44,6 +46,9 @@ public:
     // Figures and segments one path may hold before it is painted: far beyond the densest
     // real drawing, and it bounds the memory and drawing time of a hostile path.
     static constexpr size_t MaxPathElements = 1000000;
+    // Tiling patterns whose cells use patterns nested deeper than this paint nothing: each
+    // level draws its cells again, and real documents nest one or two.
+    static constexpr int MaxPatternDepth = 4;
 
     TPDFRenderingInterpreter();
     ~TPDFRenderingInterpreter() override;
@@ -77,6 +82,8 @@ public:
 
     void DrawTransparencyGroup(TPDFGroupForm* form, TPDFResources* resources) override;
     void DrawImage(TPDFDocumentImage* image) override;
+    // sh: the shading painted over the current clip.
+    void DrawShading(TPDFObject* shading) override;
 
     TCanvas* GetGraphics() const { return FGraphics; }
 
@@ -159,12 +166,26 @@ private:
     TBrush CreateBrush(const TPDFCustomColorSpace* space, const TPDFColor* color, double alpha);
     TBrush GetSolidBrush(TCanvasColor color);
 
+    // Patterns: brushes made for the device area they must cover (a pixel rectangle of the
+    // bounds within the clip), since their pixels depend on it. None when the colour has no
+    // pattern or the pattern paints nothing there.
+    TBrush CreatePatternBrush(bool stroking, const TRectF& bounds);
+    TBrush CreateShadingPatternBrush(TPDFShadingPattern& pattern, const TCanvasRect& rect, double alpha);
+    TBrush CreateTilingPatternBrush(TPDFTilingPattern& pattern, const TPDFColor& color, const TCanvasRect& rect,
+                                    double alpha);
+    TCanvasRect GetPatternRect(const TRectF& bounds);
+    // The brush that paints the current fill (or stroke): the solid one, else the pattern's.
+    TBrush GetPaintBrush(bool stroking, const TRectF& bounds);
+    // Glyphs painted with a pattern: their shapes as a mask through which the brush paints.
+    void DrawGlyphRunWithBrush(const TCanvasGlyphRun& run, const TRectF& bounds, const TCanvasBrush& brush);
+
     // Paths.
     TPDFGraphicsPath* GetLastPath();
     void ClipByPaths(bool nonzero);
     void ForgetClippedPath();
     TPDFGraphicsPathBuilder CreateBuilder() const;
-    void StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder, bool smoothing);
+    void StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder, bool smoothing,
+                       const TCanvasBrush& brush);
     bool IsSmoothnessZero() const;
 
     // Text.
@@ -222,6 +243,8 @@ private:
     // device pixels, are moved by it.
     TCanvasRect FGateOffset;
     int FType3Depth = 0;
+    // Tiling cells being drawn around this drawing.
+    int FPatternDepth = 0;
 };
 
 } // namespace quillan

@@ -180,8 +180,15 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     }
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
-    PerformRendering(PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent),
-                     [&] { FGraphics->DrawGlyphRun(run); });
+    const TRectF bounds = PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent);
+    if (!FNonStrokingBrush) {
+        // A pattern colour: the glyphs' shapes let the pattern through.
+        const TBrush brush = CreatePatternBrush(false, bounds);
+        if (brush)
+            PerformRendering(bounds, [&] { DrawGlyphRunWithBrush(run, bounds, *brush); });
+        return;
+    }
+    PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(run); });
 }
 
 const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateCurrentFont(TPDFCustomFont* font,

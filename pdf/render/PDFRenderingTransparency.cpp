@@ -341,11 +341,19 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
         enlarged ? std::optional(image->FNeedInterpolate ? TImagePainter::TMode::Interpolated : TImagePainter::TMode::Nearest)
                  : std::nullopt;
     if (decoded->IsStencil) {
-        // A stencil paints the current fill colour; a colour nothing can paint paints nothing.
-        if (!FNonStrokingBrush)
+        // A stencil paints the current fill colour or pattern; a colour nothing can paint
+        // paints nothing.
+        TBrush brush = GetPaintBrush(false, PDFGetPathBounds(area));
+        if (!brush)
             return;
+        // The mask is painted in its own unit square: a pattern's picture, placed on the
+        // device, is moved into that space first.
+        if (brush->IsTexture())
+            brush = std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(
+                brush->GetTexture(),
+                TPDFTransformationMatrix::MultiplyMatrix(brush->GetTransform(), TPDFTransformationMatrix::Invert(placement))));
         PerformRendering(PDFGetPathBounds(area), [&] {
-            FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *FNonStrokingBrush,
+            FImagePainter.Fill(*FGraphics, *decoded->Bitmap, placement, *brush,
                                enlargedMode.value_or(TImagePainter::TMode::Smooth));
         });
         return;
