@@ -577,7 +577,14 @@ void TPDFPrintDialog::showEvent(QShowEvent* event)
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QRect area = owner ? owner->frameGeometry()
                              : (screen() ? screen()->availableGeometry() : QRect(0, 0, width(), height()));
-    move(area.center() - rect().center());
+    QPoint position = area.center() - rect().center();
+    // An owner smaller than the dialog would push it off the screen's edge.
+    if (screen()) {
+        const QRect available = screen()->availableGeometry();
+        position.setX(std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
+        position.setY(std::clamp(position.y(), available.top(), std::max(available.top(), available.bottom() - height())));
+    }
+    move(position);
 }
 
 } // namespace quillan
