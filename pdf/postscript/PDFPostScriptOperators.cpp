@@ -190,13 +190,29 @@ void Logical(TPDFPostScriptInterpreter& interpreter, TOperation operation)
 template <class TOperation>
 void IntegerDivision(TPDFPostScriptInterpreter& interpreter, TOperation operation)
 {
-    TPDFBase* a = Operand(interpreter, 1);
-    TPDFBase* b = Operand(interpreter, 0);
-    if (!IsInteger(a) || !IsInteger(b))
+    // Reals holding whole numbers count as integers: calculator functions written as
+    // "x floor 2 mod" are common, and every reader accepts them.
+    const auto whole = [](TPDFBase* operand, int64_t& value) {
+        if (IsInteger(operand)) {
+            value = IntegerValue(operand);
+            return true;
+        }
+        if (!IsNumber(operand))
+            return false;
+        const double real = operand->GetDoubleValue();
+        if (!std::isfinite(real) || real != std::trunc(real) || std::fabs(real) > 9007199254740992.0)
+            return false;
+        value = static_cast<int64_t>(real);
+        return true;
+    };
+    int64_t dividend = 0, divisor = 0;
+    if (!whole(Operand(interpreter, 1), dividend) || !whole(Operand(interpreter, 0), divisor))
         return;
-    if (IntegerValue(b) == 0)
+    if (divisor == 0)
         RaiseError("PostScript division by zero.");
-    int64_t result = operation(IntegerValue(a), IntegerValue(b));
+    if (dividend == INT64_MIN && divisor == -1)
+        RaiseError("PostScript integer division overflows.");
+    int64_t result = operation(dividend, divisor);
     Drop(interpreter, 2);
     PushInteger(interpreter, result);
 }

@@ -82,6 +82,8 @@ TEST(PostScriptInterpreterTest, ProgramsLeaveTheExpectedStack)
         {"1 2 add 1 2.5 add 5 3 sub 3 4 mul 0.5 4 mul", "3 3.5 2 12 2.0"},
         {"2147483647 1 add", "2.14748e+09"},
         {"7 2 div 7 2 idiv -7 2 mod -3 abs -2.5 abs 3 neg", "3.5 3 -1 3 2.5 -3"},
+        // Whole reals divide as integers; a fraction leaves the operands alone.
+        {"7.0 2 mod 7.9 floor 2.0 idiv 7.5 2 mod", "1 3 7.5 2"},
         {"2.5 round -2.5 round 2.7 truncate -2.7 floor 2.1 ceiling 4 floor", "3.0 -2.0 2.0 -3.0 3.0 4"},
         {"7.9 cvi -7.9 cvi 3 cvr 16 sqrt", "7 -7 3.0 4.0"},
         {"0 1 atan 1 0 atan 2 3 exp 100 log", "0.0 90.0 8.0 2.0"},
