@@ -483,6 +483,14 @@ bool TCairoCanvas::SetSource(const TCanvasBrush& brush)
     if (!IsCairoInvertible(matrix))
         return false;
     cairo_matrix_invert(&matrix);
+    // The rasteriser keeps pattern transforms in 16.16 fixed point: a texture shrunk or
+    // enlarged beyond it would put the whole canvas into an error state. Such a texture is
+    // finer or coarser than anything a pixel can show; it paints nothing.
+    constexpr double LargestScale = 32767;
+    constexpr double SmallestScale = 1.0 / 32768;
+    const double largest = std::max({std::fabs(matrix.xx), std::fabs(matrix.yx), std::fabs(matrix.xy), std::fabs(matrix.yy)});
+    if (largest > LargestScale || largest < SmallestScale)
+        return false;
     TSurfacePtr surface = WrapBitmap(*brush.GetTexture());
     TPatternPtr pattern(cairo_pattern_create_for_surface(surface.get()));
     cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);

@@ -383,6 +383,16 @@ TEST(CanvasBrush, TexturePensAndDegenerateTextures)
     canvas->FillPath(Rectangle(0, 4, 8, 4), TCanvasBrush::Texture(texture, TPDFTransformationMatrix(0, 0, 0, 0, 0, 0)));
     ExpectPixels(*bitmap, {{1, 5, Transparent}});
     EXPECT_THROW(TCanvasBrush::Texture(nullptr, {}), ECanvasException);
+
+    // Scales beyond what the rasteriser's fixed-point transforms hold paint nothing and leave
+    // the canvas working, rather than putting it into an error state.
+    for (double scale : {1e-7, 1e7}) {
+        SCOPED_TRACE(scale);
+        canvas->FillPath(Rectangle(0, 4, 8, 4), TCanvasBrush::Texture(texture, TPDFTransformationMatrix(scale, 0, 0, scale, 0, 0)));
+        EXPECT_NO_THROW(canvas->Flush());
+        canvas->FillPath(Rectangle(6, 6, 2, 2), TCanvasBrush::Solid(Red));
+        ExpectPixels(*bitmap, {{7, 7, Red}});
+    }
 }
 
 TEST(CanvasTransform, SetTranslateMultiplyReset)
