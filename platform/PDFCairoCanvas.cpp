@@ -744,27 +744,26 @@ struct TScaledFontDeleter {
 };
 using TScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, TScaledFontDeleter>;
 
-} // namespace
-
-void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
+// The run's scaled font and its glyphs placed in device pixels; none when there is nothing to
+// draw.
+TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_glyph_t>& glyphs)
 {
     const auto* font = dynamic_cast<const TCairoFont*>(run.Font.get());
     if (!font)
         throw ECanvasException("A glyph run needs a font made by the font engine.");
     const std::size_t count = run.Glyphs.size();
-    if (count == 0 || run.Color.A == 0)
-        return;
+    if (count == 0)
+        return nullptr;
     if (run.Advances.size() + 1 < count)
         throw ECanvasException("A glyph run needs an advance for every glyph but the last.");
     // A flat transform covers nothing.
     if (run.Transform && !IsCairoInvertible(ToCairo(*run.Transform)))
-        return;
+        return nullptr;
 
     TScaledFontPtr scaledFont(font->AcquireScaledFont(run.Transform ? &*run.Transform : nullptr));
     std::vector<std::uint32_t> indexes;
     font->GetFace().ResolveGlyphs(scaledFont.get(), run.Kind, run.Glyphs, indexes);
 
-    std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(count);
     const TPointF direction = font->GetBaselineDirection();
     // In 64 bits: the sum of many large advances must not overflow.
@@ -786,22 +785,80 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
         if (i < run.Advances.size())
             distance += run.Advances[i];
     }
-    if (glyphs.empty())
-        return;
+    return scaledFont;
+}
 
+// A scaled font that failed is not kept for later runs.
+void ReleaseScaledFont(const TCanvasGlyphRun& run, cairo_scaled_font_t* scaledFont)
+{
+    if (cairo_scaled_font_status(scaledFont) != CAIRO_STATUS_SUCCESS)
+        static_cast<const TCairoFont&>(*run.Font).DiscardScaledFont(scaledFont);
+}
+
+} // namespace
+
+void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
+{
+    if (run.Color.A == 0)
+        return;
+    std::vector<cairo_glyph_t> glyphs;
+    TScaledFontPtr scaledFont = PrepareGlyphRun(run, glyphs);
+    if (!scaledFont || glyphs.empty())
+        return;
+    const auto& font = static_cast<const TCairoFont&>(*run.Font);
     const TCanvasColor& c = run.Color;
     cairo_save(FContext);
     // Device pixels: the clip, kept in the context, still applies.
     cairo_identity_matrix(FContext);
     cairo_set_scaled_font(FContext, scaledFont.get());
     // Glyphs too large for cairo's glyph cache are filled as paths, with the context's setting.
-    cairo_set_antialias(FContext, font->GetSpec().Antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_antialias(FContext, font.GetSpec().Antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
     cairo_show_glyphs(FContext, glyphs.data(), int(std::min<std::size_t>(glyphs.size(), INT_MAX)));
     cairo_restore(FContext);
-    if (cairo_scaled_font_status(scaledFont.get()) != CAIRO_STATUS_SUCCESS)
-        font->DiscardScaledFont(scaledFont.get());
+    ReleaseScaledFont(run, scaledFont.get());
     CheckStatus();
+}
+
+TCanvasPath TCairoCanvas::GetGlyphRunPath(const TCanvasGlyphRun& run)
+{
+    TCanvasPath path(TCanvasFillRule::Winding);
+    std::vector<cairo_glyph_t> glyphs;
+    TScaledFontPtr scaledFont = PrepareGlyphRun(run, glyphs);
+    if (!scaledFont || glyphs.empty())
+        return path;
+    cairo_save(FContext);
+    cairo_identity_matrix(FContext);
+    cairo_set_scaled_font(FContext, scaledFont.get());
+    cairo_new_path(FContext);
+    cairo_glyph_path(FContext, glyphs.data(), int(std::min<std::size_t>(glyphs.size(), INT_MAX)));
+    cairo_path_t* outline = cairo_copy_path(FContext);
+    cairo_new_path(FContext);
+    cairo_restore(FContext);
+    if (outline && outline->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < outline->num_data; i += outline->data[i].header.length) {
+            const cairo_path_data_t* data = &outline->data[i];
+            const auto point = [&](int k) { return TPointF{float(data[k].point.x), float(data[k].point.y)}; };
+            switch (data->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                path.StartFigure(point(1));
+                break;
+            case CAIRO_PATH_LINE_TO:
+                path.LineTo(point(1));
+                break;
+            case CAIRO_PATH_CURVE_TO:
+                path.BezierTo(point(1), point(2), point(3));
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                path.CloseFigure();
+                break;
+            }
+        }
+    }
+    cairo_path_destroy(outline);
+    ReleaseScaledFont(run, scaledFont.get());
+    CheckStatus();
+    return path;
 }
 
 } // namespace quillan

@@ -66,6 +66,7 @@ public:
     std::shared_ptr<TCanvasBitmap> CopyPixels(const TCanvasRect& rect) override;
 
     void DrawGlyphRun(const TCanvasGlyphRun& run) override;
+    TCanvasPath GetGlyphRunPath(const TCanvasGlyphRun& run) override;
 
     void Clear(TCanvasColor color) override;
     void Flush() override;

@@ -309,6 +309,9 @@ public:
     // inverted draws nothing. A font not made by TCanvasFont::Create, too few advances, or
     // glyphs larger than the font engine can scale raise ECanvasException.
     virtual void DrawGlyphRun(const TCanvasGlyphRun& run) = 0;
+    // The outlines of the glyphs a run would draw, in device pixels (for stroked text and
+    // text that clips). Raises as DrawGlyphRun does.
+    virtual TCanvasPath GetGlyphRunPath(const TCanvasGlyphRun& run) = 0;
 
     // Sets every pixel within the clip to the colour, replacing what was there.
     virtual void Clear(TCanvasColor color) = 0;

@@ -321,6 +321,18 @@ void TPDFRenderingInterpreter::StrokePaths()
             StrokeSubpath(*subpath, builder, smoothing, *brush);
 }
 
+TCanvasPen TPDFRenderingInterpreter::CreatePen(const TCanvasBrush& brush, double width) const
+{
+    const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
+    TCanvasPen pen;
+    pen.Brush = brush;
+    pen.Width = width;
+    pen.Cap = ToCanvasCap(state.FLineCapStyle);
+    pen.Join = ToCanvasJoin(state.FLineJoinStyle);
+    pen.MiterLimit = state.FMiterLimit;
+    return pen;
+}
+
 void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, const TPDFGraphicsPathBuilder& builder,
                                              bool smoothing, const TCanvasBrush& brush)
 {
@@ -340,12 +352,7 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
     // Dash lengths are multiples of this width, in user units.
     const double referenceWidth = lineWidth < 0.1 ? 1 / (length * scale) : lineWidth;
 
-    TCanvasPen pen;
-    pen.Brush = brush;
-    pen.Width = penWidth;
-    pen.Cap = ToCanvasCap(state.FLineCapStyle);
-    pen.Join = ToCanvasJoin(state.FLineJoinStyle);
-    pen.MiterLimit = state.FMiterLimit;
+    TCanvasPen pen = CreatePen(brush, penWidth);
     if (state.FLineStyle && state.FLineStyle->IsDashed()) {
         std::vector<double> pattern = state.FLineStyle->FPattern;
         if (pattern.size() == 2 && pattern[0] == 0)

@@ -195,6 +195,13 @@ private:
     const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
     std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
     std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& request);
+    // A solid pen of the state's caps, joins and miter limit.
+    TCanvasPen CreatePen(const TCanvasBrush& brush, double width) const;
+    // Stroked text: the glyphs' outlines drawn with the stroking pen.
+    void StrokeGlyphRun(const TCanvasGlyphRun& run, const TRectF& bounds);
+    // Text in a clipping mode adds its outlines to the clip applied at the end of the text object.
+    void AddToTextClip(const TCanvasGlyphRun& run);
+    void ApplyTextClip();
     void BeginSemitransparentText();
     void EndSemitransparentText();
     uint8_t GetFillAlphaByte() const;
@@ -215,6 +222,8 @@ private:
     bool FPathsTransformed = false;
     // W came before any path: the rule of the clip the next ended path makes.
     std::optional<bool> FPendingClipRule;
+    // The outlines of the current text object's glyphs shown in a clipping mode.
+    std::optional<TCanvasPath> FTextClip;
     TBrush FNonStrokingBrush;
     TBrush FStrokingBrush;
     std::unordered_map<uint32_t, TBrush> FSolidBrushCache;

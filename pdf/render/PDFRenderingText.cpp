@@ -19,6 +19,9 @@ namespace quillan {
 
 namespace {
 
+// Wider pens than this outline text in nothing a page could show.
+constexpr double MaxTextStrokeWidth = 10000;
+
 // A family name without spaces, in lower case: how substitution names are matched against
 // the installed families.
 std::string FamilyKey(std::string_view name)
@@ -60,6 +63,7 @@ std::uint8_t TPDFRenderingInterpreter::GetFillAlphaByte() const
 void TPDFRenderingInterpreter::BeginText()
 {
     TPDFCustomCommandInterpreter::BeginText();
+    FTextClip.reset();
     BeginSemitransparentText();
 }
 
@@ -67,6 +71,7 @@ void TPDFRenderingInterpreter::EndText()
 {
     TPDFCustomCommandInterpreter::EndText();
     EndSemitransparentText();
+    ApplyTextClip();
 }
 
 void TPDFRenderingInterpreter::BeginSemitransparentText()
@@ -181,14 +186,95 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
     const TRectF bounds = PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent);
-    if (!FNonStrokingBrush) {
+    const TPDFTextRenderingMode mode = text.FRenderingMode;
+    if (mode >= trmFillAndClip)
+        AddToTextClip(run);
+    const bool fills = mode == trmFill || mode == trmFillAndStroke || mode == trmFillAndClip || mode == trmFillStrokeAndClip;
+    const bool strokes =
+        mode == trmStroke || mode == trmFillAndStroke || mode == trmStrokeAndClip || mode == trmFillStrokeAndClip;
+    if (fills && !FNonStrokingBrush) {
         // A pattern colour: the glyphs' shapes let the pattern through.
         const TBrush brush = CreatePatternBrush(false, bounds);
         if (brush)
             PerformRendering(bounds, [&] { DrawGlyphRunWithBrush(run, bounds, *brush); });
-        return;
+    } else if (fills) {
+        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(run); });
     }
-    PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(run); });
+    if (strokes)
+        StrokeGlyphRun(run, bounds);
+}
+
+void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const TRectF& bounds)
+{
+    TCanvasPath outline = FGraphics->GetGlyphRunPath(run);
+    if (outline.IsEmpty())
+        return;
+    const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
+    // The line width is in user space: the CTM scales it, the text matrix does not.
+    const double scale = std::sqrt(std::fabs(FGraphicsState->FTransformMatrix.GetDeterminant())) * FParameters.ScaleFactor;
+    const double width = state.FLineWidth < 0.1 ? 1.0 : state.FLineWidth * scale;
+    if (!std::isfinite(width))
+        return;
+    const TBrush brush = GetPaintBrush(true, bounds);
+    if (!brush)
+        return;
+    const TCanvasPen pen = CreatePen(*brush, std::min(width, MaxTextStrokeWidth));
+    PerformRendering(PDFInflateRect(bounds, pen.Width), [&] {
+        // The outline is in device pixels already.
+        const TPDFTransformationMatrix transform = FGraphics->GetWorldTransform();
+        FGraphics->ResetWorldTransform();
+        TPDFScopeGuard restore([&] { FGraphics->SetWorldTransform(transform); });
+        FGraphics->StrokePath(outline, pen);
+    });
+}
+
+void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+{
+    // The clip is made on the page's canvas: undo the offset of any offscreen gate.
+    TCanvasGlyphRun placed = run;
+    placed.X += FGateOffset.X;
+    placed.Y += FGateOffset.Y;
+    if (placed.Transform)
+        placed.Transform = TPDFTransformationMatrix::MultiplyMatrix(
+            TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y),
+            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y)));
+    const TCanvasPath outline = FGraphics->GetGlyphRunPath(placed);
+    if (!FTextClip)
+        FTextClip.emplace(TCanvasFillRule::Winding);
+    for (const TCanvasPath::TElement& element : outline.GetElements()) {
+        switch (element.Operation) {
+        case TCanvasPath::TOperation::Start:
+            FTextClip->StartFigure(element.Points[0]);
+            break;
+        case TCanvasPath::TOperation::Line:
+            FTextClip->LineTo(element.Points[0]);
+            break;
+        case TCanvasPath::TOperation::Bezier:
+            FTextClip->BezierTo(element.Points[0], element.Points[1], element.Points[2]);
+            break;
+        case TCanvasPath::TOperation::Close:
+            FTextClip->CloseFigure();
+            break;
+        }
+    }
+}
+
+void TPDFRenderingInterpreter::ApplyTextClip()
+{
+    if (!FTextClip)
+        return;
+    // Text that clips adds its glyphs to the clip when the text object ends; a text object
+    // in a clipping mode that showed no glyph leaves nothing visible.
+    const TCanvasRegion region = TCanvasRegion::FromPath(*FTextClip);
+    FTextClip.reset();
+    if (FCurrentClipRegion) {
+        auto intersection = std::make_shared<TCanvasRegion>(*FCurrentClipRegion);
+        intersection->Intersect(region);
+        FCurrentClipRegion = std::move(intersection);
+    } else {
+        FCurrentClipRegion = std::make_shared<const TCanvasRegion>(region);
+    }
+    UpdateClip();
 }
 
 const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateCurrentFont(TPDFCustomFont* font,
@@ -223,7 +309,7 @@ const TPDFRenderingInterpreter::TRealisedFont& TPDFRenderingInterpreter::UpdateC
     request.Width =
         static_cast<int>(std::lround(std::min(pixelHeight * registration.WidthFactor * FActualTextWidthFactor, 1e6)));
     request.Escapement = static_cast<int>(std::lround(FActualTextAngle * 1800 / std::numbers::pi));
-    request.Weight = FGraphicsState->FTextState.FRenderingMode == trmFillAndStroke ? 700 : registration.Weight;
+    request.Weight = registration.Weight;
     request.Italic = registration.Italic;
     request.Antialias = FFontQuality;
     if (FCurrentFont.Font == font && FCurrentFont.Request == request)

@@ -199,21 +199,32 @@ TEST(RenderingInterpreter, TransparencyOfPathsAndText)
     EXPECT_NEAR(darkest, 128, 3) << "text is half transparent";
 }
 
-TEST(RenderingInterpreter, TextInEveryVisibleModeIsFilledAndInvisibleIsNot)
+TEST(RenderingInterpreter, TextIsFilledStrokedAndAddedToTheClipAsItsModeSays)
 {
     struct TCase {
         int Mode;
-        bool Drawn;
-    } cases[] = {{0, true}, {1, true}, {2, true}, {3, false}, {7, true}};
+        bool Filled, Stroked, Clipped;
+    } cases[] = {{0, true, false, false}, {1, false, true, false}, {2, true, true, false}, {3, false, false, false},
+                 {4, true, false, true},  {5, false, true, true},  {6, true, true, true},  {7, false, false, true}};
     for (const TCase& c : cases) {
-        TTestPage layout("BT /F1 60 Tf " + std::to_string(c.Mode) + " Tr 20 100 Td (H) Tj ET");
+        SCOPED_TRACE(c.Mode);
+        // A red fill, a blue stroke 3 wide; after the text a green square to the right of it.
+        TTestPage layout("1 0 0 rg 0 0 1 RG 3 w BT /F1 80 Tf " + std::to_string(c.Mode) +
+                         " Tr 20 100 Td (H) Tj ET 0 1 0 rg 120 0 80 200 re f");
         layout.Resources = "<</Font <</F1 10 0 R>>>>";
         layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}};
         TRenderedPage page(layout);
-        int dark = 0;
-        for (int y = 40; y < 100; ++y)
-            dark += page.DarkInRow(y);
-        EXPECT_EQ(dark > 0, c.Drawn) << "mode " << c.Mode;
+        int red = 0, blue = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const TCanvasColor color = page.At(x, y);
+                red += color.R > 200 && color.G < 80 && color.B < 80;
+                blue += color.B > 200 && color.R < 80 && color.G < 80;
+            }
+        EXPECT_EQ(red > 0, c.Filled);
+        EXPECT_EQ(blue > 0, c.Stroked);
+        // The text clips what follows to its glyphs, which lie left of the square.
+        EXPECT_EQ(page.At(160, 100).G == 255 && page.At(160, 100).R == 0, !c.Clipped);
     }
 }
 

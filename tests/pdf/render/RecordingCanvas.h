@@ -79,6 +79,11 @@ public:
             FGlyphRuns->push_back(run);
         FCanvas->DrawGlyphRun(run);
     }
+    TCanvasPath GetGlyphRunPath(const TCanvasGlyphRun& run) override
+    {
+        FLog.push_back("GetGlyphRunPath");
+        return FCanvas->GetGlyphRunPath(run);
+    }
     void Clear(TCanvasColor color) override
     {
         FLog.push_back("Clear");
