@@ -62,7 +62,8 @@ def main():
     results = []
     for path in files:
         password = known.get(os.path.basename(path))
-        reference_command = ["pdftotext", "-layout", "-enc", "UTF-8"]
+        # Both read the page within its crop box, as the viewer shows it.
+        reference_command = ["pdftotext", "-layout", "-cropbox", "-enc", "UTF-8"]
         ours_command = [args.cli, "text", path]
         if password:
             reference_command += ["-upw", password]
@@ -89,7 +90,8 @@ def main():
         total += file_total
         agreed += file_agreed
         unordered += file_unordered
-        results.append((file_agreed / file_total, file_unordered / file_total, file_total, path, status))
+        results.append((file_agreed / file_total, file_unordered / file_total, file_total, path, status,
+                        file_total - file_agreed))
 
     if not total:
         print("no page with text")
@@ -97,8 +99,11 @@ def main():
     print(f"files with text: {len(results)}, words (pdftotext): {total}")
     print(f"words agreeing in order: {agreed / total:.2%}; in any order: {unordered / total:.2%}")
     print(f"time: quillan-cli {ours_time:.2f} s, pdftotext {theirs_time:.2f} s")
-    print("worst files (in order, any order, words, status):")
-    for ordered, anyorder, words, path, status in sorted(results)[: args.worst]:
+    print("worst files by share (in order, any order, words, status):")
+    for ordered, anyorder, words, path, status, _ in sorted(results)[: args.worst]:
+        print(f"  {ordered:7.2%} {anyorder:7.2%} {words:7d} {status} {os.path.relpath(path, args.corpus)}")
+    print("most words lost (in order, any order, words, status):")
+    for ordered, anyorder, words, path, status, _ in sorted(results, key=lambda r: -r[5])[: args.worst]:
         print(f"  {ordered:7.2%} {anyorder:7.2%} {words:7d} {status} {os.path.relpath(path, args.corpus)}")
     return 0
 

@@ -5,6 +5,7 @@
 #include "pdf/fonts/PDFCharacterMapping.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFGlyphNames.h"
+#include "pdf/fonts/Type1FontProgram.h"
 
 #include <exception>
 
@@ -135,7 +136,7 @@ std::u16string TPDFFontTextMapper::MapCode(const std::vector<uint8_t>& code, uin
 std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
 {
     auto* font = static_cast<TPDFSimpleFont*>(FFont);
-    const std::string name = font->GetGlyphName(value);
+    const std::string name = GetSimpleGlyphName(value);
     std::u16string text = GlyphNameToText(name);
     if (!text.empty())
         return text;
@@ -148,6 +149,23 @@ std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
     if ((name.empty() || name == ".notdef") && value >= 0x21 && value <= 0x7E && !dynamic_cast<TPDFType3Font*>(font))
         return std::u16string(1, static_cast<char16_t>(value));
     return {};
+}
+
+std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
+{
+    // The glyph that is drawn: the name Differences gives, else the one of the embedded
+    // program's own encoding when the program is drawn by it, else the encoding's.
+    auto* font = static_cast<TPDFSimpleFont*>(FFont);
+    const TPDFSimpleFontEncoding* encoding = font->GetSimpleEncoding();
+    if (encoding && encoding->HasDifferences())
+        if (auto found = encoding->FDifferences.find(static_cast<int32_t>(value & 0xFF)); found != encoding->FDifferences.end())
+            return found->second;
+    if (font->GetUseGlyphIndexes() && font->FProgramGlyphMapping && font->FProgramGlyphMapping->FEncoding) {
+        const TType1FontCodeToNameMap& program = *font->FProgramGlyphMapping->FEncoding;
+        if (auto found = program.find(static_cast<uint8_t>(value & 0xFF)); found != program.end())
+            return found->second;
+    }
+    return font->GetGlyphName(value);
 }
 
 std::u16string TPDFFontTextMapper::MapCompositeCode(uint16_t cid)

@@ -32,6 +32,7 @@ public:
 private:
     std::u16string MapCode(const std::vector<uint8_t>& code, uint16_t glyph);
     std::u16string MapSimpleCode(uint32_t value);
+    std::string GetSimpleGlyphName(uint32_t value) const;
     std::u16string MapCompositeCode(uint16_t cid);
     // Glyph index to text through the embedded TrueType program's Unicode cmap and glyph names.
     std::u16string MapProgramGlyph(uint16_t glyphIndex);
