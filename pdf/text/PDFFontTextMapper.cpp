@@ -144,10 +144,19 @@ std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
     if (auto glyph = FCodeGlyphs.find(value); glyph != FCodeGlyphs.end())
         if (text = MapProgramGlyph(glyph->second); !text.empty())
             return text;
+    const bool printable = value >= 0x21 && value <= 0x7E;
     // A code the encoding leaves undefined in a font that names no glyph for it: such fonts
     // (symbolic TrueType subsets above all) place their glyphs at the ASCII codes.
-    if ((name.empty() || name == ".notdef") && value >= 0x21 && value <= 0x7E && !dynamic_cast<TPDFType3Font*>(font))
+    if ((name.empty() || name == ".notdef") && printable && !dynamic_cast<TPDFType3Font*>(font))
         return std::u16string(1, static_cast<char16_t>(value));
+    // Names that are only their code's number ("a72" or "g72" for code 72), as some producers
+    // of Type 3 fonts write them, keep the glyphs at their ASCII codes too.
+    if (printable) {
+        const size_t digits = name.find_first_of("0123456789");
+        if (digits != std::string::npos && digits > 0 && digits + 3 >= name.size() &&
+            name.find_first_not_of("0123456789", digits) == std::string::npos && std::stoul(name.substr(digits)) == value)
+            return std::u16string(1, static_cast<char16_t>(value));
+    }
     return {};
 }
 

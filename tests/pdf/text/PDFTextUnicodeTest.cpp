@@ -25,6 +25,14 @@ std::string ToUnicode(const std::string& entries, int count, bool twoBytes = fal
            std::to_string(count) + " beginbfchar\n" + entries + "\nendbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
 }
 
+std::string Zeros(int count)
+{
+    std::string zeros;
+    for (int i = 0; i < count; ++i)
+        zeros += " 0";
+    return zeros;
+}
+
 TTextDocument WithFont(std::string content, std::string font)
 {
     TTextDocument layout = OnePage(std::move(content));
@@ -71,17 +79,19 @@ TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
 {
     // A Type 3 font whose glyph names mean nothing, and a Type 0 font with CIDs of no known
     // collection and neither ToUnicode nor a program.
-    TTextDocument layout = OnePage("BT /F1 12 Tf 72 700 Td <0102> Tj ET BT /F2 12 Tf 72 600 Td <00410042> Tj ET");
+    // Names that only number their codes keep printable codes as they are.
+    TTextDocument layout = OnePage("BT /F1 12 Tf 72 700 Td <010248> Tj ET BT /F2 12 Tf 72 600 Td <00410042> Tj ET");
     layout.Resources = "<</Font <</F1 10 0 R /F2 13 0 R>>>>";
     layout.Objects = {
         {10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <</g1 12 0 R "
-             "/g2 12 0 R>> /Encoding <</Type /Encoding /Differences [1 /g1 /g2]>> /FirstChar 1 /LastChar 2 /Widths [500 500]>>"},
+             "/g2 12 0 R /a72 12 0 R>> /Encoding <</Type /Encoding /Differences [1 /g1 /g2 72 /a72]>> /FirstChar 1 /LastChar 72 "
+             "/Widths [500 500" + Zeros(69) + " 500]>>"},
         {13, "<</Type /Font /Subtype /Type0 /BaseFont /Unknown /Encoding /Identity-H /DescendantFonts [14 0 R]>>"},
         {14, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Unknown /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) "
              "/Supplement 0>> /DW 500>>"}};
     layout.Streams = {{12, "<<>>", "500 0 d0 0 0 500 500 re f"}};
     TLoadedText text(layout);
-    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBDH", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
 TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
