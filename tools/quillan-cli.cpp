@@ -9,6 +9,9 @@
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
+#include "pdf/fonts/PDFCharacterMapping.h"
+#include "pdf/text/PDFDocumentTextSearch.h"
+#include "pdf/text/PDFRecognizedContent.h"
 #include "platform/PDFCanvas.h"
 
 #include <algorithm>
@@ -29,6 +32,8 @@ constexpr int ExitUsage = 1;
 constexpr int ExitCannotOpen = 2;
 constexpr int ExitPassword = 3;
 constexpr int ExitNoSuchPage = 4;
+constexpr int ExitNotFound = 5;
+constexpr int ExitNoExtraction = 6;
 constexpr int MaxSize = 20000;
 
 const char* const Usage =
@@ -38,7 +43,12 @@ const char* const Usage =
     "                                               draw one page (1-based, default 1) at D dots per inch\n"
     "                                               (default 72), or fitted into a square of PX pixels, on\n"
     "                                               white into a PNG file; --warnings lists the errors\n"
-    "                                               absorbed while drawing on standard error\n";
+    "                                               absorbed while drawing on standard error\n"
+    "       quillan-cli text FILE [--page N] [--password PW]\n"
+    "                                               page text in reading order, one line per text line,\n"
+    "                                               a form feed between pages (every page without --page)\n"
+    "       quillan-cli find FILE WORDS [--case] [--whole] [--password PW]\n"
+    "                                               each match as `page: line`; status 5 when none\n";
 
 struct TArguments {
     std::string Command;
@@ -50,6 +60,11 @@ struct TArguments {
     int Size = 0;
     std::string Output;
     bool Warnings = false;
+    // text and find.
+    bool AllPages = true;
+    std::string Words;
+    bool CaseSensitive = false;
+    bool WholeWords = false;
 };
 
 // A positive number (a whole one when whole is set) written alone, or none.
@@ -75,15 +90,29 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
     parsed.File = args[1];
     const bool render = parsed.Command == "render";
     bool hasDpi = false;
-    for (size_t i = 2; i < args.size(); ++i) {
+    const bool text = parsed.Command == "text";
+    const bool find = parsed.Command == "find";
+    size_t first = 2;
+    if (find) {
+        if (args.size() < 3 || args[2].empty())
+            return std::nullopt;
+        parsed.Words = args[2];
+        first = 3;
+    }
+    for (size_t i = first; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
-        if (args[i] == "--password" && hasValue && (parsed.Command == "info" || render)) {
-            parsed.Password = args[++i];
-        } else if (args[i] == "--page" && hasValue && render) {
+        if (args[i] == "--page" && hasValue && (render || text)) {
             std::optional<double> page = ParsePositive(args[++i], true);
             if (!page || *page > 1000000000)
                 return std::nullopt;
             parsed.Page = static_cast<int>(*page);
+            parsed.AllPages = false;
+        } else if (args[i] == "--case" && find) {
+            parsed.CaseSensitive = true;
+        } else if (args[i] == "--whole" && find) {
+            parsed.WholeWords = true;
+        } else if (args[i] == "--password" && hasValue && (parsed.Command == "info" || render || text || find)) {
+            parsed.Password = args[++i];
         } else if (args[i] == "--dpi" && hasValue && render) {
             std::optional<double> dpi = ParsePositive(args[++i], false);
             if (!dpi || *dpi > 100000)
@@ -251,6 +280,78 @@ int RunCheck(const TArguments& args)
     return 0;
 }
 
+// Page text needs the document's permission to extract its content.
+bool CheckExtraction(const TPDFDocument& document)
+{
+    if (document.GetAllowContentExtraction())
+        return true;
+    std::cerr << "The document's permissions do not allow extracting its text.\n";
+    return false;
+}
+
+int RunText(const TArguments& args)
+{
+    TPDFDocument document;
+    if (std::optional<int> failed = OpenDocument(document, args))
+        return *failed;
+    const int count = document.GetPageCount();
+    if (!args.AllPages && args.Page > count) {
+        std::cerr << "The document has no page " << args.Page << " (it has " << count << ").\n";
+        return ExitNoSuchPage;
+    }
+    if (!CheckExtraction(document))
+        return ExitNoExtraction;
+    const int first = args.AllPages ? 0 : args.Page - 1;
+    const int last = args.AllPages ? count - 1 : args.Page - 1;
+    for (int index = first; index <= last; ++index) {
+        TPDFPage* page = document.GetPages()->GetPage(index);
+        if (index > first)
+            std::cout << "\f";
+        try {
+            std::cout << PDFGetRecognizedContent(*page, document.GetState())->GetTextUTF8("\n");
+        } catch (const std::exception& error) {
+            std::cerr << "page " << index + 1 << ": " << error.what() << "\n";
+        }
+        // Every page's text is read once: it need not stay in memory.
+        page->Pack();
+    }
+    return 0;
+}
+
+int RunFind(const TArguments& args)
+{
+    TPDFDocument document;
+    if (std::optional<int> failed = OpenDocument(document, args))
+        return *failed;
+    if (!CheckExtraction(document))
+        return ExitNoExtraction;
+    TPDFDocumentTextSearchOptions options;
+    options.CaseSensitive = args.CaseSensitive;
+    options.WholeWords = args.WholeWords;
+    const TPDFTextMatcher matcher(PDFUTF8ToUTF16(args.Words), options);
+    int found = 0;
+    for (int index = 0; index < document.GetPageCount(); ++index) {
+        TPDFPage* page = document.GetPages()->GetPage(index);
+        try {
+            TPDFRecognizedContentPtr content = PDFGetRecognizedContent(*page, document.GetState());
+            for (const TPDFPageTextRange& match : matcher.MatchAll(content->GetWords(), index)) {
+                ++found;
+                std::string line;
+                for (const TPDFTextLinePtr& candidate : content->GetTextLines().GetLines())
+                    if (candidate->ContainsPosition(match.StartPosition)) {
+                        line = candidate->GetTextUTF8();
+                        break;
+                    }
+                std::cout << index + 1 << ": " << line << "\n";
+            }
+        } catch (const std::exception& error) {
+            std::cerr << "page " << index + 1 << ": " << error.what() << "\n";
+        }
+        page->Pack();
+    }
+    return found > 0 ? 0 : ExitNotFound;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -263,6 +364,10 @@ int main(int argc, char** argv)
         return RunCheck(*args);
     if (args && args->Command == "render")
         return RunRender(*args);
+    if (args && args->Command == "text")
+        return RunText(*args);
+    if (args && args->Command == "find")
+        return RunFind(*args);
     std::cerr << Usage;
     return ExitUsage;
 }

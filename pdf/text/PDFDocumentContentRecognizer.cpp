@@ -1,0 +1,115 @@
+#include "PDFDocumentContentRecognizer.h"
+
+#include "pdf/content/PDFDocumentImage.h"
+#include "pdf/fonts/PDFFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace quillan {
+
+namespace {
+
+// Images beyond this many on one page are not listed: a page tiled with tiny images must not
+// make recognition's memory grow without end.
+constexpr size_t MaxImageCount = 10000;
+
+} // namespace
+
+TPDFDocumentContentRecognizer::TPDFDocumentContentRecognizer(TPDFRecognizedContent* content) : FContent(content) {}
+
+TPDFDocumentContentRecognizer::~TPDFDocumentContentRecognizer() = default;
+
+void TPDFDocumentContentRecognizer::InitializeTransformMatrix()
+{
+    // Page space: no rotation, no scaling, the crop box's lower-left corner at the origin.
+    const TRectF& bounds = FParameters.Bounds;
+    const double left = std::min(bounds.Left, bounds.Right), bottom = std::min(bounds.Top, bounds.Bottom);
+    FGraphicsState->FTransformMatrix = TPDFTransformationMatrix(1, 0, 0, 1, -left, -bottom);
+}
+
+void TPDFDocumentContentRecognizer::BeforeExport()
+{
+    FParameters.ScaleFactor = 1;
+    TPDFCustomCommandInterpreter::BeforeExport();
+    FParser = std::make_unique<TPDFTextParser>(FParameters.Bounds);
+}
+
+void TPDFDocumentContentRecognizer::AfterExport()
+{
+    if (FParser && FContent) {
+        try {
+            FParser->Parse(FContent->FTextLines);
+        } catch (const std::exception&) {
+            // What was built before the failure stays; a page's text is never worth a crash.
+        }
+        FContent->FTruncated = FParser->GetIsTruncated();
+        // Drawn last is topmost: the list begins with it.
+        std::reverse(FContent->FImages.begin(), FContent->FImages.end());
+    }
+    FParser.reset();
+    TPDFCustomCommandInterpreter::AfterExport();
+}
+
+void TPDFDocumentContentRecognizer::DrawString(TPointF location, const TPDFStringData& stringData,
+                                               const std::vector<double>& positions)
+{
+    if (!FParser || stringData.CharacterCodes.empty() || positions.empty())
+        return;
+    // Each glyph starts where the one before it ended.
+    std::vector<double> starts(positions.size());
+    for (size_t i = 1; i < positions.size(); ++i)
+        starts[i] = positions[i - 1];
+    FParser->AddBlock(stringData, GetTextState(), GetActualTextAngle(), location, starts, GetActualTextHeightFactor(),
+                      GetActualTextWidthFactor());
+}
+
+void TPDFDocumentContentRecognizer::DrawString(const TPDFBytes& bytes, const std::vector<double>& offsets)
+{
+    auto* font = dynamic_cast<TPDFCustomFont*>(GetTextState().FFont.Get());
+    if (!font || !font->GetEncoding() || !font->GetEncoding()->IsVertical()) {
+        TPDFCustomCommandInterpreter::DrawString(bytes, offsets);
+        return;
+    }
+    const TPDFTransformationMatrix start = GetTextState().FTextMatrix;
+    TPDFCustomCommandInterpreter::DrawString(bytes, offsets);
+    // Vertical writing moves down by each glyph's vertical advance (an em unless the font
+    // says otherwise), less the adjustments, plus the spacings.
+    std::vector<double> glyphOffsets = offsets;
+    TPDFStringData data = font->GetEncoding()->GetStringData(bytes, glyphOffsets);
+    const TPDFTextState& text = GetTextState();
+    double advance = data.Offsets.empty() ? 0 : -data.Offsets[0] / 1000 * text.FFontSize;
+    for (size_t i = 0; i < data.CharacterCodes.size(); ++i) {
+        const double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
+        const bool space = data.CharacterCodes[i].size() == 1 && data.CharacterCodes[i][0] == 32;
+        advance += -(1 + adjustment / 1000) * text.FFontSize + text.FCharacterSpacing + (space ? text.FWordSpacing : 0);
+    }
+    if (std::isfinite(advance))
+        GetTextState().FTextMatrix =
+            TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, 0, advance), start);
+}
+
+void TPDFDocumentContentRecognizer::DrawImage(TPDFDocumentImage* image)
+{
+    if (!image || !FContent || FContent->FImages.size() >= MaxImageCount)
+        return;
+    const TPDFTransformationMatrix& ctm = GetTransformMatrix();
+    const TPointF corners[4] = {ctm.TransformPoint({0, 0}), ctm.TransformPoint({0, 1}), ctm.TransformPoint({1, 0}),
+                                ctm.TransformPoint({1, 1})};
+    float left = corners[0].X, right = left, bottom = corners[0].Y, top = bottom;
+    for (const TPointF& corner : corners) {
+        left = std::min(left, corner.X);
+        right = std::max(right, corner.X);
+        bottom = std::min(bottom, corner.Y);
+        top = std::max(top, corner.Y);
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+        return;
+    auto recognized = MakePDF<TPDFImage>();
+    recognized->FBounds = {left, top, right, bottom};
+    recognized->FDocumentImage = image;
+    FContent->FImages.push_back(recognized);
+}
+
+} // namespace quillan

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "PDFRecognizedContent.h"
+#include "PDFTextParser.h"
+#include "pdf/content/PDFCustomCommandInterpreter.h"
+
+#include <memory>
+
+namespace quillan {
+
+// Reads a page's content for its text and images instead of drawing it: every string shown
+// (in any rendering mode, invisible text too) becomes a block of characters, every image its
+// box, all in page space with the crop box's lower-left corner at the origin; after the page
+// the blocks are made into words and lines of the content object.
+class TPDFDocumentContentRecognizer : public TPDFCustomCommandInterpreter {
+public:
+    explicit TPDFDocumentContentRecognizer(TPDFRecognizedContent* content);
+    ~TPDFDocumentContentRecognizer() override;
+
+    void DrawImage(TPDFDocumentImage* image) override;
+    // Vertical fonts advance the text position downwards.
+    void DrawString(const TPDFBytes& bytes, const std::vector<double>& offsets) override;
+    using TPDFCustomCommandInterpreter::DrawString;
+
+protected:
+    bool CheckRenderingMode() override { return true; }
+    void InitializeTransformMatrix() override;
+    void BeforeExport() override;
+    void AfterExport() override;
+    void DrawString(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions) override;
+
+private:
+    TPDFPtr<TPDFRecognizedContent> FContent;
+    std::unique_ptr<TPDFTextParser> FParser;
+};
+
+} // namespace quillan

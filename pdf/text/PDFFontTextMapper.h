@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quillan {
+
+class TPDFCustomFont;
+
+// The Unicode text of the codes one font shows, for text recognition. The sources are tried
+// in order: the font's ToUnicode map, the character collection's map of a composite font,
+// the glyph name of a simple font (the glyph list, uniXXXX and uXXXX[XX] names, ligature
+// names joined by underscores, suffixes after a dot dropped), and the font program's own
+// Unicode cmap read backwards from glyph to character. A code none of them knows gives
+// U+FFFD. Typographic ligatures come out as their letters. Answers are kept per code.
+class TPDFFontTextMapper {
+public:
+    explicit TPDFFontTextMapper(TPDFCustomFont* font);
+    ~TPDFFontTextMapper();
+
+    // code holds the code's bytes, glyph its code (simple fonts) or CID (composite fonts).
+    const std::u16string& GetText(const std::vector<uint8_t>& code, uint16_t glyph);
+
+    // The text of a glyph name, empty when the name means nothing.
+    static std::u16string GlyphNameToText(std::string_view name);
+
+private:
+    std::u16string MapCode(const std::vector<uint8_t>& code, uint16_t glyph);
+    std::u16string MapSimpleCode(uint32_t value);
+    std::string GetSimpleGlyphName(uint32_t value) const;
+    std::u16string MapCompositeCode(uint16_t cid);
+    // Glyph index to text through the embedded TrueType program's Unicode cmap and glyph names.
+    std::u16string MapProgramGlyph(uint16_t glyphIndex);
+    void ReadProgram();
+
+    TPDFCustomFont* FFont;
+    std::unordered_map<uint64_t, std::u16string> FCache;
+    bool FProgramRead = false;
+    // From the program: glyph index to Unicode text, and the code-to-glyph subtable of a
+    // simple TrueType font (Microsoft symbol or Macintosh Roman).
+    std::unordered_map<uint16_t, std::u16string> FGlyphTexts;
+    std::unordered_map<uint32_t, uint16_t> FCodeGlyphs;
+};
+
+} // namespace quillan

@@ -1,0 +1,475 @@
+#include "PDFTextParser.h"
+
+#include "PDFTextGeometry.h"
+#include "PDFTextUnicode.h"
+#include "pdf/content/PDFGraphicsState.h"
+#include "pdf/fonts/PDFFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+
+namespace quillan {
+
+namespace {
+
+constexpr std::u16string_view SeparatorCharacters = u",.!#$%^&*()+_=\\{}[];:<>/?|-@\"`";
+
+bool IsSeparatorText(std::u16string_view text)
+{
+    return text.size() == 1 && SeparatorCharacters.find(text[0]) != std::u16string_view::npos;
+}
+
+bool IsHyphenText(std::u16string_view text)
+{
+    return text == u"-" || text == u"\u2010" || text == u"\u00AD";
+}
+
+bool IsFiniteValue(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < 1e7;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TPDFFontData
+
+TPDFFontData::TPDFFontData(TPDFCustomFont* font) : FFont(font), FMapper(font)
+{
+    if (!font)
+        return;
+    FMissingWidth = font->GetMissingWidth();
+    if (!(FMissingWidth > 1) || !std::isfinite(FMissingWidth))
+        FMissingWidth = 1;
+    if (auto* type3 = dynamic_cast<TPDFType3Font*>(font)) {
+        const TRectF& box = type3->FFontBBox;
+        const double top = std::max(box.Top, box.Bottom), bottom = std::min(box.Top, box.Bottom);
+        if (top > bottom) {
+            FAscent = top;
+            FDescent = bottom;
+            FHeight = FBBoxHeight = top - bottom;
+        }
+    } else if (TPDFFontDescriptor* descriptor = font->GetFontDescriptor(); descriptor && font->HasFontDescriptor()) {
+        FAscent = descriptor->GetActualAscent();
+        FDescent = descriptor->GetActualDescent();
+        FHeight = FAscent - FDescent;
+    }
+    // Without usable metrics a glyph is taken as an em high, three quarters of it above the
+    // baseline, so that its box can still be compared with its neighbours'.
+    if (!(FHeight > 1) || !IsFiniteValue(FHeight)) {
+        const double em = font->GetHeightFactor() != 0 ? 1 / std::fabs(font->GetHeightFactor()) : 1000;
+        FAscent = em * 0.75;
+        FDescent = -em * 0.25;
+        FHeight = em;
+    }
+}
+
+double TPDFFontData::GetWidth(uint32_t glyph) const
+{
+    double width = FMissingWidth;
+    if (FFont)
+        FFont->TryGetWidth(glyph, width);
+    return std::isfinite(width) ? width : FMissingWidth;
+}
+
+// ---------------------------------------------------------------------------------------
+// Blocks
+
+TPDFTextParser::TPDFTextParser(const TRectF& bounds)
+    : FWidth(std::fabs(bounds.Right - bounds.Left)), FHeight(std::fabs(bounds.Top - bounds.Bottom))
+{
+}
+
+TPDFTextParser::~TPDFTextParser() = default;
+
+TPDFFontData* TPDFTextParser::GetFontData(TPDFCustomFont* font)
+{
+    auto found = FFontData.find(font);
+    if (found == FFontData.end())
+        found = FFontData.emplace(font, std::make_unique<TPDFFontData>(font)).first;
+    return found->second.get();
+}
+
+void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& textState, double angle, TPointF location,
+                              const std::vector<double>& glyphOffsets, double heightFactor, double widthFactor)
+{
+    auto* font = dynamic_cast<TPDFCustomFont*>(textState.FFont.Get());
+    const size_t count = std::min(data.Glyphs.size(), data.CharacterCodes.size());
+    if (!font || count == 0 || glyphOffsets.empty())
+        return;
+    if (FCharacterCount >= MaxCharacterCount) {
+        FTruncated = true;
+        return;
+    }
+    if (!IsFiniteValue(location.X) || !IsFiniteValue(location.Y) || !std::isfinite(angle) || !std::isfinite(heightFactor) ||
+        !std::isfinite(widthFactor))
+        return;
+    TPDFFontData* fontData = GetFontData(font);
+    const bool vertical = font->GetEncoding() && font->GetEncoding()->IsVertical();
+
+    const double f = widthFactor * textState.FHorizontalScaling / 100;
+    const double absoluteSize = textState.GetAbsoluteFontSize();
+    const double fontSize = heightFactor * absoluteSize;
+    const double e = std::fabs(font->GetHeightFactor()) * fontSize;
+    const double glyphFactor = std::fabs(f * font->GetWidthFactor() * absoluteSize);
+
+    TPDFTextBlock block;
+    block.FFontData = fontData;
+    block.FCharacterSpacing = f * textState.FCharacterSpacing;
+    block.FLocation = location;
+    block.FAngle = angle;
+    double descent = fontData->FDescent * e;
+    double height = fontData->FHeight * e;
+    // Vertical writing advances downwards: the block's direction is a quarter turn clockwise
+    // from the text's, each glyph an em long and as wide across as its horizontal width.
+    const double em = fontSize;
+    if (vertical) {
+        block.FAngle = angle - std::numbers::pi / 2;
+        height = em;
+        descent = -em / 2;
+    }
+    if (!IsFiniteValue(descent) || !IsFiniteValue(height))
+        return;
+    block.FFontDescent = static_cast<float>(descent);
+    block.FFontHeight = static_cast<float>(height);
+
+    const size_t limit = std::min(count, MaxCharacterCount - FCharacterCount);
+    if (limit < count)
+        FTruncated = true;
+    block.FCharacters.reserve(limit);
+    block.FCharLocations.reserve(limit);
+    const double c = std::cos(block.FAngle), s = std::sin(block.FAngle);
+    double verticalOffset = 0;
+    for (size_t j = 0; j < limit; ++j) {
+        double offset = 0;
+        double width = 0;
+        if (vertical) {
+            offset = verticalOffset;
+            const double adjustment = j + 1 < data.Offsets.size() ? data.Offsets[j + 1] : 0;
+            const bool space = data.CharacterCodes[j].size() == 1 && data.CharacterCodes[j][0] == 32;
+            verticalOffset += heightFactor * (absoluteSize * (1 + adjustment / 1000) - textState.FCharacterSpacing -
+                                              (space ? textState.FWordSpacing : 0));
+            width = em;
+        } else {
+            offset = j < glyphOffsets.size() ? glyphOffsets[j] : glyphOffsets.back();
+            width = glyphFactor * fontData->GetWidth(data.Glyphs[j]);
+        }
+        if (!IsFiniteValue(offset) || !IsFiniteValue(width))
+            continue;
+        TPointF start{static_cast<float>(location.X + offset * c), static_cast<float>(location.Y + offset * s)};
+        TPointF turned = PDFRotateTextPoint(start, -block.FAngle);
+        double up = height + descent;
+        if (vertical)
+            up = glyphFactor * fontData->GetWidth(data.Glyphs[j]) / 2;
+        TPointF topLeft = PDFRotateTextPoint({turned.X, static_cast<float>(turned.Y + up)}, block.FAngle);
+        TPDFTextCharacter character;
+        const double across = vertical ? 2 * up : height;
+        character.Bounds = TPDFOrientedRect(static_cast<float>(block.FAngle), topLeft.X, topLeft.Y, static_cast<float>(width),
+                                            static_cast<float>(across));
+        character.FontSize = static_cast<float>(fontSize);
+        character.Text = fontData->FMapper.GetText(data.CharacterCodes[j], data.Glyphs[j]);
+        block.FCharacters.push_back(std::move(character));
+        block.FCharLocations.push_back(start);
+    }
+    if (block.FCharacters.empty())
+        return;
+    FCharacterCount += block.FCharacters.size();
+    FBlocks.push_back(std::move(block));
+}
+
+// ---------------------------------------------------------------------------------------
+// Walking the characters
+
+const TPDFTextCharacter& TPDFTextParser::Current() const
+{
+    return FBlocks[FState.FBlockIndex].FCharacters[FState.FCharIndex];
+}
+
+const TPDFTextCharacter& TPDFTextParser::Previous() const
+{
+    return FBlocks[FState.FPreviousBlockIndex].FCharacters[FState.FPreviousCharIndex];
+}
+
+void TPDFTextParser::Start()
+{
+    FState = TPDFTextParserState();
+    while (FState.FBlockIndex < FBlocks.size() && FBlocks[FState.FBlockIndex].FCharacters.empty())
+        ++FState.FBlockIndex;
+    FState.FIsFinished = FState.FBlockIndex >= FBlocks.size();
+}
+
+void TPDFTextParser::MoveNext()
+{
+    if (FState.FIsFinished)
+        return;
+    FState.FPreviousBlockIndex = FState.FBlockIndex;
+    FState.FPreviousCharIndex = FState.FCharIndex;
+    FState.FHasPrevious = true;
+    if (++FState.FCharIndex >= FBlocks[FState.FBlockIndex].FCharacters.size()) {
+        FState.FCharIndex = 0;
+        do
+            ++FState.FBlockIndex;
+        while (FState.FBlockIndex < FBlocks.size() && FBlocks[FState.FBlockIndex].FCharacters.empty());
+    }
+    if (FState.FBlockIndex >= FBlocks.size()) {
+        FState.FIsFinished = true;
+        FState.FIsLineStart = FState.FIsSpace = FState.FIsSeparator = FState.FIsWrap = FState.FIsCJKWord = false;
+        return;
+    }
+    UpdateFlags();
+}
+
+void TPDFTextParser::UpdateFlags()
+{
+    const TPDFTextCharacter& current = Current();
+    const TPDFTextCharacter& previous = Previous();
+    const TPDFTextBlock& currentBlock = FBlocks[FState.FBlockIndex];
+    const TPDFTextBlock& previousBlock = FBlocks[FState.FPreviousBlockIndex];
+    FState.FIsRTL = TPDFTextUnicode::ContainsRTL(current.Text) || TPDFTextUnicode::ContainsRTL(previous.Text);
+    // An ideograph is a word of its own, whichever side of it the walk stands on.
+    FState.FIsCJKWord = TPDFTextUnicode::ContainsCJK(current.Text) || TPDFTextUnicode::ContainsCJK(previous.Text);
+    FState.FIsLineStart = false;
+    if (FState.FBlockIndex != FState.FPreviousBlockIndex)
+        FState.FIsLineStart = TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) !=
+                                  TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) ||
+                              IsNewLine(previousBlock, currentBlock);
+    FState.FIsSpace = FState.FIsLineStart || (current.Text.size() == 1 && TPDFTextUnicode::IsWhiteSpace(current.Text[0])) ||
+                      IsGap();
+    FState.FIsSeparator = IsSeparatorText(previous.Text);
+    FState.FIsWrap = false;
+    if (FState.FIsLineStart && IsHyphenText(previous.Text)) {
+        const float previousY = PDFRotateTextPoint(previousBlock.FLocation, -previousBlock.FAngle).Y;
+        const float currentY = PDFRotateTextPoint(currentBlock.FLocation, -previousBlock.FAngle).Y;
+        FState.FIsWrap = currentY <= previousY;
+    }
+}
+
+bool TPDFTextParser::IsNewLine(const TPDFTextBlock& previous, const TPDFTextBlock& current) const
+{
+    const TPointF a = PDFRotateTextPoint(previous.FLocation, -previous.FAngle);
+    const TPointF b = PDFRotateTextPoint(current.FLocation, -current.FAngle);
+    const double smaller = std::min(previous.FFontHeight, current.FFontHeight);
+    if (std::fabs(double(a.Y) - b.Y) <= 0.3 * smaller)
+        return false;
+    // A sub- or superscript: a block clearly smaller than its neighbour that still overlaps
+    // its height stays on the neighbour's line.
+    const bool previousIsRow = previous.FFontHeight >= current.FFontHeight;
+    const TPDFTextBlock& row = previousIsRow ? previous : current;
+    const TPDFTextBlock& index = previousIsRow ? current : previous;
+    if (!(index.FFontHeight > 0) || row.FFontHeight / index.FFontHeight <= 1.3)
+        return true;
+    const double rowTop = (previousIsRow ? a.Y : b.Y) + row.FFontDescent + row.FFontHeight;
+    const double indexTop = (previousIsRow ? b.Y : a.Y) + index.FFontDescent + index.FFontHeight;
+    const double overlap = std::min(rowTop, indexTop) - std::max(rowTop - row.FFontHeight, indexTop - index.FFontHeight);
+    return overlap < 0.35 * index.FFontHeight;
+}
+
+bool TPDFTextParser::IsGap() const
+{
+    const TPDFTextBlock& previousBlock = FBlocks[FState.FPreviousBlockIndex];
+    const TPDFTextBlock& currentBlock = FBlocks[FState.FBlockIndex];
+    const TPDFTextCharacter& previous = Previous();
+    const TPDFTextCharacter& current = Current();
+    const double previousWidth = previous.Bounds.Width, currentWidth = current.Bounds.Width;
+    const double w = (currentWidth + previousWidth) * 0.3 / 2;
+    const TPointF p = previousBlock.FCharLocations[FState.FPreviousCharIndex];
+    const TPointF q = currentBlock.FCharLocations[FState.FCharIndex];
+    const double angle = previousBlock.FAngle;
+    double gap = 0;
+    if (FState.FIsRTL) {
+        // Right-to-left text may be drawn either way round: the gap is the free space between
+        // the two boxes, on whichever side the new one lies.
+        const double pLeft = PDFRotateTextPoint(p, -angle).X, qLeft = PDFRotateTextPoint(q, -angle).X;
+        gap = std::max(qLeft - (pLeft + previousWidth), pLeft - (qLeft + currentWidth));
+        return gap > w;
+    }
+    const double distance = (double(q.X) - p.X) * std::cos(angle) + (double(q.Y) - p.Y) * std::sin(angle);
+    gap = distance - previousWidth;
+    bool space = gap < -0.1 ? std::fabs(gap) > previousWidth + w : gap > w;
+    if (space && previousBlock.FCharacterSpacing != 0)
+        space = std::fabs(gap / previousBlock.FCharacterSpacing) > 1.3;
+    return space;
+}
+
+// ---------------------------------------------------------------------------------------
+// Words and lines
+
+bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
+{
+    if (!(character.Bounds.Width > 0) || !(character.Bounds.Height > 0))
+        return false;
+    // The axis-aligned box of the turned rectangle must meet the page.
+    const double angle = character.Bounds.Angle;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double x0 = character.Bounds.Left, y0 = character.Bounds.Top;
+    const double wx = character.Bounds.Width * c, wy = character.Bounds.Width * s;
+    // The left edge runs downwards: a quarter turn clockwise from the top edge.
+    const double hx = character.Bounds.Height * s, hy = -character.Bounds.Height * c;
+    const double xs[4] = {x0, x0 + wx, x0 + hx, x0 + wx + hx};
+    const double ys[4] = {y0, y0 + wy, y0 + hy, y0 + wy + hy};
+    const double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
+    const double bottom = *std::min_element(ys, ys + 4), top = *std::max_element(ys, ys + 4);
+    return right > left && top > bottom && right >= 0 && left <= FWidth && top >= 0 && bottom <= FHeight;
+}
+
+TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
+{
+    std::vector<TPDFTextWordPartPtr> parts;
+    int32_t wrapOffset = 0;
+    while (true) {
+        auto part = MakePDF<TPDFTextWordPart>();
+        part->FWrapOffset = wrapOffset;
+        bool first = true;
+        double minX = 0, maxX = 0, minY = 0, maxY = 0, angle = 0;
+        bool rtl = false;
+        while (!FState.FIsFinished) {
+            const TPDFTextBlock& block = FBlocks[FState.FBlockIndex];
+            const TPDFTextCharacter& character = block.FCharacters[FState.FCharIndex];
+            if (!TPDFTextUnicode::IsSpaceText(character.Text)) {
+                const double y = PDFRotateTextPoint(block.FLocation, -block.FAngle).Y;
+                const double x = PDFRotateTextPoint(block.FCharLocations[FState.FCharIndex], -block.FAngle).X;
+                const double low = y + block.FFontDescent, high = low + block.FFontHeight;
+                if (first) {
+                    minX = maxX = x;
+                    minY = low;
+                    maxY = high;
+                    angle = block.FAngle;
+                    first = false;
+                } else {
+                    minY = std::min(minY, low);
+                    maxY = std::max(maxY, high);
+                }
+                if (IsUsable(character)) {
+                    part->FCharacters.push_back(character);
+                    maxX = std::max(maxX, x + character.Bounds.Width);
+                    minX = std::min(minX, x);
+                    rtl = rtl || TPDFTextUnicode::ContainsRTL(character.Text);
+                }
+            }
+            MoveNext();
+            if (FState.FIsSpace || FState.FIsSeparator || FState.FIsFinished || FState.FIsCJKWord)
+                break;
+        }
+        bool hasText = false;
+        for (const TPDFTextCharacter& character : part->FCharacters)
+            hasText = hasText || !character.Text.empty();
+        if (!hasText) {
+            if (parts.empty())
+                return nullptr;
+            parts.back()->FWordEnded = true;
+            break;
+        }
+        // Right-to-left letters drawn from right to left are put in page order, as the text
+        // builder expects them.
+        if (rtl)
+            std::stable_sort(part->FCharacters.begin(), part->FCharacters.end(), [angle](const auto& a, const auto& b) {
+                return PDFRotateTextPoint({a.Bounds.Left, a.Bounds.Top}, -angle).X <
+                       PDFRotateTextPoint({b.Bounds.Left, b.Bounds.Top}, -angle).X;
+            });
+        const TPointF topLeft = PDFRotateTextPoint({float(minX), float(maxY)}, angle);
+        part->FBounds = TPDFOrientedRect(float(angle), topLeft.X, topLeft.Y, float(maxX - minX), float(maxY - minY));
+        const bool wrap = FState.FIsWrap && minX >= lineXOffset;
+        part->FWordEnded = !wrap && (FState.FIsSpace || FState.FIsFinished);
+        const int32_t count = part->GetCharacterCount();
+        parts.push_back(part);
+        if (wrap && count > 1 && !FState.FIsFinished) {
+            wrapOffset += count;
+            continue;
+        }
+        if (wrap)
+            part->FWordEnded = true;
+        break;
+    }
+    auto word = MakePDF<TPDFTextWord>();
+    word->FWordPartList = std::move(parts);
+    word->FBounds = word->FWordPartList.front()->FBounds;
+    return word;
+}
+
+bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords) const
+{
+    const size_t first = lineWords.size() > MaxDuplicateCheckWords ? lineWords.size() - MaxDuplicateCheckWords : 0;
+    for (size_t i = first; i < lineWords.size(); ++i) {
+        const TPDFTextWord& other = *lineWords[i];
+        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size() ||
+            other.GetText() != word.GetText())
+            continue;
+        bool overlapping = true;
+        for (size_t p = 0; p < word.FWordPartList.size() && overlapping; ++p)
+            overlapping = word.FWordPartList[p]->FBounds.Overlaps(other.FWordPartList[p]->FBounds);
+        if (overlapping)
+            return true;
+    }
+    return false;
+}
+
+void TPDFTextParser::Parse(TPDFTextLineList& lines)
+{
+    Start();
+    if (FState.FIsFinished)
+        return;
+    int32_t wordNumber = 0;
+    double lineXOffset = 1;
+    std::vector<TPDFTextWordPtr> lineWords;
+    std::vector<TPDFTextWordPartPtr> carriedParts;
+
+    auto closeLine = [&] {
+        if (lineWords.empty() && carriedParts.empty())
+            return;
+        auto line = MakePDF<TPDFTextLine>();
+        const double angle = !lineWords.empty() ? lineWords.front()->FWordPartList.front()->FBounds.Angle
+                                                : carriedParts.front()->FBounds.Angle;
+        std::stable_sort(lineWords.begin(), lineWords.end(), [angle](const TPDFTextWordPtr& a, const TPDFTextWordPtr& b) {
+            return PDFGetTextFrameBox(a->FWordPartList.front()->FBounds, angle).Left <
+                   PDFGetTextFrameBox(b->FWordPartList.front()->FBounds, angle).Left;
+        });
+        line->FWordPartList = carriedParts;
+        for (const TPDFTextWordPtr& word : lineWords) {
+            word->FIndex = ++wordNumber;
+            for (const TPDFTextWordPartPtr& part : word->FWordPartList)
+                part->FWordIndex = word->FIndex;
+            line->FWordPartList.push_back(word->FWordPartList.front());
+        }
+        line->FWordList = std::move(lineWords);
+        line->UpdateBounds();
+        lines.Add(line);
+        lineWords.clear();
+        carriedParts.clear();
+    };
+
+    while (true) {
+        TPDFTextWordPtr word = BuildWord(lineXOffset);
+        if (word && IsDuplicate(*word, lineWords))
+            word = nullptr;
+        if (word) {
+            lineWords.push_back(word);
+            const TPDFTextWordPart& first = *word->FWordPartList.front();
+            lineXOffset = std::max(lineXOffset, PDFGetTextFrameBox(first.FBounds, first.FBounds.Angle).Right);
+            const size_t partCount = word->FWordPartList.size();
+            if (partCount >= 2) {
+                closeLine();
+                for (size_t i = 1; i + 1 < partCount; ++i) {
+                    carriedParts = {word->FWordPartList[i]};
+                    closeLine();
+                }
+                carriedParts = {word->FWordPartList.back()};
+                lineXOffset = 1;
+            }
+        }
+        if (FState.FIsLineStart || FState.FIsFinished) {
+            if (!lineWords.empty() || !carriedParts.empty()) {
+                closeLine();
+                if (FState.FIsFinished)
+                    break;
+            } else {
+                if (FState.FIsFinished)
+                    break;
+                lineXOffset = 1;
+            }
+        }
+    }
+}
+
+} // namespace quillan

@@ -1,0 +1,183 @@
+#include "pdf/text/TextTestDocument.h"
+#include "pdf/fonts/FontFileTesting.h"
+
+#include "pdf/fonts/PDFPredefinedCMaps.h"
+#include "pdf/text/PDFFontTextMapper.h"
+#include "pdf/text/PDFRecognizedTextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <numbers>
+
+namespace quillan {
+namespace {
+
+using test::OnePage;
+using test::TLoadedText;
+using test::TTextDocument;
+
+// A ToUnicode CMap of one-byte (or two-byte) codes with the given bfchar entries.
+std::string ToUnicode(const std::string& entries, int count, bool twoBytes = false)
+{
+    return std::string("/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Test def\n") +
+           "1 begincodespacerange " + (twoBytes ? "<0000> <FFFF>" : "<00> <FF>") + " endcodespacerange\n" +
+           std::to_string(count) + " beginbfchar\n" + entries + "\nendbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+std::string Zeros(int count)
+{
+    std::string zeros;
+    for (int i = 0; i < count; ++i)
+        zeros += " 0";
+    return zeros;
+}
+
+TTextDocument WithFont(std::string content, std::string font)
+{
+    TTextDocument layout = OnePage(std::move(content));
+    layout.Objects = {{10, std::move(font)}};
+    return layout;
+}
+
+TEST(TextUnicode, ToUnicodeEntriesOfSeveralCharactersAndLigaturesSplit)
+{
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (AB) Tj ET", "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 11 0 R>>");
+    layout.Streams = {{11, "<<>>", ToUnicode("<41> <00540068> <42> <FB01>", 2)}};
+    TLoadedText text(layout);
+    ASSERT_EQ(text.Words(), (std::vector<std::string>{"Thfi"}));
+    // Two glyphs stay two characters, each with all its letters.
+    const std::vector<TPDFTextCharacter>& characters = text.Content()->GetWords()[0]->GetCharacters();
+    ASSERT_EQ(characters.size(), 2u);
+    EXPECT_EQ(characters[0].Text, u"Th");
+    EXPECT_EQ(characters[1].Text, u"fi");
+}
+
+TEST(TextUnicode, GlyphNamesGiveTheirCharacters)
+{
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (A B C D E F G H) Tj ET",
+                                    "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /uni0041 "
+                                    "/u1F600 /f_i /a.sc /fi /uni00480069 /g17 /afii57664]>>>>");
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "\xF0\x9F\x98\x80", "fi", "a", "fi", "Hi", "\xEF\xBF\xBD", "\xD7\x90"}));
+}
+
+TEST(TextUnicode, GlyphNameForms)
+{
+    struct TCase {
+        const char* Name;
+        std::u16string Text;
+    };
+    for (const TCase& c : {TCase{"space", u" "}, TCase{"uni00E9", u"\u00E9"}, TCase{"u10000", u"\U00010000"}, TCase{"uD800", u""}, TCase{"f_f_l", u"ffl"}, TCase{"one.oldstyle", u"1"},
+                           TCase{".notdef", u""}, TCase{"glyph12", u""}, TCase{"uniD840", u""}}) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TPDFFontTextMapper::GlyphNameToText(c.Name), c.Text);
+    }
+}
+
+TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
+{
+    // A Type 3 font whose glyph names mean nothing, and a Type 0 font with CIDs of no known
+    // collection and neither ToUnicode nor a program.
+    // Names that only number their codes keep printable codes as they are.
+    TTextDocument layout = OnePage("BT /F1 12 Tf 72 700 Td <010248> Tj ET BT /F2 12 Tf 72 600 Td <00410042> Tj ET");
+    layout.Resources = "<</Font <</F1 10 0 R /F2 13 0 R>>>>";
+    layout.Objects = {
+        {10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs <</g1 12 0 R "
+             "/g2 12 0 R /a72 12 0 R>> /Encoding <</Type /Encoding /Differences [1 /g1 /g2 72 /a72]>> /FirstChar 1 /LastChar 72 "
+             "/Widths [500 500" + Zeros(69) + " 500]>>"},
+        {13, "<</Type /Font /Subtype /Type0 /BaseFont /Unknown /Encoding /Identity-H /DescendantFonts [14 0 R]>>"},
+        {14, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Unknown /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) "
+             "/Supplement 0>> /DW 500>>"}};
+    layout.Streams = {{12, "<<>>", "500 0 d0 0 0 500 500 re f"}};
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBDH", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+}
+
+TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
+{
+    using namespace test;
+    // Glyph 1 is "H" and glyph 2 "i" in the program's Unicode cmap; the PDF shows them by CID.
+    const std::string cmap = CmapTable({{3, 1, Format4({{0x48, 0x48, 1 - 0x48, 0}, {0x69, 0x69, 2 - 0x69, 0}, {0xFFFF, 0xFFFF, 1, 0}})}});
+    const std::string glyph = SimpleGlyph(12, '\0');
+    const std::string program = BuildSfnt({{"cmap", cmap},
+                                           {"glyf", glyph + glyph + glyph},
+                                           {"head", HeadTable(1000, 1)},
+                                           {"hhea", HheaTable(800, -200, 0, 3)},
+                                           {"hmtx", HmtxTable({500, 500, 500})},
+                                           {"loca", LocaTable({0, 12, 24, 36}, false)},
+                                           {"maxp", MaxpTable(3)}});
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <00010002> Tj ET",
+                                    "<</Type /Font /Subtype /Type0 /BaseFont /Embedded /Encoding /Identity-H /DescendantFonts [11 0 R]>>");
+    layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Embedded /CIDSystemInfo <</Registry (Adobe) "
+                                  "/Ordering (Identity) /Supplement 0>> /FontDescriptor 12 0 R /DW 500>>"});
+    layout.Objects.push_back({12, "<</Type /FontDescriptor /FontName /Embedded /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+                                  "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 13 0 R>>"});
+    layout.Streams = {{13, "<<>>", program}};
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"Hi"}));
+}
+
+TEST(TextUnicode, PredefinedCollectionsMapTheirCIDs)
+{
+    if (!std::filesystem::exists(std::filesystem::path(TPDFPredefinedCMaps::GetFolder()) / "Adobe-Japan1" / "UniJIS-UCS2-H"))
+        GTEST_SKIP() << "the CMap files of poppler-data are not installed";
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <30423044> Tj ET",
+                                    "<</Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /UniJIS-UCS2-H "
+                                    "/DescendantFonts [11 0 R]>>");
+    layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /CIDSystemInfo <</Registry "
+                                  "(Adobe) /Ordering (Japan1) /Supplement 0>> /DW 1000>>"});
+    TLoadedText text(layout);
+    // Each ideograph or kana is a word of its own; the line reads them without spaces.
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"\xE3\x81\x82", "\xE3\x81\x84"}));
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xE3\x81\x82\xE3\x81\x84"}));
+}
+
+// Hebrew letters alef, bet and gimel at codes 1 to 3, each 600 thousandths wide.
+const char* const HebrewFont = "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 3 /Widths [600 600 600] "
+                               "/Encoding <</Differences [1 /uni05D0 /uni05D1 /uni05D2]>>>>";
+
+TEST(TextUnicode, RightToLeftTextComesOutInLogicalOrder)
+{
+    struct TCase {
+        const char* Content;
+        const char* Line;
+    };
+    // Drawn as it shows, left to right: the letters come out reversed, the digits kept; drawn
+    // letter by letter from the right, the same.
+    for (const TCase& c : {TCase{"BT /F1 12 Tf 72 700 Td (123 \\003\\002\\001) Tj ET", "\xD7\x90\xD7\x91\xD7\x92 123"},
+                           TCase{"BT /F1 12 Tf 100 700 Td <01> Tj -7.2 0 Td <02> Tj -7.2 0 Td <03> Tj ET", "\xD7\x90\xD7\x91\xD7\x92"},
+                           TCase{"BT /F1 12 Tf 72 700 Td (\\(\\002\\001\\)) Tj ET", "(\xD7\x90\xD7\x91)"}}) {
+        SCOPED_TRACE(c.Content);
+        TLoadedText text(WithFont(c.Content, HebrewFont));
+        EXPECT_EQ(text.Lines(), (std::vector<std::string>{c.Line}));
+    }
+}
+
+TEST(TextUnicode, VerticalTextReadsDownwards)
+{
+    TTextDocument layout = WithFont("BT /F1 12 Tf 300 700 Td <00010002> Tj <0003> Tj ET BT /F1 12 Tf 200 700 Td <0003> Tj ET",
+                                    "<</Type /Font /Subtype /Type0 /BaseFont /Vertical /Encoding /Identity-V /DescendantFonts [11 0 R] "
+                                    "/ToUnicode 12 0 R>>");
+    layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Vertical /CIDSystemInfo <</Registry (Adobe) "
+                                  "/Ordering (Identity) /Supplement 0>> /DW 1000>>"});
+    layout.Streams = {{12, "<<>>", ToUnicode("<0001> <0061> <0002> <0062> <0003> <0063>", 3, true)}};
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"abc", "c"}));
+    const TPDFTextLinePtr& line = text.Content()->GetTextLines()[0];
+    EXPECT_NEAR(line->GetAngle(), 3 * std::numbers::pi / 2, 1e-4);
+    // The column runs 36 units down from the top of its first glyph.
+    EXPECT_NEAR(line->GetBounds().Width, 36, 0.01);
+}
+
+TEST(TextUnicode, BidiBuilderMirrorsBracketsAndKeepsNumbers)
+{
+    TPDFBidiTextBuilder builder;
+    for (std::u16string_view character : {u"a", u" ", u"1", u"2", u"(", u"\u05D1", u"\u05D0", u")", u" ", u"b"})
+        builder.Append(character);
+    EXPECT_EQ(builder.EndLine(), u"a 12(\u05D0\u05D1) b");
+    EXPECT_TRUE(builder.IsLineEmpty());
+}
+
+} // namespace
+} // namespace quillan
