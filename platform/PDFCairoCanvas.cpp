@@ -24,6 +24,19 @@ bool IsFinite(TPointF p)
     return std::isfinite(p.X) && std::isfinite(p.Y);
 }
 
+// cairo's blend operators follow the PDF blend formulas, the non-separable ones included.
+cairo_operator_t ToCairo(TCanvasBlendMode mode)
+{
+    static constexpr cairo_operator_t Operators[] = {
+        CAIRO_OPERATOR_OVER,        CAIRO_OPERATOR_MULTIPLY,   CAIRO_OPERATOR_SCREEN,      CAIRO_OPERATOR_OVERLAY,
+        CAIRO_OPERATOR_DARKEN,      CAIRO_OPERATOR_LIGHTEN,    CAIRO_OPERATOR_COLOR_DODGE, CAIRO_OPERATOR_COLOR_BURN,
+        CAIRO_OPERATOR_HARD_LIGHT,  CAIRO_OPERATOR_SOFT_LIGHT, CAIRO_OPERATOR_DIFFERENCE,  CAIRO_OPERATOR_EXCLUSION,
+        CAIRO_OPERATOR_HSL_HUE,     CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR, CAIRO_OPERATOR_HSL_LUMINOSITY,
+    };
+    const auto index = static_cast<size_t>(mode);
+    return index < std::size(Operators) ? Operators[index] : CAIRO_OPERATOR_OVER;
+}
+
 cairo_filter_t ToCairo(TCanvasInterpolation interpolation)
 {
     switch (interpolation) {
@@ -357,7 +370,14 @@ void TCairoCanvas::CreateContext()
 void TCairoCanvas::ApplyState()
 {
     cairo_set_antialias(FContext, FSmoothing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(FContext, ToCairo(FBlendMode));
     ApplyClip();
+}
+
+void TCairoCanvas::SetBlendMode(TCanvasBlendMode mode)
+{
+    FBlendMode = mode;
+    cairo_set_operator(FContext, ToCairo(mode));
 }
 
 void TCairoCanvas::ApplyClip()

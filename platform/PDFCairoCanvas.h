@@ -41,6 +41,8 @@ public:
     bool GetSmoothing() const override { return FSmoothing; }
     void SetInterpolation(TCanvasInterpolation interpolation) override { FInterpolation = interpolation; }
     TCanvasInterpolation GetInterpolation() const override { return FInterpolation; }
+    void SetBlendMode(TCanvasBlendMode mode) override;
+    TCanvasBlendMode GetBlendMode() const override { return FBlendMode; }
 
     void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) override;
     void StrokePath(const TCanvasPath& path, const TCanvasPen& pen) override;
@@ -93,6 +95,7 @@ private:
     std::optional<TCanvasRect> FPaintRect;
     bool FSmoothing = true;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
+    TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
 };
 
 } // namespace quillan

@@ -52,6 +52,13 @@ enum class TCanvasLineJoin { Miter, Round, Bevel };
 // How images and texture brushes are resampled. HighQuality filters when scaling down.
 enum class TCanvasInterpolation { Default, NearestNeighbor, Bilinear, HighQuality };
 
+// How what is drawn combines with what lies below: the separable and non-separable blend
+// modes of PDF transparency.
+enum class TCanvasBlendMode {
+    Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn, HardLight, SoftLight,
+    Difference, Exclusion, Hue, Saturation, Color, Luminosity
+};
+
 // A 32-bit ARGB image. The pixels are premultiplied by alpha and stored as native-endian 32-bit
 // words 0xAARRGGBB, rows of Width words without padding: on a little-endian machine the bytes
 // of a pixel are B, G, R, A. A new bitmap is transparent, every byte 0. Its size is fixed for
@@ -267,6 +274,9 @@ public:
     virtual bool GetSmoothing() const = 0;
     virtual void SetInterpolation(TCanvasInterpolation interpolation) = 0;
     virtual TCanvasInterpolation GetInterpolation() const = 0;
+    // Applies to every later fill, stroke, image, mask and glyph run; Normal for a new canvas.
+    virtual void SetBlendMode(TCanvasBlendMode mode) = 0;
+    virtual TCanvasBlendMode GetBlendMode() const = 0;
 
     virtual void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) = 0;
     virtual void StrokePath(const TCanvasPath& path, const TCanvasPen& pen) = 0;

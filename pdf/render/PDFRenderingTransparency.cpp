@@ -15,6 +15,14 @@ namespace quillan {
 
 namespace {
 
+TCanvasBlendMode ToCanvasBlendMode(TPDFBlendMode mode)
+{
+    // The canvas's modes are PDF's in order, without Compatible (which is Normal).
+    if (mode == bmNormal || mode == bmCompatible || mode > bmLuminosity)
+        return TCanvasBlendMode::Normal;
+    return static_cast<TCanvasBlendMode>(mode - 1);
+}
+
 // The smallest pixel rectangle holding the bounds, within the canvas.
 TCanvasRect ToPixelRect(const TRectF& bounds, const TCanvas& canvas)
 {
@@ -155,6 +163,10 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     if (FGraphicsState->FParameters->FBlendMode == bmMultiply)
         mask = GetSoftMaskGroup(maskBox);
     if (!mask) {
+        // The state's blend mode combines what is drawn with the backdrop on the canvas.
+        const TCanvasBlendMode saved = FGraphics->GetBlendMode();
+        FGraphics->SetBlendMode(ToCanvasBlendMode(FGraphicsState->FParameters->FBlendMode));
+        TPDFScopeGuard restore([&] { FGraphics->SetBlendMode(saved); });
         draw();
         return;
     }
@@ -279,6 +291,12 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
             TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
         }
     }
+    // The group's picture meets the backdrop in the state's blend mode; Multiply was blended
+    // with the backdrop above already.
+    const TPDFBlendMode mode = FGraphicsState->FParameters->FBlendMode;
+    const TCanvasBlendMode saved = FGraphics->GetBlendMode();
+    FGraphics->SetBlendMode(mode == bmMultiply ? TCanvasBlendMode::Normal : ToCanvasBlendMode(mode));
+    TPDFScopeGuard restoreBlendMode([&] { FGraphics->SetBlendMode(saved); });
     FImagePainter.Draw(*FGraphics, *bitmap, placement, FGraphicsState->FParameters->FNonStrokingColorAlpha,
                        GetIsAxisAligned() ? TImagePainter::TMode::Nearest : TImagePainter::TMode::Smooth);
 }

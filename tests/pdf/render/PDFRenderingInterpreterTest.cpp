@@ -320,6 +320,37 @@ TEST(RenderingInterpreter, MultiplyGroupDarkensTheBackdrop)
     EXPECT_EQ(page.At(150, 100), (TCanvasColor{255, 255, 0, 0}));
 }
 
+TEST(RenderingInterpreter, BlendModesCombineWhatIsDrawnWithTheBackdropByTheirFormulas)
+{
+    // Backdrop (1, 0.2, 0) under source (0.6, 0.6, 0.6), channel by channel.
+    const double b[] = {1, 0.2, 0}, s = 0.6;
+    struct TCase {
+        const char* Mode;
+        std::function<double(double, double)> Blend;
+    };
+    const std::vector<TCase> cases = {
+        {"Normal", [](double, double src) { return src; }},
+        {"Multiply", [](double bd, double src) { return bd * src; }},
+        {"Screen", [](double bd, double src) { return bd + src - bd * src; }},
+        {"Darken", [](double bd, double src) { return std::min(bd, src); }},
+        {"Lighten", [](double bd, double src) { return std::max(bd, src); }},
+        {"Difference", [](double bd, double src) { return std::fabs(bd - src); }},
+        {"Exclusion", [](double bd, double src) { return bd + src - 2 * bd * src; }},
+        {"HardLight", [](double bd, double src) { return src <= 0.5 ? bd * 2 * src : bd + (2 * src - 1) - bd * (2 * src - 1); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        TTestPage layout("1 0.2 0 rg 0 0 200 200 re f /B gs 0.6 0.6 0.6 rg 50 50 100 100 re f");
+        layout.Resources = std::string("<</ExtGState <</B <</BM /") + c.Mode + ">>>>>>";
+        TRenderedPage page(layout);
+        const TCanvasColor blended = page.At(100, 100);
+        const int channels[] = {blended.R, blended.G, blended.B};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(channels[k], c.Blend(b[k], s) * 255, 2) << "channel " << k;
+        EXPECT_EQ(page.At(10, 10), (TCanvasColor{255, 255, 51, 0})) << "the backdrop outside";
+    }
+}
+
 TEST(RenderingInterpreter, OffscreenGroupsAreDrawnOnCanvasesOfTheGivenFactory)
 {
     TTestPage layout("1 0 0 rg 0 0 200 200 re f /B gs /G Do");

@@ -27,6 +27,8 @@ public:
     bool GetSmoothing() const override { return FCanvas->GetSmoothing(); }
     void SetInterpolation(TCanvasInterpolation value) override { FCanvas->SetInterpolation(value); }
     TCanvasInterpolation GetInterpolation() const override { return FCanvas->GetInterpolation(); }
+    void SetBlendMode(TCanvasBlendMode mode) override { FCanvas->SetBlendMode(mode); }
+    TCanvasBlendMode GetBlendMode() const override { return FCanvas->GetBlendMode(); }
     void FillPath(const TCanvasPath& path, const TCanvasBrush& brush) override
     {
         FLog.push_back("FillPath");
