@@ -125,6 +125,8 @@ public:
     void CloseFigure() { FElements.push_back({TOperation::Close, {}}); }
     // A closed figure of its own: (Left, Top), (Right, Top), (Right, Bottom), (Left, Bottom).
     void AddRectangle(const TRectF& rect);
+    // The other path's figures, after this path's.
+    void Append(const TCanvasPath& other) { FElements.insert(FElements.end(), other.FElements.begin(), other.FElements.end()); }
 
     bool IsEmpty() const { return FElements.empty(); }
     const std::vector<TElement>& GetElements() const { return FElements; }

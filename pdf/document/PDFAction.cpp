@@ -131,9 +131,9 @@ void TPDFExternalAction::ReadProperties(TPDFReaderDictionary* dictionary)
     if (file->GetObjectType() == otString) {
         FFileName = TPDFUtils::ConvertToText(static_cast<const TPDFString*>(file)->FValue);
     } else if (file->GetObjectType() == otDictionary) {
-        const auto* specification = static_cast<const TPDFDictionary*>(file);
+        const auto* fileDictionary = static_cast<const TPDFDictionary*>(file);
         for (const char* key : {"UF", "F", "Unix", "DOS", "Mac"}) {
-            const TPDFBase* name = specification->GetObject(key);
+            const TPDFBase* name = fileDictionary->GetObject(key);
             if (name && name->GetObjectType() == otString) {
                 FFileName = TPDFUtils::ConvertToText(static_cast<const TPDFString*>(name)->FValue);
                 break;

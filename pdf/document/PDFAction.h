@@ -68,7 +68,7 @@ public:
 class TPDFExternalAction : public TPDFCustomAction {
 public:
     void ReadProperties(TPDFReaderDictionary* dictionary) override;
-    // The file specification's name (F, or the UF, F or Unix entry of a file dictionary).
+    // The name of the file it opens (F, or the UF, F or Unix entry of a file dictionary).
     std::string FFileName;
 };
 

@@ -1,7 +1,6 @@
 #include "PDFDestinationInfo.h"
 
 #include "PDFCatalog.h"
-#include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFExceptions.h"
 
 namespace quillan {
@@ -19,8 +18,7 @@ TPDFDestinationInfo::TPDFDestinationInfo(TPDFCatalog* catalog, TPDFBase* value) 
         FName = static_cast<TPDFString*>(value)->FValue;
         break;
     case otIndirectReference: {
-        TPDFDocumentRepository* repository = catalog->GetRepository();
-        TPDFBasePtr object = repository ? repository->ResolveObject(value->FNumber) : nullptr;
+        TPDFBasePtr object = PDFResolveObject(catalog->GetRepository(), value);
         if (!object)
             break;
         if (object->GetObjectType() == otDictionary) {

@@ -238,25 +238,9 @@ void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
         placed.Transform = TPDFTransformationMatrix::MultiplyMatrix(
             TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y),
             TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y)));
-    const TCanvasPath outline = FGraphics->GetGlyphRunPath(placed);
     if (!FTextClip)
         FTextClip.emplace(TCanvasFillRule::Winding);
-    for (const TCanvasPath::TElement& element : outline.GetElements()) {
-        switch (element.Operation) {
-        case TCanvasPath::TOperation::Start:
-            FTextClip->StartFigure(element.Points[0]);
-            break;
-        case TCanvasPath::TOperation::Line:
-            FTextClip->LineTo(element.Points[0]);
-            break;
-        case TCanvasPath::TOperation::Bezier:
-            FTextClip->BezierTo(element.Points[0], element.Points[1], element.Points[2]);
-            break;
-        case TCanvasPath::TOperation::Close:
-            FTextClip->CloseFigure();
-            break;
-        }
-    }
+    FTextClip->Append(FGraphics->GetGlyphRunPath(placed));
 }
 
 void TPDFRenderingInterpreter::ApplyTextClip()

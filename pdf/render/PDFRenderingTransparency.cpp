@@ -163,9 +163,15 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     if (FGraphicsState->FParameters->FBlendMode == bmMultiply)
         mask = GetSoftMaskGroup(maskBox);
     if (!mask) {
-        // The state's blend mode combines what is drawn with the backdrop on the canvas.
+        // The state's blend mode combines what is drawn with the backdrop on the canvas; the
+        // common Normal costs nothing.
+        const TCanvasBlendMode mode = ToCanvasBlendMode(FGraphicsState->FParameters->FBlendMode);
         const TCanvasBlendMode saved = FGraphics->GetBlendMode();
-        FGraphics->SetBlendMode(ToCanvasBlendMode(FGraphicsState->FParameters->FBlendMode));
+        if (mode == saved) {
+            draw();
+            return;
+        }
+        FGraphics->SetBlendMode(mode);
         TPDFScopeGuard restore([&] { FGraphics->SetBlendMode(saved); });
         draw();
         return;
