@@ -53,10 +53,13 @@ enum class TCanvasLineJoin { Miter, Round, Bevel };
 enum class TCanvasInterpolation { Default, NearestNeighbor, Bilinear, HighQuality };
 
 // How what is drawn combines with what lies below: the separable and non-separable blend
-// modes of PDF transparency.
+// modes of PDF transparency, and two plain compositing operations.
 enum class TCanvasBlendMode {
     Normal, Multiply, Screen, Overlay, Darken, Lighten, ColorDodge, ColorBurn, HardLight, SoftLight,
-    Difference, Exclusion, Hue, Saturation, Color, Luminosity
+    Difference, Exclusion, Hue, Saturation, Color, Luminosity,
+    // Not blends but the two operations knockout groups are made of: what is drawn replaces
+    // the pixels under its coverage, or clears them.
+    Replace, Erase
 };
 
 // A 32-bit ARGB image. The pixels are premultiplied by alpha and stored as native-endian 32-bit

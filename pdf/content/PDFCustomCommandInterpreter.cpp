@@ -304,8 +304,10 @@ void TPDFCustomCommandInterpreter::ApplyGraphicsStateParameters(TPDFObject* para
         target.FTextKnockout = source->FTextKnockout;
     if (assigned.Contains(P::gspRenderingIntent))
         target.FRenderingIntent = source->FRenderingIntent;
-    if (assigned.Contains(P::gspSoftMask))
+    if (assigned.Contains(P::gspSoftMask)) {
         target.FSoftMask = source->FSoftMask;
+        target.FSoftMaskMatrix = FGraphicsState->FTransformMatrix;
+    }
     if (assigned.Contains(P::gspBlendMode))
         target.FBlendMode = source->FBlendMode;
     if (source->FFont) {

@@ -118,6 +118,7 @@ TPDFGraphicsStateParameters& TPDFGraphicsStateParameters::operator=(const TPDFGr
     FStrokingColorAlpha = other.FStrokingColorAlpha;
     FRenderingIntent = other.FRenderingIntent;
     FSoftMask = other.FSoftMask;
+    FSoftMaskMatrix = other.FSoftMaskMatrix;
     FSmoothnessTolerance = other.FSmoothnessTolerance;
     FTextKnockout = other.FTextKnockout;
     FBlendMode = other.FBlendMode;

@@ -91,6 +91,9 @@ public:
     // The soft-mask dictionary as the file gives it; none for "None". Its drawing belongs to
     // the renderer.
     TPDFBasePtr FSoftMask;
+    // The CTM when the soft mask was set: its group is drawn in that space, not in whatever
+    // space the masked paint is later drawn in.
+    TPDFTransformationMatrix FSoftMaskMatrix;
     double FSmoothnessTolerance = 0;
     bool FTextKnockout = true;
     TPDFBlendMode FBlendMode = bmNormal;

@@ -27,14 +27,6 @@ void TPDFMultiplyImageBlender::BlendPixel(std::uint8_t* target, const std::uint8
         target[i] = static_cast<std::uint8_t>(target[i] * source[i] / 255);
 }
 
-void TPDFLuminosityMaskBlender::BlendPixel(std::uint8_t* target, const std::uint8_t* source) const
-{
-    // The pixels are premultiplied, so scaling the alpha scales the colour bytes with it.
-    const unsigned factor = source[0];
-    for (int i = 0; i < 4; ++i)
-        target[i] = static_cast<std::uint8_t>(target[i] * factor / 255);
-}
-
 bool TPDFBackdropImageBlender::Supports(std::uint8_t blendMode)
 {
     return blendMode == bmMultiply;

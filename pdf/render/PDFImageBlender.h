@@ -29,12 +29,6 @@ protected:
     void BlendPixel(std::uint8_t* target, const std::uint8_t* source) const override;
 };
 
-// A luminosity soft mask: the target is scaled by the mask pixel's first colour byte.
-class TPDFLuminosityMaskBlender final : public TPDFImageBlender {
-protected:
-    void BlendPixel(std::uint8_t* target, const std::uint8_t* source) const override;
-};
-
 // Blend modes realised against the backdrop read back from the canvas.
 class TPDFBackdropImageBlender {
 public:

@@ -3,6 +3,7 @@
 #include "pdf/content/PDFCustomCommandInterpreter.h"
 #include "PDFGraphicsPath.h"
 #include "PDFImagePainter.h"
+#include "PDFSoftMask.h"
 #include "pdf/fonts/PDFFontFamilyInfos.h"
 #include "platform/PDFCanvas.h"
 
@@ -207,12 +208,21 @@ private:
     uint8_t GetFillAlphaByte() const;
 
     // Transparency.
-    // Draws the form's content into a transparent image that the matrix maps the box onto.
+    // Draws the form's content into an image of the background colour (transparent unless
+    // given) that the matrix maps the box onto.
     std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
-                                                     const TPDFTransformationMatrix& ctm, const TRectF* clip);
+                                                     const TPDFTransformationMatrix& ctm, const TRectF* clip,
+                                                     TCanvasColor background = {}, bool knockout = false);
+    // Inside a knockout group a picture replaces what lies under it rather than covering it:
+    // clears the canvas wherever the picture has any coverage, drawing its shape with draw.
+    void EraseUnder(const TCanvasBitmap& picture, const std::function<void(const TCanvasBitmap& shape)>& draw);
     // The form's box after its matrix, trimmed to the page under the CTM.
     TRectF TrimToPage(const TRectF& box, const TPDFTransformationMatrix& ctm) const;
-    TPDFFormXObjectPtr GetSoftMaskGroup(TRectF& box) const;
+    // The state's soft mask; none when it has none or it cannot be read.
+    const TPDFSoftMask* GetSoftMask();
+    // Scales the image by the mask, whose space the matrix maps onto the image's pixels.
+    void ApplySoftMask(const TPDFSoftMask& mask, TCanvasBitmap& bitmap, const TPDFTransformationMatrix& toImage,
+                       const TRectF* clip);
 
     TPDFGraphicsPaths FPaths;
     size_t FPathElementCount = 0;
@@ -224,6 +234,10 @@ private:
     std::optional<bool> FPendingClipRule;
     // The outlines of the current text object's glyphs shown in a clipping mode.
     std::optional<TCanvasPath> FTextClip;
+    // Everything is drawn into a knockout group: each object replaces what it covers.
+    bool FKnockout = false;
+    TPDFBasePtr FSoftMaskSource;
+    std::optional<TPDFSoftMask> FSoftMask;
     TBrush FNonStrokingBrush;
     TBrush FStrokingBrush;
     std::unordered_map<uint32_t, TBrush> FSolidBrushCache;

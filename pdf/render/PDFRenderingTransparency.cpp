@@ -101,13 +101,21 @@ TRectF TPDFRenderingInterpreter::TrimToPage(const TRectF& box, const TPDFTransfo
 std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFFormXObject* form,
                                                                            TPDFResources* resources, const TSizeF& size,
                                                                            const TPDFTransformationMatrix& ctm,
-                                                                           const TRectF* clip)
+                                                                           const TRectF* clip, TCanvasColor background,
+                                                                           bool knockout)
 {
     const int width = static_cast<int>(std::lround(size.Width));
     const int height = static_cast<int>(std::lround(size.Height));
     if (width <= 0 || height <= 0 || int64_t(width) * height > CanvasMaxBitmapPixels)
         return nullptr;
     auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
+    if (background.A != 0) {
+        const std::uint32_t pixel = background.ToARGB();
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bitmap->GetScanline(y));
+            std::fill(row, row + width, pixel);
+        }
+    }
     std::unique_ptr<TCanvas> canvas = CreateOffscreenCanvas(bitmap);
     TPDFRenderParameters parameters;
     parameters.FDocumentState = FParameters.FDocumentState;
@@ -118,37 +126,51 @@ std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFF
     parameters.Rect = {0, 0, width, height};
     TPDFGraphicsDevice device;
     device.FFontQuality = false;
+    device.FKnockout = knockout;
     device.ExportContent(form, resources, parameters, ctm, clip, this);
     canvas->Flush();
     return bitmap;
 }
 
-TPDFFormXObjectPtr TPDFRenderingInterpreter::GetSoftMaskGroup(TRectF& box) const
+void TPDFRenderingInterpreter::EraseUnder(const TCanvasBitmap& picture,
+                                          const std::function<void(const TCanvasBitmap& shape)>& draw)
 {
-    const auto* mask = dynamic_cast<const TPDFReaderDictionary*>(FGraphicsState->FParameters->FSoftMask.Get());
-    if (!mask)
-        return nullptr;
-    // Alpha masks are read like luminosity masks; any other subtype is not a mask.
-    TPDFBase* subtype = mask->GetObject("S");
-    if (!subtype || subtype->GetObjectType() != otName)
-        return nullptr;
-    const std::string& name = static_cast<TPDFString*>(subtype)->FValue;
-    if (name != "Luminosity" && name != "Alpha")
-        return nullptr;
-    TPDFStream* stream = mask->GetStream("G");
-    auto* dictionary = stream ? dynamic_cast<TPDFReaderDictionary*>(stream->GetDictionary()) : nullptr;
+    TCanvasBitmap shape(picture.GetWidth(), picture.GetHeight());
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(picture.GetScanline(y));
+        auto* to = reinterpret_cast<std::uint32_t*>(shape.GetScanline(y));
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            to[x] = (from[x] >> 24) != 0 ? 0xFFFFFFFFu : 0u;
+    }
+    const TCanvasBlendMode saved = FGraphics->GetBlendMode();
+    FGraphics->SetBlendMode(TCanvasBlendMode::Erase);
+    TPDFScopeGuard restore([&] { FGraphics->SetBlendMode(saved); });
+    draw(shape);
+}
+
+const TPDFSoftMask* TPDFRenderingInterpreter::GetSoftMask()
+{
+    TPDFBase* source = FGraphicsState->FParameters->FSoftMask.Get();
+    auto* dictionary = dynamic_cast<TPDFReaderDictionary*>(source);
     if (!dictionary)
         return nullptr;
-    TPDFFormXObjectPtr form = TPDFFormXObject::Create(dictionary);
-    form->SetRepository(dynamic_cast<TPDFDocumentRepository*>(dictionary->GetRepository()));
-    form->Read(dictionary);
-    // A mask group reached through a dictionary has no resource entry that knows its number.
-    if (!form->FStream)
-        form->FStream = stream;
-    if (form->FNumber == PDFInvalidValue)
-        form->FNumber = mask->GetObjectNumber("G");
-    box = Normalized(form->GetBBox());
-    return form;
+    // Every paint under one mask asks for it: the last one read is kept.
+    if (FSoftMaskSource.Get() != source) {
+        FSoftMaskSource = source;
+        FSoftMask = PDFReadSoftMask(*dictionary);
+    }
+    return FSoftMask ? &*FSoftMask : nullptr;
+}
+
+void TPDFRenderingInterpreter::ApplySoftMask(const TPDFSoftMask& mask, TCanvasBitmap& bitmap,
+                                             const TPDFTransformationMatrix& toImage, const TRectF* clip)
+{
+    const TCanvasColor backdrop = mask.FromAlpha ? TCanvasColor{} : mask.Backdrop;
+    std::shared_ptr<TCanvasBitmap> picture =
+        DrawFormOffscreen(mask.Group.Get(), nullptr, {float(bitmap.GetWidth()), float(bitmap.GetHeight())},
+                          TPDFTransformationMatrix::MultiplyMatrix(mask.Group->GetMatrix(), toImage), clip, backdrop);
+    if (picture)
+        TPDFLuminosityMaskBlender(mask).Blend(bitmap, *picture);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -158,24 +180,23 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
 {
     if (!FGraphics)
         return;
-    TRectF maskBox;
-    TPDFFormXObjectPtr mask;
-    if (FGraphicsState->FParameters->FBlendMode == bmMultiply)
-        mask = GetSoftMaskGroup(maskBox);
-    if (!mask) {
-        // The state's blend mode combines what is drawn with the backdrop on the canvas; the
-        // common Normal costs nothing.
-        const TCanvasBlendMode mode = ToCanvasBlendMode(FGraphicsState->FParameters->FBlendMode);
-        const TCanvasBlendMode saved = FGraphics->GetBlendMode();
-        if (mode == saved) {
-            draw();
-            return;
-        }
+    // The state's blend mode combines what is drawn with the backdrop on the canvas; the
+    // common Normal costs nothing. In a knockout group each object replaces what it covers.
+    const TCanvasBlendMode mode =
+        FKnockout ? TCanvasBlendMode::Replace : ToCanvasBlendMode(FGraphicsState->FParameters->FBlendMode);
+    const TCanvasBlendMode saved = FGraphics->GetBlendMode();
+    if (mode != saved)
         FGraphics->SetBlendMode(mode);
-        TPDFScopeGuard restore([&] { FGraphics->SetBlendMode(saved); });
+    TPDFScopeGuard restoreBlendMode([&] {
+        if (mode != saved)
+            FGraphics->SetBlendMode(saved);
+    });
+    const TPDFSoftMask* mask = GetSoftMask();
+    if (!mask) {
         draw();
         return;
     }
+    // Masked paint is drawn apart, scaled by the mask, and then meets the page.
     const TCanvasRect rect = ToPixelRect(bounds, *FGraphics);
     if (rect.Width <= 0 || rect.Height <= 0)
         return;
@@ -195,22 +216,20 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     }
     offscreen->Flush();
 
-    // The mask group in the offscreen image's pixels: its form space through the CTM and the
-    // device mapping, moved to the image's origin.
+    // The mask's space (the CTM when it was set) in the offscreen image's pixels.
     const TPDFTransformationMatrix toImage = TPDFTransformationMatrix::MultiplyMatrix(
-        TPDFTransformationMatrix::MultiplyMatrix(mask->GetMatrix(), FGraphicsState->FTransformMatrix),
+        FGraphicsState->FParameters->FSoftMaskMatrix,
         TPDFTransformationMatrix::MultiplyMatrix(GetDeviceTransformationMatrix(),
                                                  TPDFTransformationMatrix(1, 0, 0, -1, -rect.X, rect.Height + rect.Y)));
-    std::shared_ptr<TCanvasBitmap> maskBitmap = DrawFormOffscreen(
-        mask.Get(), nullptr, {float(rect.Width), float(rect.Height)}, toImage, nullptr);
-    if (maskBitmap)
-        TPDFLuminosityMaskBlender().Blend(*bitmap, *maskBitmap);
-    std::shared_ptr<TCanvasBitmap> backdrop = page->CopyPixels(rect);
-    TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
+    ApplySoftMask(*mask, *bitmap, toImage, nullptr);
     const TPDFTransformationMatrix transform = page->GetWorldTransform();
     page->ResetWorldTransform();
+    TPDFScopeGuard restoreTransform([&] { page->SetWorldTransform(transform); });
+    if (FKnockout) {
+        EraseUnder(*bitmap, [&](const TCanvasBitmap& shape) { page->DrawImage(shape, rect.X, rect.Y); });
+        page->SetBlendMode(TCanvasBlendMode::Normal);
+    }
     page->DrawImage(*bitmap, rect.X, rect.Y);
-    page->SetWorldTransform(transform);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -220,6 +239,17 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
 {
     if (!form || !FGraphics || IsCancelled())
         return;
+    const TPDFTransparencyGroup* group = form->GetGroup();
+    const TPDFGraphicsStateParameters& state = *FGraphicsState->FParameters;
+    // A group that is not isolated and meets the page unchanged (opaque, Normal, unmasked) makes
+    // the same picture as its content drawn straight onto the page, where content in a blend
+    // mode meets the page's own backdrop as it should.
+    if (group && !group->FIsolated && !group->FKnockout && !FKnockout && state.FNonStrokingColorAlpha == 1 &&
+        state.FStrokingColorAlpha == 1 && ToCanvasBlendMode(state.FBlendMode) == TCanvasBlendMode::Normal &&
+        !GetSoftMask()) {
+        DrawForm(form, resources);
+        return;
+    }
     SaveState();
     struct TRestore {
         TPDFRenderingInterpreter& Interpreter;
@@ -238,39 +268,19 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
     const double sx = width / (double(box.Right) - box.Left), sy = height / (double(box.Top) - box.Bottom);
     const TPDFTransformationMatrix toImage(sx, 0, 0, sy, -box.Left * sx, -box.Bottom * sy);
 
-    std::shared_ptr<TCanvasBitmap> bitmap;
-    TRectF maskBox;
-    TPDFFormXObjectPtr mask = GetSoftMaskGroup(maskBox);
-    bool blend = !mask;
-    if (mask) {
-        // The mask is in the coordinates of the state that set it; the CTM of the group's
-        // caller stands for those.
-        const TPDFTransformationMatrix maskCtm = FGraphicsStateStack.empty() ? ctm : FGraphicsStateStack.back()->FTransformMatrix;
-        TRectF trimmed = TrimToPage(maskBox, maskCtm);
-        if (!IsEmptyBox(trimmed)) {
-            // The mask box in the group's form space.
-            const TPDFTransformationMatrix maskToForm = TPDFTransformationMatrix::MultiplyMatrix(
-                TPDFTransformationMatrix::MultiplyMatrix(mask->GetMatrix(), maskCtm), TPDFTransformationMatrix::Invert(ctm));
-            TPointF a = maskToForm.TransformPoint({trimmed.Left, trimmed.Bottom});
-            TPointF b = maskToForm.TransformPoint({trimmed.Right, trimmed.Top});
-            TRectF clip = Intersect(box, Normalized({a.X, b.Y, b.X, a.Y}));
-            if (IsEmptyBox(clip))
-                return;
-            bitmap = DrawFormOffscreen(form, resources, {width, height}, toImage, &clip);
-            const TPDFTransformationMatrix maskToImage = TPDFTransformationMatrix::MultiplyMatrix(maskToForm, toImage);
-            std::shared_ptr<TCanvasBitmap> maskBitmap = DrawFormOffscreen(
-                mask.Get(), nullptr, {width, height},
-                maskToImage, &clip);
-            if (bitmap && maskBitmap)
-                TPDFLuminosityMaskBlender().Blend(*bitmap, *maskBitmap);
-        } else {
-            blend = false;
-        }
-    }
-    if (!bitmap)
-        bitmap = DrawFormOffscreen(form, resources, {width, height}, toImage, nullptr);
+    const TPDFSoftMask* mask = GetSoftMask();
+    std::shared_ptr<TCanvasBitmap> bitmap =
+        DrawFormOffscreen(form, resources, {width, height}, toImage, nullptr, {}, group && group->FKnockout);
     if (!bitmap)
         return;
+    if (mask) {
+        // The mask's space (the CTM when it was set) in the group image's pixels.
+        const TPDFTransformationMatrix maskToImage = TPDFTransformationMatrix::MultiplyMatrix(
+            TPDFTransformationMatrix::MultiplyMatrix(FGraphicsState->FParameters->FSoftMaskMatrix,
+                                                     TPDFTransformationMatrix::Invert(ctm)),
+            toImage);
+        ApplySoftMask(*mask, *bitmap, maskToImage, nullptr);
+    }
 
     // The image covers the box: the unit square placed by the image matrix of the box.
     TPDFTransformationMatrix boxMatrix =
@@ -279,7 +289,7 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
                                                  ctm);
     FGraphicsState->FTransformMatrix = boxMatrix;
     const TPDFTransformationMatrix placement = GetImageMatrix();
-    if (blend && !mask && FGraphicsState->FParameters->FBlendMode == bmMultiply) {
+    if (!mask && !FKnockout && FGraphicsState->FParameters->FBlendMode == bmMultiply) {
         // The backdrop under the group, mapped into the group image's pixels.
         const TPointF corners[3] = {placement.TransformPoint({0, 0}), placement.TransformPoint({1, 0}),
                                     placement.TransformPoint({0, 1})};
@@ -297,14 +307,17 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
             TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
         }
     }
-    // The group's picture meets the backdrop in the state's blend mode; Multiply was blended
-    // with the backdrop above already.
+    // The group's picture meets the backdrop in the state's blend mode; unmasked Multiply was
+    // blended with the backdrop above already. Inside a knockout group it replaces what lies
+    // under it.
     const TPDFBlendMode mode = FGraphicsState->FParameters->FBlendMode;
     const TCanvasBlendMode saved = FGraphics->GetBlendMode();
-    FGraphics->SetBlendMode(mode == bmMultiply ? TCanvasBlendMode::Normal : ToCanvasBlendMode(mode));
     TPDFScopeGuard restoreBlendMode([&] { FGraphics->SetBlendMode(saved); });
-    FImagePainter.Draw(*FGraphics, *bitmap, placement, FGraphicsState->FParameters->FNonStrokingColorAlpha,
-                       GetIsAxisAligned() ? TImagePainter::TMode::Nearest : TImagePainter::TMode::Smooth);
+    const TImagePainter::TMode sampling = GetIsAxisAligned() ? TImagePainter::TMode::Nearest : TImagePainter::TMode::Smooth;
+    if (FKnockout)
+        EraseUnder(*bitmap, [&](const TCanvasBitmap& shape) { FImagePainter.Draw(*FGraphics, shape, placement, 1, sampling); });
+    FGraphics->SetBlendMode(FKnockout || (mode == bmMultiply && !mask) ? TCanvasBlendMode::Normal : ToCanvasBlendMode(mode));
+    FImagePainter.Draw(*FGraphics, *bitmap, placement, FGraphicsState->FParameters->FNonStrokingColorAlpha, sampling);
 }
 
 // ---------------------------------------------------------------------------------------

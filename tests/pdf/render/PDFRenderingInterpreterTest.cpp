@@ -295,7 +295,7 @@ TTestPage GroupPage(const std::string& content, const std::string& maskBox)
     return layout;
 }
 
-TEST(RenderingInterpreter, SoftMasksApplyToGroupsNotToPathsUnderNormalBlend)
+TEST(RenderingInterpreter, SoftMasksApplyToGroupsAndToWhatIsPaintedDirectly)
 {
     TRenderedPage group(GroupPage("/M gs /G Do", "[0 0 200 100]"));
     EXPECT_TRUE(group.IsDark(50, 150)) << "inside the mask";
@@ -303,10 +303,84 @@ TEST(RenderingInterpreter, SoftMasksApplyToGroupsNotToPathsUnderNormalBlend)
     EXPECT_TRUE(group.IsWhite(150, 150)) << "outside the group";
 
     TRenderedPage path(GroupPage("/M gs 0 0 0 rg 0 0 200 200 re f", "[0 0 200 100]"));
-    EXPECT_TRUE(path.IsDark(50, 50)) << "paths ignore the mask under the normal blend";
+    EXPECT_TRUE(path.IsDark(50, 150)) << "a path inside the mask";
+    EXPECT_TRUE(path.IsWhite(50, 50)) << "a path masked out";
 
     TRenderedPage apart(GroupPage("/M gs /G Do", "[120 0 200 200]"));
     EXPECT_TRUE(apart.IsWhite(50, 150)) << "a mask box apart from the group draws nothing";
+}
+
+TEST(RenderingInterpreter, SoftMaskEntriesShapeTheMask)
+{
+    // A black square over the page under a mask whose group paints its lower half.
+    struct TCase {
+        const char* Name;
+        std::string Mask;
+        std::string MaskContent;
+        std::string Content;
+        int UpperValue; // expected red byte at (100, 50)
+        int LowerValue; // and at (100, 150)
+    };
+    const std::string paint = "0 g 0 0 200 200 re f";
+    const std::vector<TCase> cases = {
+        {"backdrop colour outside the group's box", "/S /Luminosity /BC [1]", "0 g 0 0 200 100 re f", "/M gs " + paint, 0,
+         255},
+        {"transfer function inverts", "/S /Luminosity /TR <</FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1>>",
+         "1 g 0 0 200 100 re f", "/M gs " + paint, 0, 255},
+        {"alpha of the group", "/S /Alpha", "/H gs 0 g 0 0 200 100 re f", "/M gs " + paint, 255, 128},
+        {"the mask keeps the space of its gs", "/S /Luminosity", "1 g 0 0 200 100 re f",
+         "/M gs 1 0 0 1 0 100 cm 0 g 0 -100 200 200 re f", 255, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestPage layout(c.Content);
+        layout.Resources = "<</ExtGState <</M 10 0 R>>>>";
+        layout.Objects = {{10, "<</SMask <<" + c.Mask + " /G 12 0 R>>>>"}};
+        layout.Streams = {{12,
+                           "<</Subtype /Form /BBox [0 0 200 100] /Group <</S /Transparency /CS /DeviceGray>> "
+                           "/Resources <</ExtGState <</H <</ca 0.5>>>>>>>>",
+                           c.MaskContent}};
+        TRenderedPage page(layout);
+        EXPECT_NEAR(page.At(100, 50).R, c.UpperValue, 2);
+        EXPECT_NEAR(page.At(100, 150).R, c.LowerValue, 2);
+    }
+}
+
+TEST(RenderingInterpreter, KnockoutGroupObjectsReplaceWhatTheyCover)
+{
+    // Red, then half-transparent blue overlapping it: in a knockout group the blue replaces
+    // the red, elsewhere it lies over it.
+    for (const bool knockout : {true, false}) {
+        SCOPED_TRACE(knockout ? "knockout" : "ordinary");
+        TTestPage layout("/G Do");
+        layout.Resources = "<</XObject <</G 11 0 R>>>>";
+        layout.Streams = {{11,
+                           std::string("<</Subtype /Form /BBox [0 0 200 200] /Group <</S /Transparency /I true /K ") +
+                               (knockout ? "true" : "false") + ">> /Resources <</ExtGState <</H <</ca 0.5>>>>>>>>",
+                           "1 0 0 rg 0 0 120 200 re f /H gs 0 0 1 rg 80 0 120 200 re f"}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(40, 100), (TCanvasColor{255, 255, 0, 0}));
+        const TCanvasColor overlap = page.At(100, 100);
+        EXPECT_NEAR(overlap.R, 128, 2);
+        EXPECT_NEAR(overlap.G, knockout ? 128 : 0, 2);
+        EXPECT_NEAR(overlap.B, 255 - (knockout ? 0 : 127), 2);
+    }
+}
+
+TEST(RenderingInterpreter, ContentOfNonIsolatedGroupsBlendsWithThePage)
+{
+    // Blue multiplied onto red is black when the group sees the page, blue when it is isolated.
+    for (const bool isolated : {false, true}) {
+        SCOPED_TRACE(isolated ? "isolated" : "non-isolated");
+        TTestPage layout("1 0 0 rg 0 0 200 200 re f /G Do");
+        layout.Resources = "<</XObject <</G 11 0 R>>>>";
+        layout.Streams = {{11,
+                           std::string("<</Subtype /Form /BBox [0 0 200 200] /Group <</S /Transparency /I ") +
+                               (isolated ? "true" : "false") + ">> /Resources <</ExtGState <</B <</BM /Multiply>>>>>>>>",
+                           "/B gs 0 0 1 rg 50 50 100 100 re f"}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(100, 100), isolated ? (TCanvasColor{255, 0, 0, 255}) : (TCanvasColor{255, 0, 0, 0}));
+    }
 }
 
 TEST(RenderingInterpreter, MultiplyGroupDarkensTheBackdrop)
@@ -394,7 +468,7 @@ TEST(RenderingInterpreter, GroupBoxesAreTrimmedToThePage)
     // A box of two million points a side would need an image of terapixels untrimmed.
     TTestPage layout("/G Do");
     layout.Resources = "<</XObject <</G 11 0 R>>>>";
-    layout.Streams = {{11, "<</Subtype /Form /BBox [-1000000 -1000000 1000000 1000000] /Group <</S /Transparency>>>>",
+    layout.Streams = {{11, "<</Subtype /Form /BBox [-1000000 -1000000 1000000 1000000] /Group <</S /Transparency /I true>>>>",
                        "0 0 1 rg 50 50 100 100 re f"}};
     TRenderedPage page(layout);
     EXPECT_EQ(page.At(100, 100), (TCanvasColor{255, 0, 0, 255}));
@@ -407,9 +481,9 @@ TEST(RenderingInterpreter, NestedGroupsCoverTheirWholeBox)
     TTestPage layout("0.5 0 0 0.5 0 0 cm /G Do");
     layout.Resources = "<</XObject <</G 11 0 R>>>>";
     layout.Streams = {
-        {11, "<</Subtype /Form /BBox [0 0 400 400] /Group <</S /Transparency>> /Resources <</XObject <</H 12 0 R>>>>>>",
+        {11, "<</Subtype /Form /BBox [0 0 400 400] /Group <</S /Transparency /I true>> /Resources <</XObject <</H 12 0 R>>>>>>",
          "/H Do"},
-        {12, "<</Subtype /Form /BBox [0 0 400 400] /Group <</S /Transparency>>>>", "0 0 1 rg 0 0 400 400 re f"},
+        {12, "<</Subtype /Form /BBox [0 0 400 400] /Group <</S /Transparency /I true>>>>", "0 0 1 rg 0 0 400 400 re f"},
     };
     TRenderedPage page(layout);
     EXPECT_EQ(page.At(190, 10), (TCanvasColor{255, 0, 0, 255}));
