@@ -310,6 +310,8 @@ void TPDFCustomCommandInterpreter::ApplyGraphicsStateParameters(TPDFObject* para
     }
     if (assigned.Contains(P::gspBlendMode))
         target.FBlendMode = source->FBlendMode;
+    if (assigned.Contains(P::gspTransfer))
+        target.FTransfer = source->FTransfer;
     if (source->FFont) {
         TPDFTextState& text = FGraphicsState->FTextState;
         text.FFont = source->FFont;

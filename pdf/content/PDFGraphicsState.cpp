@@ -119,6 +119,7 @@ TPDFGraphicsStateParameters& TPDFGraphicsStateParameters::operator=(const TPDFGr
     FRenderingIntent = other.FRenderingIntent;
     FSoftMask = other.FSoftMask;
     FSoftMaskMatrix = other.FSoftMaskMatrix;
+    FTransfer = other.FTransfer;
     FSmoothnessTolerance = other.FSmoothnessTolerance;
     FTextKnockout = other.FTextKnockout;
     FBlendMode = other.FBlendMode;
@@ -180,6 +181,11 @@ void TPDFGraphicsStateParameters::ReadProperties(TPDFReaderDictionary* dictionar
         FBlendMode = object && object->GetObjectType() == otName ? PDFGetBlendMode(static_cast<TPDFName*>(object.Get())->FValue)
                                                                  : bmNormal;
         FAssignedValues.Include(gspBlendMode);
+    }
+    // TR2 stands in for TR where a file gives both.
+    if (GetObject("TR2", dictionary, object) || GetObject("TR", dictionary, object)) {
+        FTransfer = PDFReadTransfer(GetRepository(), object.Get());
+        FAssignedValues.Include(gspTransfer);
     }
     if (GetObject("SMask", dictionary, object)) {
         if (object && object->GetObjectType() == otStream)

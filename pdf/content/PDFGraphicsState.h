@@ -2,6 +2,7 @@
 
 #include "PDFCommandInterpreter.h"
 #include "PDFCustomColorSpace.h"
+#include "PDFTransfer.h"
 #include "pdf/base/PDFColor.h"
 #include "pdf/document/PDFObject.h"
 
@@ -54,6 +55,7 @@ public:
         gspStrokingColorAlpha,
         gspTextKnockout,
         gspBlendMode,
+        gspTransfer,
     };
 
     // A set of TAssignedValue, one bit each.
@@ -94,6 +96,8 @@ public:
     // The CTM when the soft mask was set: its group is drawn in that space, not in whatever
     // space the masked paint is later drawn in.
     TPDFTransformationMatrix FSoftMaskMatrix;
+    // None when colours reach the device unchanged.
+    TPDFTransferPtr FTransfer;
     double FSmoothnessTolerance = 0;
     bool FTextKnockout = true;
     TPDFBlendMode FBlendMode = bmNormal;

@@ -577,8 +577,11 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateBrush(const TPD
     // Colours arrive in their device family (grey, RGB or CMYK components).
     const TPDFARGBColor rgb(*color);
     const double a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
-    return GetSolidBrush(
-        {static_cast<std::uint8_t>(std::trunc(a * 255)), ToByte(rgb.FRed), ToByte(rgb.FGreen), ToByte(rgb.FBlue)});
+    TCanvasColor device{static_cast<std::uint8_t>(std::trunc(a * 255)), ToByte(rgb.FRed), ToByte(rgb.FGreen),
+                        ToByte(rgb.FBlue)};
+    if (const TPDFTransfer* transfer = FGraphicsState->FParameters->FTransfer.get())
+        device = {device.A, transfer->Map(0, device.R), transfer->Map(1, device.G), transfer->Map(2, device.B)};
+    return GetSolidBrush(device);
 }
 
 TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::GetSolidBrush(TCanvasColor color)

@@ -203,6 +203,8 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateShadingPatternB
         TPDFShadingPainter::CreateBitmap(*pattern.FShading, toDevice, rect, true, alpha, [this] { return IsCancelled(); });
     if (!bitmap)
         return nullptr;
+    if (const TPDFTransfer* transfer = FGraphicsState->FParameters->FTransfer.get())
+        PDFApplyTransfer(*transfer, *bitmap);
     return std::make_shared<const TCanvasBrush>(
         TCanvasBrush::Texture(std::move(bitmap), TPDFTransformationMatrix(1, 0, 0, 1, rect.X, rect.Y)));
 }
@@ -396,6 +398,8 @@ void TPDFRenderingInterpreter::DrawShading(TPDFObject* object)
         *shading, toDevice, rect, false, std::isfinite(alpha) ? alpha : 1.0, [this] { return IsCancelled(); });
     if (!bitmap)
         return;
+    if (const TPDFTransfer* transfer = FGraphicsState->FParameters->FTransfer.get())
+        PDFApplyTransfer(*transfer, *bitmap);
     const TCanvasBrush brush = TCanvasBrush::Texture(std::move(bitmap), TPDFTransformationMatrix(1, 0, 0, 1, rect.X, rect.Y));
     TCanvasPath area;
     const TRectF pixels{float(rect.X), float(rect.Y), float(rect.X + rect.Width), float(rect.Y + rect.Height)};

@@ -395,6 +395,12 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
         });
         return;
     }
+    if (const TPDFTransfer* transfer = FGraphicsState->FParameters->FTransfer.get())
+    {
+        auto mapped = std::make_shared<TCanvasBitmap>(*decoded->Bitmap);
+        PDFApplyTransfer(*transfer, *mapped);
+        decoded->Bitmap = std::move(mapped);
+    }
     // Reduced opaque pictures are drawn twice so that images tiling a picture leave no seams;
     // nearest sampling leaves none by itself.
     const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;

@@ -383,6 +383,36 @@ TEST(RenderingInterpreter, ContentOfNonIsolatedGroupsBlendsWithThePage)
     }
 }
 
+TEST(RenderingInterpreter, TransferFunctionsMapTheDeviceColours)
+{
+    const std::string invert = "<</FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1>>";
+    const std::string red = "1 0 0 rg 50 50 100 100 re f";
+    struct TCase {
+        const char* Name;
+        std::string State;
+        std::string Content;
+        TCanvasColor Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"one function for every component", "/TR " + invert, red, {255, 0, 255, 255}},
+        {"one function per component", "/TR [" + invert + " /Identity /Identity /Identity]", red, {255, 0, 0, 0}},
+        {"TR2 stands in for TR", "/TR " + invert + " /TR2 /Default", red, {255, 255, 0, 0}},
+        {"shadings", "/TR " + invert, "/Sh sh", {255, 255, 255, 255}},
+        {"images", "/TR " + invert,
+         "q 100 0 0 100 50 50 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID " + std::string("\xff\x00\x00", 3) + " EI Q",
+         {255, 0, 255, 255}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestPage layout("/T gs " + c.Content);
+        layout.Resources = "<</ExtGState <</T <<" + c.State +
+                           ">>>> /Shading <</Sh <</ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] "
+                           "/Function <</FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1>>>>>>>>";
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(100, 100), c.Expected);
+    }
+}
+
 TEST(RenderingInterpreter, MultiplyGroupDarkensTheBackdrop)
 {
     TTestPage layout("1 0 0 rg 0 0 200 200 re f /B gs /G Do");
