@@ -23,6 +23,52 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("There are no pages to display");
     case sPDFViewerPage:
         return QStringLiteral("&Page");
+    case sPDFViewerPropertiesCaption:
+        return QStringLiteral("Document Properties");
+    case sPDFViewerPropertiesDescription:
+        return QStringLiteral("Description");
+    case sPDFViewerPropertiesFile:
+        return QStringLiteral("File:");
+    case sPDFViewerPropertiesTitle:
+        return QStringLiteral("Title:");
+    case sPDFViewerPropertiesAuthor:
+        return QStringLiteral("Author:");
+    case sPDFViewerPropertiesSubject:
+        return QStringLiteral("Subject:");
+    case sPDFViewerPropertiesKeywords:
+        return QStringLiteral("Keywords:");
+    case sPDFViewerPropertiesRevision:
+        return QStringLiteral("Revision");
+    case sPDFViewerPropertiesCreated:
+        return QStringLiteral("Created:");
+    case sPDFViewerPropertiesModified:
+        return QStringLiteral("Modified:");
+    case sPDFViewerPropertiesApplication:
+        return QStringLiteral("Application:");
+    case sPDFViewerPropertiesAdvanced:
+        return QStringLiteral("Advanced");
+    case sPDFViewerPropertiesProducer:
+        return QStringLiteral("Producer:");
+    case sPDFViewerPropertiesVersion:
+        return QStringLiteral("Version:");
+    case sPDFViewerPropertiesLocation:
+        return QStringLiteral("Location:");
+    case sPDFViewerPropertiesFileSize:
+        return QStringLiteral("File Size:");
+    case sPDFViewerPropertiesPageCount:
+        return QStringLiteral("Number of Pages:");
+    case sPDFViewerPropertiesPageSize:
+        return QStringLiteral("Page Size:");
+    case sPDFViewerUnitBytes:
+        return QStringLiteral("Bytes");
+    case sPDFViewerUnitKB:
+        return QStringLiteral("KB");
+    case sPDFViewerUnitMB:
+        return QStringLiteral("MB");
+    case sPDFViewerUnitGB:
+        return QStringLiteral("GB");
+    case sPDFViewerUnitInches:
+        return QStringLiteral("in");
     }
     return {};
 }
