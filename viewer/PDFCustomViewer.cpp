@@ -206,6 +206,47 @@ void TPDFCustomViewer::GoToNextView()
         RestoreViewState(*FHistory.GetCurrent());
 }
 
+void TPDFCustomViewer::ShowDocumentPosition(const TPDFTarget& target)
+{
+    if (!IsDocumentLoaded() || !target.IsValid() || target.FPageIndex < 0 || target.FPageIndex >= GetPageCount() ||
+        !GetPage(target.FPageIndex).FDocumentPage)
+        return;
+    const int page = target.FPageIndex;
+    // Where the reader was is kept apart from the jump, however recent the last scroll,
+    // unless the history holds it already.
+    TPDFViewerViewState origin = CurrentViewState(vsctNone);
+    const TPDFViewerViewState* recorded = FHistory.GetCurrent();
+    if (recorded)
+        origin.FChangeType = recorded->FChangeType;
+    if (!recorded || !origin.IsEqual(*recorded)) {
+        origin.FChangeType = vsctNone;
+        FHistory.Add(origin);
+    }
+    FHistory.Lock();
+    BeginUpdate();
+    if (PDFIsValidNumber(target.FZoom) && target.FZoom > 0 && std::isfinite(target.FZoom))
+        SetZoomFactor(static_cast<int>(std::trunc(std::min(target.FZoom * 100, double(GetMaxZoomFactor())))));
+    SetSelPageIndex(page);
+    EndUpdate();
+
+    // The place in the page's space, whose origin is the crop box's lower-left corner.
+    const TRectF crop = GetPage(page).FDocumentPage->GetBounds();
+    const float width = std::fabs(crop.Right - crop.Left), height = std::fabs(crop.Top - crop.Bottom);
+    const float left = std::min(crop.Left, crop.Right), bottom = std::min(crop.Top, crop.Bottom);
+    const bool hasX = target.FMode == tmXYZ && PDFIsValidNumber(target.FX);
+    const bool hasY = target.FMode == tmXYZ && PDFIsValidNumber(target.FY);
+    const float x = hasX ? float(target.FX) - left : 0;
+    const float y = hasY ? float(target.FY) - bottom : height;
+    const TRectF area = target.FMode == tmXYZ ? TRectF{x, y, x + 1, y - 1} : TRectF{0, height, width, 0};
+    const TRectF onScreen = DocumentToViewer(page, area);
+    const TViewerPoint now = GetLeftTop();
+    // An XYZ target without a left keeps the horizontal position.
+    const int newLeft = target.FMode == tmXYZ && !hasX ? now.X : now.X + static_cast<int>(std::floor(onScreen.Left));
+    SetLeftTop({newLeft, now.Y + static_cast<int>(std::floor(onScreen.Top))});
+    FHistory.Unlock();
+    StoreViewState(vsctScrolling);
+}
+
 TPointF TPDFCustomViewer::DocumentScale() const
 {
     const float s = static_cast<float>(GetZoomFactor()) / 100.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFDocumentCustomViewer.h"
+#include "pdf/document/PDFTarget.h"
 #include "PDFViewerViewStateHistory.h"
 #include "pdf/common/PDFGeometry.h"
 
@@ -57,6 +58,11 @@ public:
     TRectF ViewerToDocument(int page, const TRectF& rect) const;
 
     TPDFViewerHitTest HitTest(TViewerPoint point) const;
+
+    // Shows where a link or bookmark leads: its point (XYZ) or its whole page, placed at the
+    // client area's top-left, at its zoom when it gives one. One step of the view history, so
+    // that Back returns. Invalid targets and pages outside the document do nothing.
+    void ShowDocumentPosition(const TPDFTarget& target);
 
     bool CanPrint() const;
     bool CanExtractContent() const;

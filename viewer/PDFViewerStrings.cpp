@@ -69,6 +69,13 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("GB");
     case sPDFViewerUnitInches:
         return QStringLiteral("in");
+    case sPDFViewerOpenLinkCaption:
+        return QStringLiteral("Open Link");
+    case sPDFViewerOpenLinkQuestion:
+        return QStringLiteral("The document links to\n\n%1\n\nwhich is not a web or mail address and may start a "
+                              "program. Open it?");
+    case sPDFViewerOpenFileQuestion:
+        return QStringLiteral("The document asks to open\n\n%1\n\nOpening a file may start a program. Open it?");
     }
     return {};
 }

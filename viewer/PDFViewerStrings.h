@@ -36,6 +36,9 @@ enum TPDFViewerStringKey {
     sPDFViewerUnitMB,
     sPDFViewerUnitGB,
     sPDFViewerUnitInches,
+    sPDFViewerOpenLinkCaption,
+    sPDFViewerOpenLinkQuestion,
+    sPDFViewerOpenFileQuestion,
 };
 
 QString PDFViewerString(TPDFViewerStringKey key);

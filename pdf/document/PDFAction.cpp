@@ -118,6 +118,12 @@ void TPDFNamedAction::Execute(IPDFInteractivityController& controller)
         controller.GoToLastPage();
 }
 
+void TPDFExternalAction::Execute(IPDFInteractivityController& controller)
+{
+    if (!FFileName.empty())
+        controller.OpenFile(FFileName);
+}
+
 void TPDFExternalAction::ReadProperties(TPDFReaderDictionary* dictionary)
 {
     TPDFCustomAction::ReadProperties(dictionary);

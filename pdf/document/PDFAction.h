@@ -63,11 +63,12 @@ public:
     std::string FName;
 };
 
-// Launch and GoToR name a file or program outside the document; they are kept so that a
-// viewer can show what they would open, and never run by the engine.
+// Launch and GoToR name a file or program outside the document; the engine never opens it,
+// it hands the name to the viewer, which asks the user first.
 class TPDFExternalAction : public TPDFCustomAction {
 public:
     void ReadProperties(TPDFReaderDictionary* dictionary) override;
+    void Execute(IPDFInteractivityController& controller) override;
     // The name of the file it opens (F, or the UF, F or Unix entry of a file dictionary).
     std::string FFileName;
 };

@@ -37,6 +37,7 @@ struct TRecordingController : IPDFInteractivityController {
     std::vector<std::string> Calls;
     void ShowDocumentPosition(const TPDFTarget& target) override { Calls.push_back("Show " + std::to_string(target.FPageIndex)); }
     void OpenUri(const std::string& uri) override { Calls.push_back("Open " + uri); }
+    void OpenFile(const std::string& fileName) override { Calls.push_back("File " + fileName); }
     void GoToFirstPage() override { Calls.push_back("First"); }
     void GoToLastPage() override { Calls.push_back("Last"); }
     void GoToNextPage() override { Calls.push_back("Next"); }
@@ -122,12 +123,12 @@ TEST(TPDFCustomAction, ChainsRunDepthFirstEachActionOnce)
     PDFExecuteActionChain(chain.Get(), controller);
     EXPECT_EQ(controller.Calls, (std::vector<std::string>{"Show 0", "Next", "Open https://example.com/a b", "Next"}));
 
-    // Scripts and programs are read but never run.
+    // Scripts are read but never run; a program is only named to the viewer, which decides.
     TRecordingController untouched;
     auto script = TPDFCustomAction::Parse(document.Catalog(), TInteractiveDocument::Ref(54).Get());
     ASSERT_TRUE(script);
     PDFExecuteActionChain(script.Get(), untouched);
-    EXPECT_TRUE(untouched.Calls.empty());
+    EXPECT_EQ(untouched.Calls, (std::vector<std::string>{"File /bin/sh"}));
     EXPECT_EQ(static_cast<TPDFJavaScriptAction&>(*script).FScript, "app.alert(1)");
     ASSERT_EQ(script->GetNext().size(), 1u);
     EXPECT_EQ(static_cast<TPDFExternalAction&>(*script->GetNext()[0]).FFileName, "/bin/sh");

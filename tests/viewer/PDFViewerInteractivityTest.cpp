@@ -1,0 +1,137 @@
+#include "viewer/PDFViewerInteractivityController.h"
+
+#include "PDFViewerTesting.h"
+#include "pdf/document/PDFOutline.h"
+#include "viewer/PDFCustomViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace quillan {
+namespace {
+
+using test::TRecordingHost;
+using test::TTemporaryPDF;
+
+TEST(ViewerLinks, OnlyWebAndMailAddressesOpenWithoutAsking)
+{
+    const struct {
+        const char* Uri;
+        TPDFLinkSafety Expected;
+    } cases[] = {
+        {"https://example.com/a b", TPDFLinkSafety::Open},
+        {"HTTP://example.com", TPDFLinkSafety::Open},
+        {"mailto:ann@example.com", TPDFLinkSafety::Open},
+        {"file:///etc/passwd", TPDFLinkSafety::Ask},
+        {"http:/no-host", TPDFLinkSafety::Ask},
+        {"www.example.com", TPDFLinkSafety::Ask},
+        {"steam://run/1", TPDFLinkSafety::Ask},
+        {"javascript:app.alert(1)", TPDFLinkSafety::Refuse},
+        {"  ", TPDFLinkSafety::Refuse},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PDFClassifyUri(QString::fromUtf8(c.Uri)), c.Expected) << c.Uri;
+}
+
+// A desktop that records what would be opened and answers questions as told.
+struct TRecordingDesktop {
+    TPDFViewerDesktop Desktop;
+    std::vector<QString> Questions;
+    std::vector<QUrl> Opened;
+    bool Answer = false;
+    bool Handled = false;
+
+    TRecordingDesktop()
+    {
+        Desktop.OnHyperlinkClick = [this](const QString&) { return Handled; };
+        Desktop.Confirm = [this](const QString& question) {
+            Questions.push_back(question);
+            return Answer;
+        };
+        Desktop.Open = [this](const QUrl& url) { Opened.push_back(url); };
+    }
+};
+
+struct TLinkFixture {
+    TLinkFixture() : File({{612, 792}, {612, 792}, {612, 792}}), Viewer(&Host)
+    {
+        Viewer.SetRenderContentInBackground(false);
+        Viewer.FClock = [this] { return Now += 10000; };
+        Viewer.SetClientSize(1000, 800);
+        Viewer.LoadFromFile(File.Path());
+    }
+    TTemporaryPDF File;
+    TRecordingHost Host;
+    TPDFCustomViewer Viewer;
+    TRecordingDesktop Desktop;
+    int64_t Now = 0;
+};
+
+TEST(ViewerLinks, AddressesAndFilesOpenOnlyAsTheRulesSay)
+{
+    TLinkFixture fixture;
+    TPDFViewerInteractivityController controller(fixture.Viewer, fixture.Desktop.Desktop);
+    TRecordingDesktop& desktop = fixture.Desktop;
+
+    controller.OpenUri("https://example.com/");
+    EXPECT_TRUE(desktop.Questions.empty());
+    ASSERT_EQ(desktop.Opened.size(), 1u);
+
+    controller.OpenUri("javascript:app.alert(1)");
+    controller.OpenUri("file:///bin/sh");
+    ASSERT_EQ(desktop.Questions.size(), 1u) << "a file link is asked about, a script never";
+    EXPECT_TRUE(desktop.Questions[0].contains(QStringLiteral("file:///bin/sh")));
+    EXPECT_EQ(desktop.Opened.size(), 1u) << "refused";
+
+    desktop.Answer = true;
+    controller.OpenFile("notes.txt");
+    ASSERT_EQ(desktop.Opened.size(), 2u);
+    EXPECT_EQ(desktop.Opened.back().toLocalFile().toStdString(),
+              (std::filesystem::path(fixture.File.Path()).parent_path() / "notes.txt").string())
+        << "a relative name lies beside the document";
+
+    desktop.Handled = true;
+    controller.OpenUri("https://example.com/other");
+    EXPECT_EQ(desktop.Opened.size(), 2u) << "the host handled the click";
+}
+
+TEST(ViewerLinks, TargetsArePlacedAtTheTopLeftAndBackReturns)
+{
+    TLinkFixture fixture;
+    TPDFCustomViewer& viewer = fixture.Viewer;
+    TPDFViewerInteractivityController controller(viewer, fixture.Desktop.Desktop);
+    const TViewerPoint start = viewer.GetLeftTop();
+
+    TPDFTarget target;
+    target.FPageIndex = 1;
+    target.FX = 0;
+    target.FY = 396; // half-way down the page
+    controller.ShowDocumentPosition(target);
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 1);
+    const TPointF shown = viewer.ViewerToDocument(1, TPointF{float(viewer.GetPage(1).FBounds.Left) + 1, 0.5f});
+    EXPECT_NEAR(shown.Y, 396, 2) << "the target's height is at the client's top";
+
+    TPDFTarget zoomed;
+    zoomed.FMode = tmFit;
+    zoomed.FPageIndex = 2;
+    zoomed.FZoom = 2;
+    controller.ShowDocumentPosition(zoomed);
+    EXPECT_EQ(viewer.GetZoomFactor(), 200);
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 2);
+
+    viewer.GoToPrevView();
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 1);
+    viewer.GoToPrevView();
+    EXPECT_EQ(viewer.GetLeftTop(), start) << "back where the reader was";
+
+    TPDFTarget outside;
+    outside.FPageIndex = 7;
+    const TViewerPoint before = viewer.GetLeftTop();
+    controller.ShowDocumentPosition(outside);
+    EXPECT_EQ(viewer.GetLeftTop(), before);
+}
+
+} // namespace
+} // namespace quillan
