@@ -9,6 +9,7 @@
 #include "Unitclose.h"
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerNavigationPane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,6 +19,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QShortcut>
+#include <QSplitter>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,10 +76,30 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     layout->setSpacing(0);
     layout->addWidget(CreateToolBar());
     layout->addWidget(CreateHistoryPanel());
-    PDFViewer1 = new TPDFViewer(this);
+    ViewerSplitter = new QSplitter(Qt::Horizontal, this);
+    ViewerSplitter->setChildrenCollapsible(false);
+    PDFViewer1 = new TPDFViewer(ViewerSplitter);
     PDFViewer1->setObjectName(QStringLiteral("PDFViewer1"));
-    layout->addWidget(PDFViewer1, 1);
+    FDesktop = TPDFViewerDesktop::Default(this);
+    FDesktop.Open = [this](const QUrl& url) { FOpenUrl(url); };
+    NavigationPane = new TPDFViewerNavigationPane(PDFViewer1->Viewer(), FDesktop, ViewerSplitter);
+    NavigationPane->setObjectName(QStringLiteral("NavigationPane"));
+    NavigationPane->hide();
+    ViewerSplitter->addWidget(NavigationPane);
+    ViewerSplitter->addWidget(PDFViewer1);
+    ViewerSplitter->setStretchFactor(1, 1);
+    layout->addWidget(ViewerSplitter, 1);
     setFocusProxy(PDFViewer1);
+    TPDFCustomViewer& viewer = PDFViewer1->Viewer();
+    viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) { NavigationPane->DocumentChanged(); };
+    viewer.FOnDocumentUnloaded = [this] { NavigationPane->DocumentChanged(); };
+    viewer.FOnSelectedPageChanged = [this] { NavigationPane->CurrentPageChanged(); };
+    NavigationPane->FOnHideRequest = [this] {
+        NavigationPane->hide();
+        PDFViewer1->setFocus();
+    };
+    auto* toggle = new QShortcut(QKeySequence(Qt::Key_F9), this);
+    connect(toggle, &QShortcut::activated, this, [this] { ToggleNavigationPane(); });
 
     // The window's own link prints on Letter paper, fitted to the page width; it serves Ctrl+P
     // in the viewer. The print button adds a link of the printer's defaults each time.
@@ -96,6 +119,26 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
 TForm2::~TForm2()
 {
     qApp->removeEventFilter(this);
+    // The pane goes before the viewer, whose last Clear would otherwise tell it of the
+    // unloaded document.
+    TPDFCustomViewer& viewer = PDFViewer1->Viewer();
+    viewer.FOnDocumentLoaded = nullptr;
+    viewer.FOnDocumentUnloaded = nullptr;
+    viewer.FOnSelectedPageChanged = nullptr;
+    delete NavigationPane;
+}
+
+void TForm2::ToggleNavigationPane()
+{
+    const bool show = !NavigationPane->isVisible();
+    NavigationPane->setVisible(show);
+    if (show && ViewerSplitter->sizes().value(0) < TPDFViewerNavigationPane::MinThumbnailSize + 40)
+        ViewerSplitter->setSizes({TPDFViewerNavigationPane::MinThumbnailSize + 60,
+                                  std::max(1, ViewerSplitter->width() - TPDFViewerNavigationPane::MinThumbnailSize - 60)});
+    if (show)
+        NavigationPane->CurrentPageChanged();
+    else
+        PDFViewer1->setFocus();
 }
 
 QToolButton* TForm2::AddToolButton(const QString& caption, int height, int glyph, void (TForm2::*action)())

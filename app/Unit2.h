@@ -2,6 +2,7 @@
 
 #include "HistoryFile.h"
 #include "QuillanSettings.h"
+#include "viewer/PDFViewerInteractivityController.h"
 
 #include <QWidget>
 
@@ -11,12 +12,14 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QSplitter;
 class QToolButton;
 
 namespace quillan {
 
 class TPDFComponentPrinter;
 class TPDFViewer;
+class TPDFViewerNavigationPane;
 
 // The main window: a narrow tool bar on the left, the collapsible history of every file
 // opened, and the viewer filling the rest. All PDF work is the viewer's; this window only
@@ -41,6 +44,8 @@ public:
     void ButtonalinearClick();
     void ButtonimprimirpdfClick();
     void ButtonConfirmarlasClick();
+    // F9: shows the navigation pane, or hides it.
+    void ToggleNavigationPane();
 
     bool ExisteEnListITEMS() const;
     QStringList HistoryEntries() const;
@@ -68,6 +73,9 @@ public:
     QLabel* Label1 = nullptr;
     QListWidget* Listpdf = nullptr;
     TPDFViewer* PDFViewer1 = nullptr;
+    // Bookmarks and page thumbnails beside the pages: hidden until F9 shows it.
+    TPDFViewerNavigationPane* NavigationPane = nullptr;
+    QSplitter* ViewerSplitter = nullptr;
     // Prints the viewer's document; it also answers Ctrl+P in the viewer.
     std::unique_ptr<TPDFComponentPrinter> ComponentPrinter1;
 
@@ -78,6 +86,9 @@ public:
     std::function<void(const QString&)> FShowInformation;
     std::function<void(const QString&)> FShowError;
     std::function<void(const QUrl&)> FOpenUrl;
+    // How links and bookmarks leave the document: questions in message boxes, addresses
+    // through FOpenUrl.
+    TPDFViewerDesktop FDesktop;
     std::function<void()> FShowAboutWindow;
     std::function<void()> FPrint;
 

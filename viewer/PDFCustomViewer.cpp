@@ -86,6 +86,8 @@ void TPDFCustomViewer::Clear()
     // The workers read the document: they stop before it goes.
     FClearing = true;
     FRenderer->Clear();
+    if (FOnClearing)
+        FOnClearing();
     FDocument->Clear();
     FClearing = false;
 }

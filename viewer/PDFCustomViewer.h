@@ -71,6 +71,9 @@ public:
     std::function<bool(std::string& password)> FOnGetPassword;
     std::function<void(const TPDFLoadInfo&)> FOnDocumentLoaded;
     std::function<void()> FOnDocumentUnloaded;
+    // Called before the document's pages are dropped (on Clear and before another file loads),
+    // so that whatever reads them in the background stops first.
+    std::function<void()> FOnClearing;
     // The clock of the history, in milliseconds since the epoch (tests set their own).
     std::function<int64_t()> FClock;
 

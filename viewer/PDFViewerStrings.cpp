@@ -74,6 +74,10 @@ QString DefaultString(TPDFViewerStringKey key)
     case sPDFViewerOpenLinkQuestion:
         return QStringLiteral("The document links to\n\n%1\n\nwhich is not a web or mail address and may start a "
                               "program. Open it?");
+    case sPDFViewerBookmarks:
+        return QStringLiteral("Bookmarks");
+    case sPDFViewerPageThumbnails:
+        return QStringLiteral("Pages");
     case sPDFViewerOpenFileQuestion:
         return QStringLiteral("The document asks to open\n\n%1\n\nOpening a file may start a program. Open it?");
     }

@@ -39,6 +39,8 @@ enum TPDFViewerStringKey {
     sPDFViewerOpenLinkCaption,
     sPDFViewerOpenLinkQuestion,
     sPDFViewerOpenFileQuestion,
+    sPDFViewerBookmarks,
+    sPDFViewerPageThumbnails,
 };
 
 QString PDFViewerString(TPDFViewerStringKey key);

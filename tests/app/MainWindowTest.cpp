@@ -3,6 +3,7 @@
 #include "app/Unit2.h"
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerNavigationPane.h"
 #include "viewer/PDFViewerTesting.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -184,6 +186,22 @@ TEST_F(TMainWindowTest, ADoubleClickOnAHistoryRowOpensItAndClosesThePanel)
     EXPECT_EQ(Form.PDFViewer1->Viewer().GetPageCount(), 3);
     EXPECT_EQ(Form.archivoaleer, Path(file));
     EXPECT_EQ(ReadAll(HistoryPath()), ("/gone.pdf\r\n" + Path(file) + "\r\n").toUtf8());
+}
+
+TEST_F(TMainWindowTest, F9ShowsAndHidesTheNavigationPaneWithTheDocumentsPages)
+{
+    TTemporaryPDF file({{612, 792}, {612, 792}, {612, 792}});
+    Show({Path(file)});
+    EXPECT_TRUE(Form.NavigationPane->isHidden()) << "off by default";
+    bool hasF9 = false;
+    for (const QShortcut* shortcut : Form.findChildren<QShortcut*>())
+        hasF9 = hasF9 || shortcut->key() == QKeySequence(Qt::Key_F9);
+    EXPECT_TRUE(hasF9);
+    Form.ToggleNavigationPane();
+    EXPECT_FALSE(Form.NavigationPane->isHidden());
+    EXPECT_EQ(Form.NavigationPane->GetThumbnailList()->count(), 3);
+    Form.ToggleNavigationPane();
+    EXPECT_TRUE(Form.NavigationPane->isHidden());
 }
 
 TEST_F(TMainWindowTest, TheZoomButtonsStepAndFitWholePages)

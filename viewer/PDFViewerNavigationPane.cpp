@@ -1,0 +1,398 @@
+#include "PDFViewerNavigationPane.h"
+
+#include "PDFCustomViewer.h"
+#include "PDFViewerPageRenderer.h"
+#include "PDFViewerStrings.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+namespace quillan {
+
+namespace {
+
+constexpr int BookmarkRole = Qt::UserRole;
+constexpr int PageRole = Qt::UserRole;
+// The room around a thumbnail's picture inside its cell.
+constexpr int ThumbnailMargin = 20;
+
+// The picture of a thumbnail: the page, or a white sheet while it renders, in a thin frame.
+QIcon FramedIcon(const QSize& size, const QImage* page)
+{
+    QPixmap pixmap(size + QSize(2, 2));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.setBrush(Qt::white);
+    painter.drawRect(0, 0, size.width() + 1, size.height() + 1);
+    if (page)
+        painter.drawImage(QRect(QPoint(1, 1), size), *page);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, const TPDFViewerDesktop& desktop,
+                                                   QWidget* parent)
+    : QTabWidget(parent), FViewer(viewer), FDesktop(desktop), FBookmarks(new QTreeWidget(this)),
+      FThumbnails(new QListWidget(this))
+{
+    FBookmarks->setHeaderHidden(true);
+    FBookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FBookmarks->setContextMenuPolicy(Qt::CustomContextMenu);
+    FBookmarks->setTextElideMode(Qt::ElideRight);
+    connect(FBookmarks, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { GoToSelectedBookmark(); });
+    connect(FBookmarks, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { GoToSelectedBookmark(); });
+    connect(FBookmarks, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        if (FOnBookmarkMenu)
+            FOnBookmarkMenu(FBookmarks->viewport()->mapToGlobal(point));
+    });
+
+    FThumbnails->setViewMode(QListView::IconMode);
+    FThumbnails->setMovement(QListView::Static);
+    FThumbnails->setResizeMode(QListView::Adjust);
+    FThumbnails->setUniformItemSizes(true);
+    FThumbnails->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FThumbnails, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        FFollowing = true;
+        FViewer.SetCurrentPageIndex(item->data(PageRole).toInt());
+        FFollowing = false;
+    });
+    connect(FThumbnails, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        if (FOnThumbnailMenu)
+            FOnThumbnailMenu(FThumbnails->viewport()->mapToGlobal(point));
+    });
+    connect(FThumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RequestVisibleThumbnails(); });
+    FThumbnails->viewport()->installEventFilter(this);
+
+    addTab(FBookmarks, PDFViewerString(sPDFViewerBookmarks));
+    addTab(FThumbnails, PDFViewerString(sPDFViewerPageThumbnails));
+    connect(this, &QTabWidget::currentChanged, this, [this] { RequestVisibleThumbnails(); });
+
+    FService.OnRenderingComplete = [this](int page, const QImage& image, float factor) {
+        if (static_cast<int>(factor) == FThumbnailSize)
+            ThumbnailRendered(page, image);
+    };
+    // The thumbnails read the document's pages on workers: they stop before the pages go.
+    FPreviousOnClearing = FViewer.FOnClearing;
+    FViewer.FOnClearing = [this] {
+        FService.CancelAll(true);
+        if (FPreviousOnClearing)
+            FPreviousOnClearing();
+    };
+    DocumentChanged();
+}
+
+TPDFViewerNavigationPane::~TPDFViewerNavigationPane()
+{
+    FViewer.FOnClearing = FPreviousOnClearing;
+    FService.CancelAll(true);
+}
+
+void TPDFViewerNavigationPane::DocumentChanged()
+{
+    FService.CancelAll(true);
+    BuildBookmarks();
+    BuildThumbnails();
+    CurrentPageChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Bookmarks
+
+void TPDFViewerNavigationPane::BuildBookmarks()
+{
+    FBookmarks->clear();
+    FBookmarkItems.clear();
+    FBookmarkDepths.clear();
+    FOutline.Read(FViewer.IsDocumentLoaded() ? FViewer.GetDocument().GetCatalog() : nullptr);
+    const auto& items = FOutline.GetItems();
+    std::unordered_map<int, size_t> indexOfId;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TPDFOutlineTree::TItem& item = items[i];
+        const auto parent = indexOfId.find(item.FParentID);
+        QTreeWidgetItem* node = parent == indexOfId.end() ? new QTreeWidgetItem(FBookmarks)
+                                                          : new QTreeWidgetItem(FBookmarkItems[parent->second]);
+        node->setText(0, QString::fromUtf8(item.FTitle.data(), static_cast<qsizetype>(item.FTitle.size())));
+        node->setToolTip(0, node->text(0));
+        node->setData(0, BookmarkRole, static_cast<int>(i));
+        if (item.FColor && (*item.FColor & 0xFFFFFF) != 0)
+            node->setForeground(0, QColor::fromRgb(*item.FColor));
+        if (item.FIsBold || item.FIsItalic) {
+            QFont font = node->font(0);
+            font.setBold(item.FIsBold);
+            font.setItalic(item.FIsItalic);
+            node->setFont(0, font);
+        }
+        FBookmarkItems.push_back(node);
+        FBookmarkDepths.push_back(parent == indexOfId.end() ? 0 : FBookmarkDepths[parent->second] + 1);
+        indexOfId[item.FID] = i;
+    }
+    // Open bookmarks show their children, as the document asks.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].FHasChildren && items[i].FOutline && !items[i].FOutline->FClosed)
+            FBookmarkItems[i]->setExpanded(true);
+}
+
+int TPDFViewerNavigationPane::BookmarkPage(int item) const
+{
+    const auto& items = FOutline.GetItems();
+    if (item < 0 || item >= static_cast<int>(items.size()) || !items[static_cast<size_t>(item)].FOutline)
+        return -1;
+    const TPDFTarget target = items[static_cast<size_t>(item)].FOutline->GetOperation().GetTarget();
+    return target.IsValid() && target.FPageIndex >= 0 && target.FPageIndex < FViewer.GetPageCount() ? target.FPageIndex
+                                                                                                      : -1;
+}
+
+void TPDFViewerNavigationPane::GoToSelectedBookmark()
+{
+    QTreeWidgetItem* current = FBookmarks->currentItem();
+    if (!current)
+        return;
+    const auto& items = FOutline.GetItems();
+    const int index = current->data(0, BookmarkRole).toInt();
+    if (index < 0 || index >= static_cast<int>(items.size()) || !items[static_cast<size_t>(index)].FOutline)
+        return;
+    FFollowing = true;
+    TPDFViewerInteractivityController(FViewer, FDesktop).Execute(items[static_cast<size_t>(index)].FOutline->GetOperation());
+    FFollowing = false;
+    if (FHideAfterUse && FOnHideRequest)
+        FOnHideRequest();
+}
+
+std::vector<int> TPDFViewerNavigationPane::GetSelectedBookmarkPages(bool sections) const
+{
+    std::set<int> pages;
+    for (const QTreeWidgetItem* selected : FBookmarks->selectedItems()) {
+        const int index = selected->data(0, BookmarkRole).toInt();
+        const int first = BookmarkPage(index);
+        if (first < 0)
+            continue;
+        int last = first;
+        if (sections) {
+            // A section runs to the page before the next bookmark at its level or above.
+            last = FViewer.GetPageCount() - 1;
+            for (size_t next = static_cast<size_t>(index) + 1; next < FBookmarkDepths.size(); ++next) {
+                if (FBookmarkDepths[next] > FBookmarkDepths[static_cast<size_t>(index)])
+                    continue;
+                const int page = BookmarkPage(static_cast<int>(next));
+                if (page >= 0) {
+                    last = std::max(first, page - 1);
+                    break;
+                }
+            }
+        }
+        for (int page = first; page <= last; ++page)
+            pages.insert(page);
+    }
+    return {pages.begin(), pages.end()};
+}
+
+bool TPDFViewerNavigationPane::CanExpandCurrentBookmark() const
+{
+    const QTreeWidgetItem* current = FBookmarks->currentItem();
+    return current && current->childCount() > 0;
+}
+
+void TPDFViewerNavigationPane::ExpandCurrentBookmark()
+{
+    if (QTreeWidgetItem* current = FBookmarks->currentItem())
+        FBookmarks->expandRecursively(FBookmarks->indexFromItem(current));
+}
+
+bool TPDFViewerNavigationPane::AreTopLevelBookmarksExpanded() const
+{
+    bool any = false;
+    for (int i = 0; i < FBookmarks->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = FBookmarks->topLevelItem(i);
+        if (item->childCount() == 0)
+            continue;
+        if (!item->isExpanded())
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void TPDFViewerNavigationPane::SetTopLevelBookmarksExpanded(bool expanded)
+{
+    for (int i = 0; i < FBookmarks->topLevelItemCount(); ++i)
+        FBookmarks->topLevelItem(i)->setExpanded(expanded);
+}
+
+void TPDFViewerNavigationPane::SetBookmarksTextSize(TPDFViewerBookmarksTextSize size)
+{
+    FTextSize = size;
+    QFont font = FBookmarks->font();
+    font.setPointSizeF(size == btsSmall ? 8 : size == btsLarge ? 12 : 10);
+    FBookmarks->setFont(font);
+}
+
+// ---------------------------------------------------------------------------------------
+// Thumbnails
+
+void TPDFViewerNavigationPane::BuildThumbnails()
+{
+    FThumbnails->clear();
+    const int count = FViewer.IsDocumentLoaded() ? FViewer.GetPageCount() : 0;
+    FRendered.assign(static_cast<size_t>(count), false);
+    FQueued.assign(static_cast<size_t>(count), false);
+    const int caption = FThumbnails->fontMetrics().height();
+    FThumbnails->setIconSize(QSize(FThumbnailSize - ThumbnailMargin, FThumbnailSize - ThumbnailMargin) + QSize(2, 2));
+    FThumbnails->setGridSize(QSize(FThumbnailSize, FThumbnailSize + caption));
+    for (int page = 0; page < count; ++page) {
+        auto* item = new QListWidgetItem(FramedIcon(ThumbnailImageSize(page), nullptr), QString::number(page + 1));
+        item->setData(PageRole, page);
+        item->setTextAlignment(Qt::AlignHCenter);
+        FThumbnails->addItem(item);
+    }
+    RequestVisibleThumbnails();
+}
+
+QSize TPDFViewerNavigationPane::ThumbnailImageSize(int page) const
+{
+    const TPDFPage* documentPage = FViewer.GetPage(page).FDocumentPage;
+    if (!documentPage)
+        return {1, 1};
+    TSizeF size = documentPage->GetSize();
+    const TPDFViewRotation angle = FViewer.GetRotationAngle();
+    if (angle == raPlus90 || angle == raMinus90)
+        std::swap(size.Width, size.Height);
+    const double available = FThumbnailSize - ThumbnailMargin;
+    if (!(size.Width > 0) || !(size.Height > 0))
+        return {1, 1};
+    const double scale = std::min(available / size.Width, available / size.Height);
+    return {std::max(1, static_cast<int>(std::lround(size.Width * scale))),
+            std::max(1, static_cast<int>(std::lround(size.Height * scale)))};
+}
+
+bool TPDFViewerNavigationPane::SetThumbnailSize(int size)
+{
+    if (size < MinThumbnailSize || size > MaxThumbnailSize)
+        return false;
+    if (size != FThumbnailSize) {
+        FThumbnailSize = size;
+        FService.CancelAll(false);
+        BuildThumbnails();
+        CurrentPageChanged();
+    }
+    return true;
+}
+
+void TPDFViewerNavigationPane::RequestVisibleThumbnails()
+{
+    if (!FViewer.IsDocumentLoaded() || currentWidget() != FThumbnails || !isVisible())
+        return;
+    const QRect view = FThumbnails->viewport()->rect();
+    std::vector<int> gone;
+    for (int page = 0; page < FThumbnails->count(); ++page) {
+        QListWidgetItem* item = FThumbnails->item(page);
+        const bool visible = FThumbnails->visualItemRect(item).intersects(view);
+        const auto index = static_cast<size_t>(page);
+        if (!visible) {
+            // Pictures that scroll away are dropped: a long document keeps only a screenful.
+            if (FRendered[index] || FQueued[index]) {
+                item->setIcon(FramedIcon(ThumbnailImageSize(page), nullptr));
+                FRendered[index] = FQueued[index] = false;
+                gone.push_back(page);
+            }
+            continue;
+        }
+        if (FRendered[index] || FQueued[index])
+            continue;
+        TPDFPage* documentPage = FViewer.GetPage(page).FDocumentPage;
+        if (!documentPage)
+            continue;
+        const QSize size = ThumbnailImageSize(page);
+        TSizeF points = documentPage->GetSize();
+        const TPDFViewRotation angle = FViewer.GetRotationAngle();
+        if (angle == raPlus90 || angle == raMinus90)
+            std::swap(points.Width, points.Height);
+        const double scale = points.Width > 0 ? size.width() / double(points.Width) : 1;
+        FQueued[index] = true;
+        FService.AddTask(page, static_cast<float>(FThumbnailSize),
+                         [documentPage, size, scale, angle](const std::function<bool()>& cancelled) {
+                             return PDFViewerRenderPage(*documentPage, size.width(), size.height(), scale, angle,
+                                                        cancelled);
+                         });
+    }
+    if (!gone.empty())
+        FService.CancelPages(gone, false);
+}
+
+void TPDFViewerNavigationPane::ThumbnailRendered(int page, const QImage& image)
+{
+    if (page < 0 || page >= FThumbnails->count())
+        return;
+    const auto index = static_cast<size_t>(page);
+    if (!FQueued[index])
+        return;
+    FQueued[index] = false;
+    FRendered[index] = true;
+    FThumbnails->item(page)->setIcon(FramedIcon(ThumbnailImageSize(page), &image));
+}
+
+std::vector<int> TPDFViewerNavigationPane::GetSelectedThumbnailPages() const
+{
+    std::vector<int> pages;
+    for (const QListWidgetItem* item : FThumbnails->selectedItems())
+        pages.push_back(item->data(PageRole).toInt());
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// ---------------------------------------------------------------------------------------
+// Following the viewer
+
+void TPDFViewerNavigationPane::CurrentPageChanged()
+{
+    if (!FViewer.IsDocumentLoaded())
+        return;
+    const int page = FViewer.GetCurrentPageIndex();
+    if (page < FThumbnails->count()) {
+        const QSignalBlocker blocker(FThumbnails);
+        FThumbnails->setCurrentRow(page, QItemSelectionModel::ClearAndSelect);
+        FThumbnails->scrollToItem(FThumbnails->item(page));
+    }
+    // A bookmark the reader just used stays marked even if its page starts lower down.
+    if (FFollowing)
+        return;
+    // The section being read: the last bookmark, in reading order, that starts on or before
+    // the page; inside a closed bookmark, the closed one stands for it.
+    int section = -1;
+    for (int i = 0; i < static_cast<int>(FBookmarkItems.size()); ++i) {
+        const int start = BookmarkPage(i);
+        if (start >= 0 && start <= page && (section < 0 || start >= BookmarkPage(section)))
+            section = i;
+    }
+    if (section < 0)
+        return;
+    QTreeWidgetItem* shown = FBookmarkItems[static_cast<size_t>(section)];
+    for (QTreeWidgetItem* parent = shown->parent(); parent; parent = parent->parent())
+        if (!parent->isExpanded())
+            shown = parent;
+    const QSignalBlocker blocker(FBookmarks);
+    FBookmarks->setCurrentItem(shown);
+    FBookmarks->scrollToItem(shown);
+}
+
+bool TPDFViewerNavigationPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FThumbnails->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        RequestVisibleThumbnails();
+    return QTabWidget::eventFilter(watched, event);
+}
+
+} // namespace quillan

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "PDFBackgroundService.h"
+#include "PDFViewerInteractivityController.h"
+#include "pdf/document/PDFOutline.h"
+
+#include <QTabWidget>
+
+#include <functional>
+#include <vector>
+
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quillan {
+
+class TPDFCustomViewer;
+
+enum TPDFViewerBookmarksTextSize { btsSmall = 0, btsMedium = 1, btsLarge = 2 };
+
+// The pane beside the pages: the document's bookmarks as a tree and its pages as thumbnails
+// rendered in the background. It follows the viewer (the section and the page being read)
+// and moves it (a click on a bookmark or a thumbnail).
+class TPDFViewerNavigationPane : public QTabWidget {
+public:
+    static constexpr int MinThumbnailSize = 160;
+    static constexpr int MaxThumbnailSize = 1000;
+    static constexpr int ThumbnailSizeStep = 50;
+
+    TPDFViewerNavigationPane(TPDFCustomViewer& viewer, const TPDFViewerDesktop& desktop, QWidget* parent = nullptr);
+    ~TPDFViewerNavigationPane() override;
+
+    // The viewer loaded or dropped its document: the tree and the thumbnails are made anew.
+    void DocumentChanged();
+    // Marks the bookmark of the section that holds the current page, and its thumbnail.
+    void CurrentPageChanged();
+
+    QTreeWidget* GetBookmarkTree() const { return FBookmarks; }
+    QListWidget* GetThumbnailList() const { return FThumbnails; }
+
+    // Goes where the selected bookmark leads; with HideAfterUse the pane then asks to be hidden.
+    void GoToSelectedBookmark();
+    // The pages the selected bookmarks lead to, or with sections, every page up to the next
+    // bookmark at the same or a higher level; sorted, each once.
+    std::vector<int> GetSelectedBookmarkPages(bool sections) const;
+    bool CanExpandCurrentBookmark() const;
+    void ExpandCurrentBookmark();
+    bool AreTopLevelBookmarksExpanded() const;
+    void SetTopLevelBookmarksExpanded(bool expanded);
+    bool GetHideAfterUse() const { return FHideAfterUse; }
+    void SetHideAfterUse(bool value) { FHideAfterUse = value; }
+    TPDFViewerBookmarksTextSize GetBookmarksTextSize() const { return FTextSize; }
+    void SetBookmarksTextSize(TPDFViewerBookmarksTextSize size);
+
+    int GetThumbnailSize() const { return FThumbnailSize; }
+    // Sizes outside the limits are refused (false).
+    bool SetThumbnailSize(int size);
+    std::vector<int> GetSelectedThumbnailPages() const;
+
+    // Asked after a bookmark was used while HideAfterUse is on.
+    std::function<void()> FOnHideRequest;
+    // Context menus of the tree and the thumbnails, at a global position.
+    std::function<void(QPoint)> FOnBookmarkMenu;
+    std::function<void(QPoint)> FOnThumbnailMenu;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildBookmarks();
+    void BuildThumbnails();
+    void RequestVisibleThumbnails();
+    void ThumbnailRendered(int page, const QImage& image);
+    QSize ThumbnailImageSize(int page) const;
+    int BookmarkPage(int item) const;
+
+    TPDFCustomViewer& FViewer;
+    const TPDFViewerDesktop& FDesktop;
+    QTreeWidget* FBookmarks;
+    QListWidget* FThumbnails;
+    TPDFOutlineTree FOutline;
+    // The tree's items in the outline's depth-first order, and their depths.
+    std::vector<QTreeWidgetItem*> FBookmarkItems;
+    std::vector<int> FBookmarkDepths;
+    TPDFBackgroundService FService{2};
+    // Pages whose thumbnail shows a rendered picture at the current size.
+    std::vector<bool> FRendered;
+    std::vector<bool> FQueued;
+    std::function<void()> FPreviousOnClearing;
+    int FThumbnailSize = MinThumbnailSize;
+    bool FHideAfterUse = false;
+    TPDFViewerBookmarksTextSize FTextSize = btsMedium;
+    bool FFollowing = false;
+};
+
+} // namespace quillan
