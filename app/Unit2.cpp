@@ -130,7 +130,7 @@ TForm2::~TForm2()
 
 void TForm2::ToggleNavigationPane()
 {
-    const bool show = !NavigationPane->isVisible();
+    const bool show = NavigationPane->isHidden();
     NavigationPane->setVisible(show);
     if (show && ViewerSplitter->sizes().value(0) < TPDFViewerNavigationPane::MinThumbnailSize + 40)
         ViewerSplitter->setSizes({TPDFViewerNavigationPane::MinThumbnailSize + 60,
