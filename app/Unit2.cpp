@@ -94,6 +94,12 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) { NavigationPane->DocumentChanged(); };
     viewer.FOnDocumentUnloaded = [this] { NavigationPane->DocumentChanged(); };
     viewer.FOnSelectedPageChanged = [this] { NavigationPane->CurrentPageChanged(); };
+    NavigationPane->FOnPrintPages = [this](const std::vector<int>& pages) {
+        std::vector<int> numbers;
+        for (int page : pages)
+            numbers.push_back(page + 1);
+        ComponentPrinter1->AddLink(PDFViewer1)->Print(true, numbers);
+    };
     NavigationPane->FOnHideRequest = [this] {
         NavigationPane->hide();
         PDFViewer1->setFocus();

@@ -2,6 +2,7 @@
 
 #include "PDFCustomViewer.h"
 #include "PDFViewerPageRenderer.h"
+#include "PDFViewerPopupMenu.h"
 #include "PDFViewerStrings.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -55,8 +57,7 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
     connect(FBookmarks, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) { GoToSelectedBookmark(); });
     connect(FBookmarks, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem*, int) { GoToSelectedBookmark(); });
     connect(FBookmarks, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        if (FOnBookmarkMenu)
-            FOnBookmarkMenu(FBookmarks->viewport()->mapToGlobal(point));
+        FBookmarkMenu->Popup(FBookmarks->viewport()->mapToGlobal(point));
     });
 
     FThumbnails->setViewMode(QListView::IconMode);
@@ -71,15 +72,28 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
         FFollowing = false;
     });
     connect(FThumbnails, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        if (FOnThumbnailMenu)
-            FOnThumbnailMenu(FThumbnails->viewport()->mapToGlobal(point));
+        FThumbnailsMenu->Popup(FThumbnails->viewport()->mapToGlobal(point));
     });
     connect(FThumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RequestVisibleThumbnails(); });
     FThumbnails->viewport()->installEventFilter(this);
 
     addTab(FBookmarks, PDFViewerString(sPDFViewerBookmarks));
     addTab(FThumbnails, PDFViewerString(sPDFViewerPageThumbnails));
-    connect(this, &QTabWidget::currentChanged, this, [this] { RequestVisibleThumbnails(); });
+    FBookmarkMenu = std::make_unique<TPDFViewerBookmarkPopupMenu>(*this);
+    FBookmarksOptionsMenu = std::make_unique<TPDFViewerBookmarksPageOptionsPopupMenu>(*this);
+    FThumbnailsMenu = std::make_unique<TPDFViewerThumbnailsPopupMenu>(*this);
+    // The bookmarks page's options button sits in the tab bar's corner while that page shows.
+    auto* options = new QToolButton(this);
+    options->setText(PDFViewerString(sPDFViewerBookmarkOptions));
+    options->setAutoRaise(true);
+    connect(options, &QToolButton::clicked, this, [this, options] {
+        FBookmarksOptionsMenu->Popup(options->mapToGlobal(QPoint(0, options->height())));
+    });
+    setCornerWidget(options, Qt::TopRightCorner);
+    connect(this, &QTabWidget::currentChanged, this, [this, options] {
+        options->setVisible(currentWidget() == FBookmarks);
+        RequestVisibleThumbnails();
+    });
 
     FService.OnRenderingComplete = [this](int page, const QImage& image, float factor) {
         if (static_cast<int>(factor) == FThumbnailSize)
@@ -351,6 +365,17 @@ std::vector<int> TPDFViewerNavigationPane::GetSelectedThumbnailPages() const
         pages.push_back(item->data(PageRole).toInt());
     std::sort(pages.begin(), pages.end());
     return pages;
+}
+
+bool TPDFViewerNavigationPane::CanPrint() const
+{
+    return FOnPrintPages && FViewer.IsDocumentLoaded() && FViewer.CanPrint();
+}
+
+void TPDFViewerNavigationPane::PrintPages(const std::vector<int>& pages)
+{
+    if (CanPrint() && !pages.empty())
+        FOnPrintPages(pages);
 }
 
 // ---------------------------------------------------------------------------------------

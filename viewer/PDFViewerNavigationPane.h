@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QListWidget;
@@ -16,6 +17,7 @@ class QTreeWidgetItem;
 namespace quillan {
 
 class TPDFCustomViewer;
+class TPDFViewerCustomPopupMenu;
 
 enum TPDFViewerBookmarksTextSize { btsSmall = 0, btsMedium = 1, btsLarge = 2 };
 
@@ -58,11 +60,18 @@ public:
     bool SetThumbnailSize(int size);
     std::vector<int> GetSelectedThumbnailPages() const;
 
+    // Whether pages can be printed from the pane: a printer is connected and the document
+    // allows printing.
+    bool CanPrint() const;
+    void PrintPages(const std::vector<int>& pages);
+    // Prints the given pages (0-based); the printing layer plugs in here.
+    std::function<void(const std::vector<int>& pages)> FOnPrintPages;
+
     // Asked after a bookmark was used while HideAfterUse is on.
     std::function<void()> FOnHideRequest;
-    // Context menus of the tree and the thumbnails, at a global position.
-    std::function<void(QPoint)> FOnBookmarkMenu;
-    std::function<void(QPoint)> FOnThumbnailMenu;
+    TPDFViewerCustomPopupMenu& GetBookmarkMenu() const { return *FBookmarkMenu; }
+    TPDFViewerCustomPopupMenu& GetBookmarksOptionsMenu() const { return *FBookmarksOptionsMenu; }
+    TPDFViewerCustomPopupMenu& GetThumbnailsMenu() const { return *FThumbnailsMenu; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +101,9 @@ private:
     bool FHideAfterUse = false;
     TPDFViewerBookmarksTextSize FTextSize = btsMedium;
     bool FFollowing = false;
+    std::unique_ptr<TPDFViewerCustomPopupMenu> FBookmarkMenu;
+    std::unique_ptr<TPDFViewerCustomPopupMenu> FBookmarksOptionsMenu;
+    std::unique_ptr<TPDFViewerCustomPopupMenu> FThumbnailsMenu;
 };
 
 } // namespace quillan

@@ -74,6 +74,72 @@ QString DefaultString(TPDFViewerStringKey key)
     case sPDFViewerOpenLinkQuestion:
         return QStringLiteral("The document links to\n\n%1\n\nwhich is not a web or mail address and may start a "
                               "program. Open it?");
+    case sPDFViewerMenuSelectTool:
+        return QStringLiteral("Select Tool");
+    case sPDFViewerMenuHandTool:
+        return QStringLiteral("Hand Tool");
+    case sPDFViewerMenuZoomIn:
+        return QStringLiteral("Zoom In");
+    case sPDFViewerMenuZoomOut:
+        return QStringLiteral("Zoom Out");
+    case sPDFViewerMenuActualSize:
+        return QStringLiteral("Actual Size");
+    case sPDFViewerMenuZoomToPageLevel:
+        return QStringLiteral("Zoom to Page Level");
+    case sPDFViewerMenuFitWidth:
+        return QStringLiteral("Fit Width");
+    case sPDFViewerMenuPreviousView:
+        return QStringLiteral("Previous View");
+    case sPDFViewerMenuNextView:
+        return QStringLiteral("Next View");
+    case sPDFViewerMenuRotateClockwise:
+        return QStringLiteral("Rotate Clockwise");
+    case sPDFViewerMenuRotateCounterclockwise:
+        return QStringLiteral("Rotate Counterclockwise");
+    case sPDFViewerMenuPrint:
+        return QStringLiteral("Print...");
+    case sPDFViewerMenuFind:
+        return QStringLiteral("Find");
+    case sPDFViewerMenuSelectAll:
+        return QStringLiteral("Select All");
+    case sPDFViewerMenuDocumentProperties:
+        return QStringLiteral("Document Properties...");
+    case sPDFViewerMenuCopyImage:
+        return QStringLiteral("Copy Image");
+    case sPDFViewerMenuCopy:
+        return QStringLiteral("Copy");
+    case sPDFViewerMenuCaseSensitive:
+        return QStringLiteral("Case Sensitive");
+    case sPDFViewerMenuWholeWordsOnly:
+        return QStringLiteral("Whole Words Only");
+    case sPDFViewerMenuGoToBookmark:
+        return QStringLiteral("Go to Bookmark");
+    case sPDFViewerMenuPrintPages:
+        return QStringLiteral("Print Page(s)");
+    case sPDFViewerMenuPrintSections:
+        return QStringLiteral("Print Section(s)");
+    case sPDFViewerMenuExpandCurrentBookmark:
+        return QStringLiteral("Expand Current Bookmark");
+    case sPDFViewerMenuCollapseTopLevelBookmarks:
+        return QStringLiteral("Collapse Top-Level Bookmarks");
+    case sPDFViewerMenuExpandTopLevelBookmarks:
+        return QStringLiteral("Expand Top-Level Bookmarks");
+    case sPDFViewerMenuHideAfterUse:
+        return QStringLiteral("Hide After Use");
+    case sPDFViewerMenuTextSize:
+        return QStringLiteral("Text Size");
+    case sPDFViewerMenuSmall:
+        return QStringLiteral("Small");
+    case sPDFViewerMenuMedium:
+        return QStringLiteral("Medium");
+    case sPDFViewerMenuLarge:
+        return QStringLiteral("Large");
+    case sPDFViewerMenuEnlargeThumbnails:
+        return QStringLiteral("Enlarge Page Thumbnails");
+    case sPDFViewerMenuReduceThumbnails:
+        return QStringLiteral("Reduce Page Thumbnails");
+    case sPDFViewerBookmarkOptions:
+        return QStringLiteral("Options");
     case sPDFViewerBookmarks:
         return QStringLiteral("Bookmarks");
     case sPDFViewerPageThumbnails:
