@@ -123,7 +123,22 @@ void TPDFCustomCommandInterpreter::Export(const TPDFCommandList& commands, const
 
 void TPDFCustomCommandInterpreter::DoExport(const TPDFCommandList& commands)
 {
+    if (FParameters.Annotations.empty()) {
+        ExecuteCommand(commands);
+        return;
+    }
+    // Annotations are drawn in the page's initial state: a clip, colour or matrix that the
+    // content set without q, or left saved, must not reach them (pages often end with a clip).
+    const size_t depth = FGraphicsStateStack.size();
+    SaveState();
     ExecuteCommand(commands);
+    while (FGraphicsStateStack.size() > depth) {
+        const size_t before = FGraphicsStateStack.size();
+        const int skipped = FSkippedSaves;
+        RestoreState();
+        if (FGraphicsStateStack.size() == before && FSkippedSaves == skipped)
+            break;
+    }
     ExportAnnotation();
 }
 

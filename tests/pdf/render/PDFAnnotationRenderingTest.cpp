@@ -111,6 +111,19 @@ TEST(AnnotationRendering, NormalAppearanceIsMappedOntoTheRectangle)
     EXPECT_TRUE(page.IsWhite(75, 47));
 }
 
+TEST(AnnotationRendering, AnnotationsStartFromThePageInitialState)
+{
+    // Content that ends in a clip and a scaled matrix, one of them saved and never restored.
+    for (const std::string content : {"0 0 10 10 re W n", "q 0.1 0 0 0.1 0 0 cm 0 0 10 10 re W n", "q q q"}) {
+        TTestPage layout = AnnotatedPage({"<</Type /Annot /Subtype /Stamp /Rect [20 20 60 60] /AP <</N 20 0 R>>>>"});
+        layout.Content = content;
+        AddSquareForms(layout);
+        TRendered page(layout);
+        EXPECT_TRUE(page.IsRed(40, 40)) << content;
+        EXPECT_TRUE(page.IsWhite(70, 70)) << content;
+    }
+}
+
 TEST(AnnotationRendering, AppearanceStateChoosesTheForm)
 {
     struct TCase {
