@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
+#include <initializer_list>
 
 namespace quillan {
 
@@ -74,37 +74,34 @@ void LineEnding(TPDFCommandConstructor& c, const std::string& name, TPoint tip, 
         return TPoint{tip.X + ux * along - uy * across, tip.Y + uy * along + ux * across};
     };
     const char* paint = fill ? "B" : "S";
-    if (name == "OpenArrow" || name == "ClosedArrow") {
+    // A closed figure through the corners, painted as the ending's fill says.
+    auto figure = [&](std::initializer_list<TPoint> corners) {
+        bool first = true;
+        for (TPoint corner : corners) {
+            if (first)
+                c.MoveTo(corner.X, corner.Y);
+            else
+                c.LineTo(corner.X, corner.Y);
+            first = false;
+        }
+        c.Operator("h");
+        c.Operator(paint);
+    };
+    if (name == "OpenArrow") {
         TPoint p1 = at(-size * 2, size), p2 = at(-size * 2, -size);
         c.MoveTo(p1.X, p1.Y);
         c.LineTo(tip.X, tip.Y);
         c.LineTo(p2.X, p2.Y);
-        if (name == "ClosedArrow") {
-            c.Operator("h");
-            c.Operator(paint);
-        } else {
-            c.Operator("S");
-        }
+        c.Operator("S");
+    } else if (name == "ClosedArrow") {
+        figure({at(-size * 2, size), tip, at(-size * 2, -size)});
     } else if (name == "Square") {
-        TPoint p = at(-size, -size);
-        c.MoveTo(p.X, p.Y);
-        TPoint q = at(size, -size), r = at(size, size), s = at(-size, size);
-        c.LineTo(q.X, q.Y);
-        c.LineTo(r.X, r.Y);
-        c.LineTo(s.X, s.Y);
-        c.Operator("h");
-        c.Operator(paint);
+        figure({at(-size, -size), at(size, -size), at(size, size), at(-size, size)});
     } else if (name == "Circle") {
         c.Ellipse(TRectF{float(tip.X - size), float(tip.Y + size), float(tip.X + size), float(tip.Y - size)});
         c.Operator(paint);
     } else if (name == "Diamond") {
-        TPoint p = at(-size, 0), q = at(0, -size), r = at(size, 0), s = at(0, size);
-        c.MoveTo(p.X, p.Y);
-        c.LineTo(q.X, q.Y);
-        c.LineTo(r.X, r.Y);
-        c.LineTo(s.X, s.Y);
-        c.Operator("h");
-        c.Operator(paint);
+        figure({at(-size, 0), at(0, -size), at(size, 0), at(0, size)});
     } else if (name == "Butt") {
         TPoint p = at(0, size), q = at(0, -size);
         c.MoveTo(p.X, p.Y);
