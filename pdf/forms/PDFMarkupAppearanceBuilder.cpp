@@ -232,6 +232,7 @@ TPDFFormXObjectPtr TPDFMarkupAppearanceBuilder::Build(TPDFMarkupAnnotation& anno
     if (kind == "Highlight" || kind == "Underline" || kind == "StrikeOut" || kind == "Squiggly") {
         if (!hasColor)
             return nullptr;
+        int waveBudget = 20000;
         for (const auto& q : Quadrilaterals(annotation)) {
             // q[0], q[1] the upper edge, q[2], q[3] the lower edge.
             const double height = (Distance(q[0], q[2]) + Distance(q[1], q[3])) / 2;
@@ -260,7 +261,10 @@ TPDFFormXObjectPtr TPDFMarkupAppearanceBuilder::Build(TPDFMarkupAnnotation& anno
                 const TPoint up = {(q[0].X - q[2].X) / std::max(height, 1e-6), (q[0].Y - q[2].Y) / std::max(height, 1e-6)};
                 const double length = Distance(a, b);
                 const double period = std::max(1.0, height / 6);
-                const int steps = int(std::min(2000.0, std::ceil(length / period)));
+                // Waves beyond the budget are drawn straight: a file with thousands of long
+                // quadrilaterals must not make a content stream of millions of segments.
+                const int steps = waveBudget > 0 ? int(std::min(2000.0, std::ceil(length / period))) : 1;
+                waveBudget -= steps;
                 c.MoveTo(a.X, a.Y);
                 for (int i = 1; i <= steps; ++i) {
                     TPoint p = Lerp(a, b, std::min(1.0, i * period / std::max(length, 1e-6)));
