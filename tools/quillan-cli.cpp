@@ -6,7 +6,9 @@
 #include "pdf/base/PDFStructureCheck.h"
 #include "pdf/render/PDFEngine.h"
 #include "pdf/render/PDFGraphicsDevice.h"
+#include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFOutline.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -37,7 +40,9 @@ constexpr int ExitNoExtraction = 6;
 constexpr int MaxSize = 20000;
 
 const char* const Usage =
-    "usage: quillan-cli info FILE [--password PW]   document and page facts\n"
+    "usage: quillan-cli info FILE [--password PW] [--outline]\n"
+    "                                               document and page facts; --outline adds the\n"
+    "                                               bookmarks, indented, with their target pages\n"
     "       quillan-cli check FILE                  read every object and stream and report what was found\n"
     "       quillan-cli render FILE [--page N] [--dpi D | --size PX] [--password PW] [--warnings] -o OUT.png\n"
     "                                               draw one page (1-based, default 1) at D dots per inch\n"
@@ -65,6 +70,8 @@ struct TArguments {
     std::string Words;
     bool CaseSensitive = false;
     bool WholeWords = false;
+    // info: the bookmarks too.
+    bool Outline = false;
 };
 
 // A positive number (a whole one when whole is set) written alone, or none.
@@ -107,6 +114,8 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
                 return std::nullopt;
             parsed.Page = static_cast<int>(*page);
             parsed.AllPages = false;
+        } else if (args[i] == "--outline" && parsed.Command == "info") {
+            parsed.Outline = true;
         } else if (args[i] == "--case" && find) {
             parsed.CaseSensitive = true;
         } else if (args[i] == "--whole" && find) {
@@ -175,6 +184,38 @@ void PrintInfo(const TPDFDocument& document)
     }
 }
 
+// The bookmarks: "Outline:", then one line per bookmark, indented two spaces per level, with
+// the page it leads to ("(page N)", or "(no page)").
+void PrintOutline(const TPDFDocument& document)
+{
+    std::cout << "Outline:\n";
+    TPDFOutlineTree tree;
+    tree.Read(document.GetCatalog());
+    std::map<int, int> depths;
+    for (const TPDFOutlineTree::TItem& item : tree.GetItems()) {
+        const int depth = item.FParentID == 0 ? 1 : depths[item.FParentID] + 1;
+        depths[item.FID] = depth;
+        // A title is one line: its line breaks and other control characters become spaces.
+        std::string title = item.FTitle;
+        for (char& c : title)
+            if (static_cast<unsigned char>(c) < 32 || c == 127)
+                c = ' ';
+        int32_t page = PDFInvalidValue;
+        if (item.FOutline) {
+            try {
+                page = item.FOutline->GetOperation().GetTarget().FPageIndex;
+            } catch (const EPDFException&) {
+                // A destination that cannot be read leads nowhere.
+            }
+        }
+        std::cout << std::string(size_t(depth) * 2, ' ') << title;
+        if (page != PDFInvalidValue && page >= 0 && page < document.GetPageCount())
+            std::cout << " (page " << page + 1 << ")\n";
+        else
+            std::cout << " (no page)\n";
+    }
+}
+
 // Opens the document with the password of the arguments; the exit status when it fails.
 std::optional<int> OpenDocument(TPDFDocument& document, const TArguments& args)
 {
@@ -209,6 +250,8 @@ int RunInfo(const TArguments& args)
     if (std::optional<int> failed = OpenDocument(document, args))
         return *failed;
     PrintInfo(document);
+    if (args.Outline)
+        PrintOutline(document);
     return 0;
 }
 

@@ -84,6 +84,13 @@ void TPDFCustomCommandInterpreter::ExportAndPack(TPDFPage* page, const TPDFExpor
     if (!IsCancelled()) {
         TPDFCommandListPtr commands = PDFGetPageCommands(*data);
         TPDFExportParameters pageParameters = FParameters;
+        if (pageParameters.Annotations.empty() && GetDrawsAnnotations()) {
+            try {
+                pageParameters.Annotations = data->GetAnnotations();
+            } catch (const EPDFException& error) {
+                PDFWarn("annotations", error);
+            }
+        }
         Export(*commands, pageParameters);
     }
     AfterExportPage(page);
@@ -116,7 +123,22 @@ void TPDFCustomCommandInterpreter::Export(const TPDFCommandList& commands, const
 
 void TPDFCustomCommandInterpreter::DoExport(const TPDFCommandList& commands)
 {
+    if (FParameters.Annotations.empty()) {
+        ExecuteCommand(commands);
+        return;
+    }
+    // Annotations are drawn in the page's initial state: a clip, colour or matrix that the
+    // content set without q, or left saved, must not reach them (pages often end with a clip).
+    const size_t depth = FGraphicsStateStack.size();
+    SaveState();
     ExecuteCommand(commands);
+    while (FGraphicsStateStack.size() > depth) {
+        const size_t before = FGraphicsStateStack.size();
+        const int skipped = FSkippedSaves;
+        RestoreState();
+        if (FGraphicsStateStack.size() == before && FSkippedSaves == skipped)
+            break;
+    }
     ExportAnnotation();
 }
 
@@ -672,9 +694,17 @@ void TPDFCustomCommandInterpreter::ExportAnnotation()
         if (IsCancelled())
             return;
         auto* annotation = dynamic_cast<IPDFAnnotationAppearance*>(object.Get());
-        if (!annotation || !annotation->GetIsVisible())
+        if (!annotation || !annotation->GetIsVisible() || !annotation->GetIsVisibleFor(GetIsPrinting()))
             continue;
-        TPDFFormXObjectPtr form = annotation->GetAppearanceForm(FParameters.FDocumentState);
+        if (const TPDFBase* layer = annotation->GetOptionalContent(); layer && !IsOptionalContentVisible(layer))
+            continue;
+        TPDFFormXObjectPtr form;
+        try {
+            form = annotation->GetAppearanceForm(FParameters.FDocumentState);
+        } catch (const EPDFException& error) {
+            // An appearance that cannot be read or built draws nothing; the others still do.
+            PDFWarn("annotation appearance", error);
+        }
         if (!form)
             continue;
         const size_t depth = FGraphicsStateStack.size();

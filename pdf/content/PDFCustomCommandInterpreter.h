@@ -31,6 +31,10 @@ public:
     virtual TPDFFormXObjectPtr GetAppearanceForm(TPDFDocumentState* state) = 0;
     // The annotation's rectangle on the page, in user space (Top the larger y).
     virtual TRectF GetRect() const = 0;
+    // Whether the annotation belongs on paper (printing) or on the screen, as its flags say.
+    virtual bool GetIsVisibleFor(bool /*printing*/) const { return true; }
+    // The layer entry (OC) that can hide the annotation; none when it has none.
+    virtual const TPDFBase* GetOptionalContent() const { return nullptr; }
 
 protected:
     ~IPDFAnnotationAppearance() = default;
@@ -115,6 +119,11 @@ public:
     int GetStateStackDepth() const { return static_cast<int>(FGraphicsStateStack.size()); }
     // True once the cancel callback said so during this export.
     bool GetIsCancelled() const { return FCancelled; }
+    // Whether the page's own annotations are drawn after its content when the parameters
+    // bring none: drawing interpreters say yes, readers of the content no.
+    virtual bool GetDrawsAnnotations() const { return false; }
+    // Whether the drawing goes to paper: annotations then follow their print flag.
+    virtual bool GetIsPrinting() const { return false; }
 
     void BeginMarkedContent(TPDFDictionary* optionalContent) override;
     void EndMarkedContent() override;

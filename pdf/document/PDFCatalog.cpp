@@ -1,5 +1,7 @@
 #include "PDFCatalog.h"
 
+#include "PDFAnnotation.h"
+
 #include "PDFAction.h"
 #include "PDFOptionalContent.h"
 #include "pdf/common/PDFExceptions.h"
@@ -42,6 +44,7 @@ void PDFRegisterCatalogClasses()
     // What the catalog's links, bookmarks and actions are made of.
     PDFRegisterDestinationClasses();
     PDFRegisterActionClasses();
+    PDFRegisterAnnotationClasses();
 }
 
 TPDFOptionalContent* TPDFCatalog::GetOptionalContent()

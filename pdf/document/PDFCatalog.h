@@ -10,6 +10,8 @@
 
 namespace quillan {
 
+class TPDFInteractiveForm;
+
 // The document catalog: the page tree, and the dictionary that the interactive parts (open
 // action or destination, interactive form, names, outlines) are read from.
 class TPDFCatalog : public TPDFObject {
@@ -30,6 +32,8 @@ public:
     TPDFCustomDestination* GetDestination(const std::string& name);
     // The bookmarks, read on the first call; none without an outline.
     TPDFOutlines* GetOutlines();
+    // The interactive form (AcroForm), read on the first call; none without one.
+    TPDFInteractiveForm* GetInteractiveForm();
 
 private:
     TPDFPtr<TPDFReaderDictionary> FDictionary;
@@ -40,6 +44,8 @@ private:
     std::once_flag FOutlinesRead;
     TPDFPtr<TPDFOutlines> FOutlines;
     TPDFPtr<TPDFOptionalContent> FOptionalContent;
+    std::once_flag FInteractiveFormRead;
+    TPDFPtr<TPDFReferencedObject> FInteractiveForm;
 };
 
 // Registers the catalog class.

@@ -60,10 +60,14 @@ public:
     // The page's content, parsed on first request. Never none.
     TPDFParsedContentPtr GetCommands(IPDFContentParser& parser);
 
-    // A later layer adds GetAnnotations here (the Annots entry of GetDictionary(), read on
-    // first request).
+    // The page's annotations (Annots), read on the first request and kept with the data:
+    // one object per annotation dictionary whose kind has a class, in the file's order.
+    const std::vector<TPDFObjectPtr>& GetAnnotations();
 
 private:
+    std::mutex FAnnotationsLock;
+    bool FAnnotationsRead = false;
+    std::vector<TPDFObjectPtr> FAnnotations;
     TPDFPtr<TPDFReaderDictionary> FDictionary;
     TPDFPtr<TPDFPageContents> FContents;
     TPDFPtr<TPDFReaderDictionary> FTransparencyGroup;

@@ -12,6 +12,7 @@
 #include "pdf/document/PDFResources.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFFontEncoding.h"
+#include "pdf/forms/PDFDrawnAnnotation.h"
 
 #include <mutex>
 
@@ -36,6 +37,9 @@ void PDFInitializeEngine()
         PDFRegisterImageClasses();
         PDFRegisterShadingClasses();
         PDFRegisterPatternClasses();
+
+        // Annotations that draw (after the catalog's plain ones).
+        PDFRegisterDrawnAnnotationClasses();
     });
 }
 

@@ -65,6 +65,8 @@ class TPDFPrinting : public TPDFRenderingInterpreter {
 public:
     // Print parameters clip to their paint rectangle; other parameters draw as the renderer.
     void Export(TPDFPage* page, const TPDFExportParameters& parameters) override;
+    // Annotations follow their print flag.
+    bool GetIsPrinting() const override { return true; }
 
 protected:
     void InitializeGraphics() override;

@@ -87,6 +87,8 @@ public:
     void DrawShading(TPDFObject* shading) override;
 
     TCanvas* GetGraphics() const { return FGraphics; }
+    // The page's annotations are drawn over its content.
+    bool GetDrawsAnnotations() const override { return true; }
 
 protected:
     // An image's samples as a picture to draw.

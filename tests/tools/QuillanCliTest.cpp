@@ -76,6 +76,35 @@ TEST_F(QuillanCli, InfoPrintsOneFactPerLine)
                           "Page 2: 50.00 x 100.12 pt, rotate 270\n");
 }
 
+TEST_F(QuillanCli, InfoListsTheOutlineWithTargetPages)
+{
+    test::TPDFTestFile file;
+    file.AddObject(1, "<</Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Names <</Dests 11 0 R>>>>");
+    file.AddObject(2, "<</Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792]>>");
+    file.AddObject(3, "<</Type /Page /Parent 2 0 R>>");
+    file.AddObject(4, "<</Type /Page /Parent 2 0 R>>");
+    file.AddObject(5, "<</Type /Outlines /First 6 0 R /Last 8 0 R /Count 3>>");
+    file.AddObject(6, "<</Title (Start) /Parent 5 0 R /Next 8 0 R /First 7 0 R /Last 7 0 R /Count -1 /Dest [3 0 R /Fit]>>");
+    file.AddObject(7, "<</Title (Deeper\nstill) /Parent 6 0 R /A <</S /GoTo /D (second)>>>>");
+    file.AddObject(8, "<</Title (Nowhere) /Parent 5 0 R /Prev 6 0 R /A <</S /URI /URI (https://example.org)>>>>");
+    file.AddObject(11, "<</Names [(second) [4 0 R /XYZ 0 0 0]]>>");
+    file.AddXrefTable("/Size 12 /Root 1 0 R");
+    TRun run = RunCli("info " + Write("outline.pdf", file.Data()) + " --outline");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Output.find("Page 2: 612.00 x 792.00 pt, rotate 0\n"
+                              "Outline:\n"
+                              "  Start (page 1)\n"
+                              "    Deeper still (page 2)\n"
+                              "  Nowhere (no page)\n"),
+              std::string::npos)
+        << run.Output;
+
+    // Without bookmarks the heading stands alone; without the option it is not printed.
+    const std::string sample = Write("sample.pdf", SampleDocument());
+    EXPECT_TRUE(RunCli("info " + sample + " --outline").Output.ends_with("rotate 270\nOutline:\n"));
+    EXPECT_EQ(RunCli("info " + sample).Output.find("Outline:"), std::string::npos);
+}
+
 TEST_F(QuillanCli, ErrorsGiveTheirSentenceAndStatus)
 {
     std::string text = Write("text.pdf", "just some text\n");

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "pdf/fonts/PDFFont.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillan {
+
+// One character of a text as the font shows it.
+struct TPDFFieldGlyph {
+    // The character (a Unicode code point).
+    char32_t Character = 0;
+    uint8_t Code = 0;
+    // The advance at size 1, in text space units.
+    double Width = 0;
+};
+
+// A simple font of a field's resources seen as the appearance builder needs it: text turned
+// into the font's codes and widths, and the vertical metrics.
+class TPDFFieldFont {
+public:
+    // None of the members is valid for a composite font: only simple fonts are measured.
+    explicit TPDFFieldFont(TPDFCustomFont* font);
+
+    bool IsUsable() const { return FFont != nullptr; }
+    // The glyphs of a UTF-8 text; a character the font cannot show becomes "?" (or is left
+    // out when the font has no "?" either).
+    std::vector<TPDFFieldGlyph> Layout(std::string_view text) const;
+    // Ascent and descent at size 1 (descent not positive).
+    double GetAscent() const { return FAscent; }
+    double GetDescent() const { return FDescent; }
+    // The font bounding box's height at size 1; the line spacing of multiline fields.
+    double GetBBoxHeight() const { return FBBoxHeight; }
+    TPDFCustomFont* GetFont() const { return FFont; }
+
+private:
+    TPDFCustomFont* FFont = nullptr;
+    std::map<char32_t, uint8_t> FCodes;
+    double FAscent = 0.718;
+    double FDescent = -0.207;
+    double FBBoxHeight = 1.15;
+};
+
+// The code points of a UTF-8 text; a broken sequence gives U+FFFD for its first byte.
+std::u32string PDFDecodeUtf8(std::string_view text);
+
+} // namespace quillan
