@@ -23,6 +23,24 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("There are no pages to display");
     case sPDFViewerPage:
         return QStringLiteral("&Page");
+    case sPDFViewerFindPanelCaseSensitive:
+        return QStringLiteral("Case Sensitive");
+    case sPDFViewerFindPanelWholeWords:
+        return QStringLiteral("Whole Words Only");
+    case sPDFViewerFindPanelPrevious:
+        return QStringLiteral("Previous");
+    case sPDFViewerFindPanelNext:
+        return QStringLiteral("Next");
+    case sPDFViewerFindPanelOptions:
+        return QStringLiteral("Options");
+    case sPDFViewerFindPanelClose:
+        return QStringLiteral("Close");
+    case sPDFViewerFindPanelSearching:
+        return QStringLiteral("Searching... %1%");
+    case sPDFViewerFindNoMatches:
+        return QStringLiteral("Finished searching the document. No matches were found.");
+    case sPDFViewerFindNoMoreMatches:
+        return QStringLiteral("Finished searching the document. No more matches were found.");
     }
     return {};
 }

@@ -13,6 +13,15 @@ enum TPDFViewerStringKey {
     sPDFViewerButtonCancel,
     sPDFViewerNoPages,
     sPDFViewerPage,
+    sPDFViewerFindPanelCaseSensitive,
+    sPDFViewerFindPanelWholeWords,
+    sPDFViewerFindPanelPrevious,
+    sPDFViewerFindPanelNext,
+    sPDFViewerFindPanelOptions,
+    sPDFViewerFindPanelClose,
+    sPDFViewerFindPanelSearching,
+    sPDFViewerFindNoMatches,
+    sPDFViewerFindNoMoreMatches,
 };
 
 QString PDFViewerString(TPDFViewerStringKey key);
