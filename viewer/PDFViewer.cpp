@@ -257,7 +257,11 @@ void TPDFViewer::SearchProgress(int percent)
     // The search runs on this thread, page by page: between pages the window stays alive
     // (it paints, Esc and the close button reach it) and a cancel stops the search.
     FFindPanel->SetProgress(percent);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A few times a second is enough to stay responsive; more would slow the search down.
+    if (!FSearchEventClock.isValid() || FSearchEventClock.elapsed() >= 40) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FSearchEventClock.start();
+    }
     if (FCancelSearch) {
         FCancelSearch = false;
         throw EPDFAbortException();

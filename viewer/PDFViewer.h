@@ -4,6 +4,7 @@
 #include "PDFViewerHost.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <string>
@@ -87,6 +88,7 @@ private:
     int FPinchStartZoom = 100;
     TPDFViewerFindPanel* FFindPanel = nullptr;
     QTimer FPrimarySelectionTimer;
+    QElapsedTimer FSearchEventClock;
     bool FCancelSearch = false;
 };
 

@@ -59,7 +59,7 @@ TEST(TextSelection, ADoubleClickTakesTheWordWithoutASeparatorThatJoinsTheNextWor
         const char* Shown;
         const char* Selected;
     };
-    const TCase cases[] = {{"word,next", "word"}, {"word, next", "word,"}, {"plain", "plain"}};
+    const TCase cases[] = {{"word,next", "word"}, {"word, next", "word,"}, {"plain words", "plain"}};
     for (const TCase& c : cases) {
         TLoadedText text(OnePage(std::string("BT /F1 12 Tf 72 700 Td (") + c.Shown + ") Tj ET"));
         TPDFRecognizedContentPtr content = text.Content();
