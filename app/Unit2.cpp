@@ -10,6 +10,7 @@
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerNavigationPane.h"
+#include "viewer/PDFViewerTextSearch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -106,6 +107,8 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     };
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F9), this);
     connect(toggle, &QShortcut::activated, this, [this] { ToggleNavigationPane(); });
+    // A search marks every match on the pages at once.
+    PDFViewer1->Viewer().GetOptionsFindPanel().SetHighlightSearchResults(true);
 
     // The window's own link prints on Letter paper, fitted to the page width; it serves Ctrl+P
     // in the viewer. The print button adds a link of the printer's defaults each time.
@@ -373,8 +376,11 @@ void TForm2::ShowHistoryError(const std::exception& error)
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
+    // While the viewer's find panel is open (or its search runs) Esc belongs to the panel: it
+    // stops the search and closes the panel; the next Esc closes the window.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !PDFViewer1->IsFindPanelVisible() &&
+        !PDFViewer1->Viewer().GetTextSearch().IsLocked()) {
         close();
         return true;
     }

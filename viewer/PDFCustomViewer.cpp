@@ -1,9 +1,13 @@
 #include "PDFCustomViewer.h"
 
 #include "PDFDocumentViewerRenderer.h"
+#include "PDFViewerHighlights.h"
+#include "PDFViewerSelectionController.h"
+#include "PDFViewerTextSearch.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFDocumentState.h"
 #include "pdf/document/PDFPage.h"
+#include "pdf/text/PDFSelection.h"
 
 #include <cmath>
 #include <limits>
@@ -39,11 +43,22 @@ TPDFCustomViewer::TPDFCustomViewer(IPDFViewerHost* host) : TPDFDocumentCustomVie
     };
     FDocument->FOnLoaded = [this](const TPDFLoadInfo& info) { DocumentLoaded(info); };
     FDocument->FOnUnloaded = [this] { DocumentUnloaded(); };
+    FHighlights = std::make_unique<TPDFViewerHighlights>(FDocument.get());
+    FHighlights->OnChanged = [this] { InvalidateAll(); };
+    FSelectionController = std::make_unique<TPDFViewerSelectionController>(*this);
+    FSelectionController->OnSelectionChanged = [this] {
+        if (FOnSelectionChanged)
+            FOnSelectionChanged();
+    };
+    FTextSearch = std::make_unique<TPDFViewerTextSearch>(*this);
+    FOptionsFindPanel.FOnClearSearch = [this] { FTextSearch->Clear(); };
     ClearViewStateHistory();
 }
 
 TPDFCustomViewer::~TPDFCustomViewer()
 {
+    FSelectionController->OnSelectionChanged = nullptr;
+    FHighlights->OnChanged = nullptr;
     FRenderer->Clear();
     FDocument->FOnUnloaded = nullptr;
     FDocument->FOnLoaded = nullptr;
@@ -51,6 +66,9 @@ TPDFCustomViewer::~TPDFCustomViewer()
 
 void TPDFCustomViewer::LoadFromFile(const std::string& fileName)
 {
+    // A running search reads the document; it is left to finish or be cancelled first.
+    if (FTextSearch->IsLocked())
+        return;
     FLoading = true;
     Clear();
     BeginUpdate();
@@ -74,6 +92,10 @@ void TPDFCustomViewer::DocumentLoaded(const TPDFLoadInfo&)
     FRotationAngle = ra0;
     if (FDocument->GetState())
         FDocument->GetState()->SetRotationAngle(ra0);
+    // A new document: the last one's searches, selection and highlights go.
+    FSelectionController->Clear();
+    FTextSearch->Clear();
+    FHighlights->Clear();
     RecreatePages();
     SetLeftTop({0, 0});
     SetSelPageIndex(0);
@@ -83,8 +105,13 @@ void TPDFCustomViewer::DocumentLoaded(const TPDFLoadInfo&)
 
 void TPDFCustomViewer::Clear()
 {
+    if (FTextSearch->IsLocked())
+        return;
     // The workers read the document: they stop before it goes.
     FClearing = true;
+    FSelectionController->Clear();
+    FTextSearch->Clear();
+    FHighlights->Clear();
     FRenderer->Clear();
     if (FOnClearing)
         FOnClearing();
@@ -328,7 +355,101 @@ TPDFViewerHitTest TPDFCustomViewer::HitTest(TViewerPoint point) const
         if (!IsZooming())
             result.HitCodes |= HitTestObjects(page, result.PagePoint);
     }
+    if (FSelectionController->HitAtSelection({page, result.PagePoint}))
+        result.HitCodes |= hcSelectionFrame;
     return result;
+}
+
+int TPDFCustomViewer::HitTestObjects(int page, TPointF point) const
+{
+    // The lookup never waits for a page that a worker is drawing.
+    TPDFRecognizedContentPtr content = PDFGetPageContent(*FDocument, page, false);
+    if (!content)
+        return 0;
+    if (TPDFSelectionUtils::FindLineAt(*content, point, static_cast<float>(GetZoomFactor()) / 100.0f))
+        return hcText;
+    return content->FindImage(point) ? hcImage : 0;
+}
+
+bool TPDFCustomViewer::KeyDown(TPreviewKey key, int shift)
+{
+    if (FTextSearch->IsLocked())
+        return true;
+    if (!IsDocumentLoaded())
+        return TPDFDocumentCustomViewer::KeyDown(key, shift);
+    if (FOnKeyDown && FOnKeyDown(key, shift))
+        return true;
+    if (FSelectionController->KeyDown(key, shift))
+        return true;
+    if (shift == ssCtrl && key == TPreviewKey::A) {
+        FSelectionController->SelectAll();
+        return true;
+    }
+    if (shift == ssCtrl && key == TPreviewKey::C) {
+        FSelectionController->CopyToClipboard();
+        return true;
+    }
+    // The host has seen the key already.
+    auto host = std::move(FOnKeyDown);
+    const bool used = TPDFDocumentCustomViewer::KeyDown(key, shift);
+    FOnKeyDown = std::move(host);
+    return used;
+}
+
+bool TPDFCustomViewer::FindNext()
+{
+    const std::string& text = FOptionsFindPanel.GetSearchString();
+    if (!IsDocumentLoaded() || text.find_first_not_of(" \t\r\n") == std::string::npos || FTextSearch->IsLocked())
+        return false;
+    FTextSearch->Find(text, FOptionsFindPanel.GetSearchOptions(), FOptionsFindPanel.GetHighlightSearchResults());
+    return true;
+}
+
+void TPDFCustomViewer::SetFindPanelVisible(bool value)
+{
+    if (value == FFindPanelVisible)
+        return;
+    FFindPanelVisible = value;
+    if (!FHighlights->IsEmpty())
+        InvalidateAll();
+}
+
+void TPDFCustomViewer::MakeDocumentRectVisible(int page, const TRectF& rect, bool centered)
+{
+    if (page < 0 || page >= GetPageCount())
+        return;
+    const TRectF r = DocumentToViewer(page, rect);
+    const float left = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
+    const float top = std::min(r.Top, r.Bottom), bottom = std::max(r.Top, r.Bottom);
+    const TViewerRect client = GetClientBounds();
+    const bool inside = left >= client.Left - 0.001f && right <= client.Right + 0.001f && top >= client.Top - 0.001f &&
+                        bottom <= client.Bottom + 0.001f;
+    if (inside)
+        return;
+    int dx = 0, dy = 0;
+    if (centered) {
+        dx = static_cast<int>(std::lround((left + right) / 2 - client.Width() / 2.0));
+        dy = static_cast<int>(std::lround((top + bottom) / 2 - client.Height() / 2.0));
+        // A rectangle already in view along one axis stays where it is on that axis.
+        if (left >= client.Left && right <= client.Right)
+            dx = 0;
+        if (top >= client.Top && bottom <= client.Bottom)
+            dy = 0;
+    } else {
+        if (left < client.Left)
+            dx = static_cast<int>(std::floor(left)) - client.Left;
+        else if (right > client.Right)
+            dx = static_cast<int>(std::ceil(right)) - client.Right;
+        if (top < client.Top)
+            dy = static_cast<int>(std::floor(top)) - client.Top;
+        else if (bottom > client.Bottom)
+            dy = static_cast<int>(std::ceil(bottom)) - client.Bottom;
+    }
+    const TViewerPoint leftTop = GetLeftTop();
+    FHistory.Lock();
+    SetLeftTopLocked({leftTop.X + dx, leftTop.Y + dy});
+    FHistory.Unlock();
+    StoreViewState(vsctSelecting);
 }
 
 bool TPDFCustomViewer::CanPrint() const

@@ -5,13 +5,19 @@
 #include "PDFViewerViewStateHistory.h"
 #include "pdf/common/PDFGeometry.h"
 
+#include "PDFViewerOptionsFindPanel.h"
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace quillan {
 
 struct TPDFLoadInfo;
+class TPDFViewerHighlights;
+class TPDFViewerSelectionController;
+class TPDFViewerTextSearch;
 
 // What lies under a client point.
 struct TPDFViewerHitTest {
@@ -31,8 +37,25 @@ public:
 
     // Loads the document. On any error the control is left empty and the error is raised
     // again. A cancelled password prompt leaves it empty without an error.
+    // Both are ignored while a text search runs.
     void LoadFromFile(const std::string& fileName);
     void Clear();
+
+    // Selection, caret and copying; the highlights drawn over the pages; the search.
+    TPDFViewerSelectionController& GetSelectionController() const { return *FSelectionController; }
+    TPDFViewerHighlights& GetHighlights() const { return *FHighlights; }
+    TPDFViewerTextSearch& GetTextSearch() const { return *FTextSearch; }
+    TPDFViewerOptionsFindPanel& GetOptionsFindPanel() { return FOptionsFindPanel; }
+    // Searches with the find panel's options and text; false without a text.
+    bool FindNext();
+    // Whether the window shows the find panel (highlights follow it by default).
+    bool GetFindPanelVisible() const { return FFindPanelVisible; }
+    void SetFindPanelVisible(bool value);
+    // Scrolls the rectangle (user space of the page) into view: centred, or just enough to
+    // show it whole; records a selecting view state.
+    void MakeDocumentRectVisible(int page, const TRectF& rect, bool centered);
+
+    bool KeyDown(TPreviewKey key, int shift) override;
 
     void SetCurrentPageIndex(int index);
 
@@ -74,14 +97,15 @@ public:
     // Called before the document's pages are dropped (on Clear and before another file loads),
     // so that whatever reads them in the background stops first.
     std::function<void()> FOnClearing;
+    std::function<void()> FOnSelectionChanged;
     // The clock of the history, in milliseconds since the epoch (tests set their own).
     std::function<int64_t()> FClock;
 
 protected:
     void StoreViewState(TPDFViewerViewStateChangeType changeType) override;
-    // Links and recognised objects under a page point: the hit codes they add. Nothing is
-    // recognised yet; text and link layers plug in here.
-    virtual int HitTestObjects(int, TPointF) const { return 0; }
+    // Links and recognised objects under a page point: the hit codes they add (text or an
+    // image from the page's recognised content, when it is at hand).
+    virtual int HitTestObjects(int page, TPointF point) const;
 
 private:
     void DocumentLoaded(const TPDFLoadInfo& info);
@@ -92,6 +116,11 @@ private:
     TPointF DocumentScale() const;
 
     TPDFViewerViewStateHistory FHistory;
+    TPDFViewerOptionsFindPanel FOptionsFindPanel;
+    std::unique_ptr<TPDFViewerHighlights> FHighlights;
+    std::unique_ptr<TPDFViewerSelectionController> FSelectionController;
+    std::unique_ptr<TPDFViewerTextSearch> FTextSearch;
+    bool FFindPanelVisible = false;
     bool FHandTool = false;
     bool FLoading = false;
 };

@@ -1,21 +1,31 @@
 #include "PDFViewer.h"
 
 #include "PDFDocumentViewerRenderer.h"
+#include "PDFViewerFindPanel.h"
+#include "PDFViewerHighlights.h"
 #include "PDFViewerLookAndFeelPainter.h"
 #include "PDFViewerPasswordDialog.h"
+#include "PDFViewerSelectionController.h"
 #include "PDFViewerStrings.h"
+#include "PDFViewerTextSearch.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillan {
@@ -75,6 +85,36 @@ TPreviewKey MapKey(int key)
     }
 }
 
+TPDFMouseButton MouseButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+// An ARGB value of a selection or highlight, or the fallback for the look and feel's own.
+QColor SelectionColor(uint32_t value, const QColor& fallback)
+{
+    if (value == PDFDefaultSelectionColor)
+        return fallback;
+    return QColor::fromRgba(value);
+}
+
+QColor WithAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+
+// The primary selection takes the text of at most this many pages: a select-all of a long
+// document is not converted to text just because it was selected.
+constexpr size_t PrimarySelectionPageLimit = 50;
+
 } // namespace
 
 TPDFViewer::TPDFViewer(QWidget* parent) : QAbstractScrollArea(parent), FViewer(this)
@@ -99,10 +139,35 @@ TPDFViewer::TPDFViewer(QWidget* parent) : QAbstractScrollArea(parent), FViewer(t
     horizontalScrollBar()->setSingleStep(TCustomPreview::LineScrollStep);
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] { ShowPageHint(); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
+
+    FFindPanel = new TPDFViewerFindPanel(this, FViewer);
+    FFindPanel->hide();
+    FFindPanel->FOnClose = [this] { HideFindPanel(); };
+    TPDFViewerTextSearch& search = FViewer.GetTextSearch();
+    search.OnProgress = [this](int, int percent) { SearchProgress(percent); };
+    search.OnFinished = [this](TPDFDocumentTextSearchStatus status) { SearchFinished(status); };
+    search.OnLockChanged = [this] {
+        FFindPanel->UpdateState();
+        if (!FViewer.GetTextSearch().IsLocked())
+            FFindPanel->SetProgress(-1);
+    };
+    FPrimarySelectionTimer.setSingleShot(true);
+    FPrimarySelectionTimer.setInterval(150);
+    connect(&FPrimarySelectionTimer, &QTimer::timeout, this, [this] { UpdatePrimarySelection(); });
+    FViewer.FOnSelectionChanged = [this] {
+        if (QGuiApplication::clipboard()->supportsSelection())
+            FPrimarySelectionTimer.start();
+    };
 }
 
 TPDFViewer::~TPDFViewer()
 {
+    FCancelSearch = true;
+    FPrimarySelectionTimer.stop();
+    FViewer.FOnSelectionChanged = nullptr;
+    FViewer.GetTextSearch().OnProgress = nullptr;
+    FViewer.GetTextSearch().OnFinished = nullptr;
+    FViewer.GetTextSearch().OnLockChanged = nullptr;
     FRenderTimer.stop();
     FRenderDelayTimer.stop();
     // The widget is going: the logic no longer calls back into it while it lets go of the
@@ -123,7 +188,113 @@ void TPDFViewer::LoadFromFile(const std::string& fileName)
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
+    FFindPanel->UpdateState();
+    const TPDFViewerFindPanelDisplayMode mode = FViewer.GetOptionsFindPanel().DisplayMode;
+    if (mode == fpdmAlways && FViewer.IsDocumentLoaded())
+        ShowFindPanel();
+    else if (!FViewer.IsDocumentLoaded() && mode != fpdmNever)
+        HideFindPanel();
     viewport()->update();
+}
+
+bool TPDFViewer::IsFindPanelVisible() const
+{
+    return FFindPanel->isVisible() || FViewer.GetFindPanelVisible();
+}
+
+void TPDFViewer::LayoutFindPanel()
+{
+    if (!FViewer.GetFindPanelVisible()) {
+        setViewportMargins(0, 0, 0, 0);
+        return;
+    }
+    const int height = FFindPanel->sizeHint().height();
+    setViewportMargins(0, height, 0, 0);
+    FFindPanel->setGeometry(0, 0, width(), height);
+}
+
+void TPDFViewer::ShowFindPanel()
+{
+    if (FViewer.GetOptionsFindPanel().DisplayMode == fpdmNever || !FViewer.IsDocumentLoaded())
+        return;
+    FViewer.SetFindPanelVisible(true);
+    FFindPanel->show();
+    LayoutFindPanel();
+    FFindPanel->UpdateState();
+    FFindPanel->FocusEdit();
+}
+
+void TPDFViewer::HideFindPanel()
+{
+    // Closing the panel stops a search that is still running.
+    if (FViewer.GetTextSearch().IsLocked())
+        FCancelSearch = true;
+    if (!FViewer.GetFindPanelVisible())
+        return;
+    FViewer.SetFindPanelVisible(false);
+    FFindPanel->hide();
+    if (FViewer.GetOptionsFindPanel().ClearSearchStringOnClose)
+        FFindPanel->GetEdit()->clear();
+    LayoutFindPanel();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TPDFViewer::FindNext(bool forward)
+{
+    if (!FViewer.IsDocumentLoaded() || FViewer.GetTextSearch().IsLocked())
+        return;
+    if (!FViewer.GetFindPanelVisible())
+        ShowFindPanel();
+    if (FFindPanel->GetEdit()->text().trimmed().isEmpty()) {
+        FFindPanel->FocusEdit();
+        return;
+    }
+    FFindPanel->FindInDirection(forward);
+}
+
+void TPDFViewer::SearchProgress(int percent)
+{
+    // The search runs on this thread, page by page: between pages the window stays alive
+    // (it paints, Esc and the close button reach it) and a cancel stops the search.
+    FFindPanel->SetProgress(percent);
+    // A few times a second is enough to stay responsive; more would slow the search down.
+    if (!FSearchEventClock.isValid() || FSearchEventClock.elapsed() >= 40) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        FSearchEventClock.start();
+    }
+    if (FCancelSearch) {
+        FCancelSearch = false;
+        throw EPDFAbortException();
+    }
+}
+
+void TPDFViewer::SearchFinished(int status)
+{
+    const QString text = PDFViewerString(status == tssFinished ? sPDFViewerFindNoMoreMatches : sPDFViewerFindNoMatches);
+    if (FOnShowMessage)
+        FOnShowMessage(text);
+    else
+        QMessageBox::information(this, QGuiApplication::applicationDisplayName(), text);
+    if (FViewer.GetFindPanelVisible())
+        FFindPanel->FocusEdit();
+}
+
+void TPDFViewer::UpdatePrimarySelection()
+{
+    const TPDFViewerSelectionController& controller = FViewer.GetSelectionController();
+    const auto* text = dynamic_cast<const TPDFTextSelection*>(controller.GetSelection());
+    if (!text || text->GetRanges().size() > PrimarySelectionPageLimit)
+        return;
+    const QString value = controller.AsText();
+    if (!value.isEmpty())
+        QGuiApplication::clipboard()->setText(value, QClipboard::Selection);
+}
+
+void TPDFViewer::hideEvent(QHideEvent* event)
+{
+    // A window that goes away ends its search.
+    FCancelSearch = FViewer.GetTextSearch().IsLocked();
+    QAbstractScrollArea::hideEvent(event);
 }
 
 void TPDFViewer::SyncClientSize()
@@ -135,6 +306,8 @@ void TPDFViewer::SyncClientSize()
 void TPDFViewer::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    if (FViewer.GetFindPanelVisible())
+        FFindPanel->setGeometry(0, 0, width(), FFindPanel->sizeHint().height());
     SyncClientSize();
 }
 
@@ -162,13 +335,81 @@ void TPDFViewer::paintEvent(QPaintEvent* event)
                 continue;
             TPDFViewerLookAndFeelPainter::DrawPageFrame(painter, bounds);
             FViewer.GetRenderer().DrawPage(painter, i, bounds);
+            PaintSelection(painter, i, bounds);
             if (FOnPaintPageOverlay)
                 FOnPaintPageOverlay(painter, i, bounds);
         }
+        PaintCaret(painter);
     }
     painter.end();
     if (FOnPainted)
         FOnPainted(clock.nsecsElapsed());
+}
+
+void TPDFViewer::PaintSelection(QPainter& painter, int page, const TViewerRect& bounds)
+{
+    const TPDFViewerHighlights& highlights = FViewer.GetHighlights();
+    const TPDFCustomSelection* selection = FViewer.GetSelectionController().GetSelection();
+    const auto* textSelection = dynamic_cast<const TPDFTextSelection*>(selection);
+    const std::vector<TRectF> noRects;
+    const std::vector<TRectF>& selected = textSelection ? textSelection->GetPageRects(page) : noRects;
+    const double scale = FViewer.GetZoomFactor() / 100.0;
+    // Thin marks stay visible when the page is shown small.
+    const double grow = scale <= 1 ? 1 - scale : 0;
+    const QColor base = TPDFViewerLookAndFeelPainter::SelectionColor();
+    painter.save();
+    painter.setClipRect(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    auto draw = [&](const std::vector<TRectF>& rects, const std::vector<TRectF>* skip, const QColor& back, const QColor& frame) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const TRectF& rect : rects) {
+            if (skip && std::find(skip->begin(), skip->end(), rect) != skip->end())
+                continue;
+            const TRectF r = FViewer.DocumentToViewer(page, rect);
+            path.addRect(QRectF(QPointF(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom)),
+                                QPointF(std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)))
+                             .adjusted(-grow, -grow, grow, grow));
+        }
+        if (path.isEmpty())
+            return;
+        painter.fillPath(path, back);
+        if (frame.alpha() > 0)
+            painter.strokePath(path, QPen(frame, 1));
+    };
+    if (highlights.IsDrawn(FViewer.GetFindPanelVisible()))
+        for (const auto& highlight : highlights.GetItems())
+            draw(highlight->GetPageRects(page), textSelection ? &selected : nullptr,
+                 SelectionColor(highlight->FBackColor, WithAlpha(base, 30)),
+                 SelectionColor(highlight->FFrameColor, WithAlpha(base, 127)));
+    if (textSelection) {
+        draw(selected, nullptr, SelectionColor(textSelection->FBackColor, WithAlpha(base, 127)),
+             SelectionColor(textSelection->FFrameColor, QColor(0, 0, 0, 0)));
+    } else if (const auto* image = dynamic_cast<const TPDFImageSelection*>(selection); image && image->FPageIndex == page) {
+        draw({image->GetBounds()}, nullptr, SelectionColor(image->FBackColor, WithAlpha(base, 127)),
+             SelectionColor(image->FFrameColor, QColor(0, 0, 0, 0)));
+    }
+    painter.restore();
+}
+
+void TPDFViewer::PaintCaret(QPainter& painter)
+{
+    const TPDFDocumentCaret& caret = FViewer.GetSelectionController().GetCaret();
+    if (!caret.IsValid() || (FViewer.GetFindPanelVisible() && FFindPanel->GetEdit()->hasFocus()))
+        return;
+    const TPointF top = caret.ViewData.TopLeft;
+    const double angle = caret.ViewData.Angle;
+    // The caret runs down from its top across the line, square to the text's direction.
+    const TPointF bottom{float(top.X + caret.ViewData.Height * std::sin(angle)),
+                         float(top.Y - caret.ViewData.Height * std::cos(angle))};
+    const TPointF a = FViewer.DocumentToViewer(caret.Position.PageIndex, top);
+    const TPointF b = FViewer.DocumentToViewer(caret.Position.PageIndex, bottom);
+    if (!viewport()->rect().contains(QPoint(int(a.X), int(a.Y))))
+        return;
+    painter.save();
+    painter.setPen(QPen(QColor(0, 0, 0), 1));
+    painter.drawLine(QPointF(a.X, a.Y), QPointF(b.X, b.Y));
+    painter.restore();
 }
 
 void TPDFViewer::scrollContentsBy(int, int)
@@ -181,6 +422,26 @@ void TPDFViewer::scrollContentsBy(int, int)
 void TPDFViewer::keyPressEvent(QKeyEvent* event)
 {
     const int shift = ShiftState(event->modifiers());
+    if (event->key() == Qt::Key_Escape) {
+        if (FViewer.GetTextSearch().IsLocked())
+            FCancelSearch = true;
+        else
+            HideFindPanel();
+        event->accept();
+        return;
+    }
+    if (!FViewer.GetTextSearch().IsLocked() && FViewer.IsDocumentLoaded()) {
+        if (event->key() == Qt::Key_F && shift == ssCtrl) {
+            ShowFindPanel();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_F3 && (shift & ~ssShift) == 0) {
+            FindNext(!(shift & ssShift));
+            event->accept();
+            return;
+        }
+    }
     if (FViewer.KeyDown(MapKey(event->key()), shift))
         event->accept();
     else if (event->key() == Qt::Key_P && shift == ssCtrl && FOnPrintRequest && FViewer.IsDocumentLoaded()) {
@@ -231,6 +492,9 @@ void TPDFViewer::mousePressEvent(QMouseEvent* event)
     FHandAnchor = event->position().toPoint();
     FPanning = false;
     setFocus(Qt::MouseFocusReason);
+    if (!FViewer.GetTextSearch().IsLocked())
+        FViewer.GetSelectionController().MouseDown(MouseButton(event->button()), ShiftState(event->modifiers()),
+                                                   {FHandAnchor.x(), FHandAnchor.y()});
     UpdateCursor(FHandAnchor, true);
 }
 
@@ -242,6 +506,9 @@ void TPDFViewer::mouseMoveEvent(QMouseEvent* event)
         FHandAnchor = position;
         FViewer.Pan(delta.x(), delta.y());
         FPanning = true;
+    } else if (!FViewer.GetHandTool() && !FViewer.GetTextSearch().IsLocked()) {
+        FViewer.GetSelectionController().MouseMove(event->buttons() & Qt::LeftButton, ShiftState(event->modifiers()),
+                                                   {position.x(), position.y()});
     }
     UpdateCursor(position, event->buttons() & Qt::LeftButton);
 }
@@ -250,6 +517,11 @@ void TPDFViewer::mouseReleaseEvent(QMouseEvent* event)
 {
     if (FPanning)
         FViewer.PanFinished();
+    else if (!FViewer.GetTextSearch().IsLocked()) {
+        const QPoint position = event->position().toPoint();
+        FViewer.GetSelectionController().MouseUp(MouseButton(event->button()), ShiftState(event->modifiers()),
+                                                 {position.x(), position.y()});
+    }
     FPanning = false;
     UpdateCursor(event->position().toPoint(), false);
 }

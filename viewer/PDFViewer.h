@@ -4,11 +4,14 @@
 #include "PDFViewerHost.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <string>
 
 namespace quillan {
+
+class TPDFViewerFindPanel;
 
 // The viewer control placed on a window: a thin Qt shell over TPDFCustomViewer, which holds
 // all of the logic. It feeds the logic the client size, the scroll bars, keys, wheel, pinch
@@ -22,6 +25,19 @@ public:
     const TPDFCustomViewer& Viewer() const { return FViewer; }
     // Loads with an hourglass cursor; errors pass on to the caller with the view left empty.
     void LoadFromFile(const std::string& fileName);
+
+    // The find panel across the top of the view (Ctrl+F shows it, Esc hides it).
+    void ShowFindPanel();
+    void HideFindPanel();
+    bool IsFindPanelVisible() const;
+    TPDFViewerFindPanel* GetFindPanel() const { return FFindPanel; }
+    // F3 and Shift+F3: the next or previous match of the panel's text (showing the panel
+    // first when it is hidden).
+    void FindNext(bool forward = true);
+    // Stops a running search at the next page.
+    void CancelSearch() { FCancelSearch = true; }
+    // Tells the user a search found nothing (more); a message box unless replaced.
+    std::function<void(const QString& text)> FOnShowMessage;
 
     // Draws over a page after its contents (search highlights, the selection); the layers
     // that make them plug in here.
@@ -40,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -54,6 +71,12 @@ private:
     void SyncClientSize();
     void UpdateCursor(QPoint position, bool pressed);
     void ShowPageHint();
+    void PaintSelection(QPainter& painter, int page, const TViewerRect& bounds);
+    void PaintCaret(QPainter& painter);
+    void SearchProgress(int percent);
+    void SearchFinished(int status);
+    void UpdatePrimarySelection();
+    void LayoutFindPanel();
 
     TPDFCustomViewer FViewer;
     QTimer FRenderTimer;
@@ -63,6 +86,10 @@ private:
     QPoint FHandAnchor;
     double FPinchScale = 1;
     int FPinchStartZoom = 100;
+    TPDFViewerFindPanel* FFindPanel = nullptr;
+    QTimer FPrimarySelectionTimer;
+    QElapsedTimer FSearchEventClock;
+    bool FCancelSearch = false;
 };
 
 } // namespace quillan

@@ -108,10 +108,6 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("Copy Image");
     case sPDFViewerMenuCopy:
         return QStringLiteral("Copy");
-    case sPDFViewerMenuCaseSensitive:
-        return QStringLiteral("Case Sensitive");
-    case sPDFViewerMenuWholeWordsOnly:
-        return QStringLiteral("Whole Words Only");
     case sPDFViewerMenuGoToBookmark:
         return QStringLiteral("Go to Bookmark");
     case sPDFViewerMenuPrintPages:
@@ -146,6 +142,24 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("Pages");
     case sPDFViewerOpenFileQuestion:
         return QStringLiteral("The document asks to open\n\n%1\n\nOpening a file may start a program. Open it?");
+    case sPDFViewerFindPanelCaseSensitive:
+        return QStringLiteral("Case Sensitive");
+    case sPDFViewerFindPanelWholeWords:
+        return QStringLiteral("Whole Words Only");
+    case sPDFViewerFindPanelPrevious:
+        return QStringLiteral("Previous");
+    case sPDFViewerFindPanelNext:
+        return QStringLiteral("Next");
+    case sPDFViewerFindPanelOptions:
+        return QStringLiteral("Options");
+    case sPDFViewerFindPanelClose:
+        return QStringLiteral("Close");
+    case sPDFViewerFindPanelSearching:
+        return QStringLiteral("Searching... %1%");
+    case sPDFViewerFindNoMatches:
+        return QStringLiteral("Finished searching the document. No matches were found.");
+    case sPDFViewerFindNoMoreMatches:
+        return QStringLiteral("Finished searching the document. No more matches were found.");
     }
     return {};
 }

@@ -58,8 +58,6 @@ enum TPDFViewerStringKey {
     sPDFViewerMenuDocumentProperties,
     sPDFViewerMenuCopyImage,
     sPDFViewerMenuCopy,
-    sPDFViewerMenuCaseSensitive,
-    sPDFViewerMenuWholeWordsOnly,
     sPDFViewerMenuGoToBookmark,
     sPDFViewerMenuPrintPages,
     sPDFViewerMenuPrintSections,
@@ -74,6 +72,15 @@ enum TPDFViewerStringKey {
     sPDFViewerMenuEnlargeThumbnails,
     sPDFViewerMenuReduceThumbnails,
     sPDFViewerBookmarkOptions,
+    sPDFViewerFindPanelCaseSensitive,
+    sPDFViewerFindPanelWholeWords,
+    sPDFViewerFindPanelPrevious,
+    sPDFViewerFindPanelNext,
+    sPDFViewerFindPanelOptions,
+    sPDFViewerFindPanelClose,
+    sPDFViewerFindPanelSearching,
+    sPDFViewerFindNoMatches,
+    sPDFViewerFindNoMoreMatches,
 };
 
 QString PDFViewerString(TPDFViewerStringKey key);

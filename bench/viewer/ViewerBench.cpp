@@ -1,15 +1,21 @@
 // quillan-viewer-bench: the viewer's figures in a real window (the offscreen platform unless a
 // display is given). For each file: the time from loading to the first visible page painted,
 // the longest paint while scrolling through the document twice, and the peak memory after.
+// With --find TEXT instead: how long a search of the whole document takes, end to end, from
+// Enter in the find panel to the answer (each round opens the file afresh, so every page is
+// recognised during the search, as when a user searches a newly opened file).
 // Figures, not tests: nothing here passes or fails.
 
 #include "pdf/render/PDFEngine.h"
 #include "viewer/PDFDocumentViewerRenderer.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerFindPanel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -122,6 +128,49 @@ void Measure(const std::string& path)
                 CurrentRssKiB() / 1024, PeakRssKiB() / 1024);
 }
 
+// One search round: milliseconds from Enter to the answer, or a negative value when the file
+// does not open.
+double FindRound(const std::string& path, const QString& text, bool highlight, std::string& answer)
+{
+    TPDFViewer widget;
+    widget.resize(1000, 1100);
+    widget.show();
+    widget.FOnShowMessage = [&](const QString& message) { answer = message.toStdString(); };
+    widget.Viewer().GetOptionsFindPanel().SetHighlightSearchResults(highlight);
+    try {
+        widget.LoadFromFile(path);
+    } catch (const std::exception& error) {
+        std::printf("%s: cannot open: %s\n", path.c_str(), error.what());
+        return -1;
+    }
+    QApplication::processEvents();
+    widget.ShowFindPanel();
+    QLineEdit* edit = widget.GetFindPanel()->GetEdit();
+    edit->setText(text);
+    answer = "a match was selected";
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void MeasureFind(const std::string& path, const QString& text, bool highlight, int rounds)
+{
+    std::vector<double> times;
+    std::string answer;
+    for (int i = 0; i < rounds; ++i) {
+        const double milliseconds = FindRound(path, text, highlight, answer);
+        if (milliseconds < 0)
+            return;
+        times.push_back(milliseconds);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s: finding \"%s\" (%s): %s; median %.1f ms, best %.1f ms, worst %.1f ms over %d rounds\n", path.c_str(),
+                text.toLocal8Bit().constData(), highlight ? "all matches highlighted" : "one match at a time",
+                answer.c_str(), times[times.size() / 2], times.front(), times.back(), rounds);
+}
+
 // A document of text pages (Letter, 50 lines of Helvetica each), written to a file: the text
 // page of the measurements, and a long document to scroll through.
 std::string WriteTextDocument(int pages, const std::string& path)
@@ -173,9 +222,18 @@ int main(int argc, char** argv)
     PDFInitializeEngine();
     std::vector<std::string> files;
     std::vector<std::string> made;
+    QString findText;
+    bool highlight = false;
+    int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--text-pages" && i + 1 < argc) {
+        if (argument == "--find" && i + 1 < argc) {
+            findText = QString::fromLocal8Bit(argv[++i]);
+        } else if (argument == "--highlight") {
+            highlight = true;
+        } else if (argument == "--rounds" && i + 1 < argc) {
+            rounds = std::clamp(std::atoi(argv[++i]), 1, 100);
+        } else if (argument == "--text-pages" && i + 1 < argc) {
             // A generated text document of N pages, in the temporary folder.
             const int pages = std::clamp(std::atoi(argv[++i]), 1, 10000);
             const std::string path = QDir::temp().filePath(QStringLiteral("quillan-bench-text-%1-%2.pdf")
@@ -189,11 +247,16 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [FILE.pdf]...\n");
+        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--find TEXT [--highlight] [--rounds N]] "
+                             "[FILE.pdf]...\n");
         return 1;
     }
-    for (const std::string& file : files)
-        Measure(file);
+    for (const std::string& file : files) {
+        if (findText.isEmpty())
+            Measure(file);
+        else
+            MeasureFind(file, findText, highlight, rounds);
+    }
     for (const std::string& path : made)
         std::remove(path.c_str());
     return 0;

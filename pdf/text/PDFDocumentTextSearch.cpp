@@ -216,8 +216,11 @@ void TPDFDocumentSequentialTextSearch::RecognizePage()
     FPageContent = nullptr;
     FPageWords.clear();
     if (TPDFPage* page = GetPage(*FDocument, FPageIndex)) {
-        FPageContent = PDFGetRecognizedContent(*page, FDocument->GetState());
-        FPageWords = FPageContent->GetWords();
+        // A worker drawing the page is waited for: recognition that only tried the page's
+        // lock would find no text there and the pass would miss the page's matches.
+        page->LockAndExecute([&] { FPageContent = PDFGetRecognizedContent(*page, FDocument->GetState()); }, false);
+        if (FPageContent)
+            FPageWords = FPageContent->GetWords();
     }
 }
 
