@@ -81,9 +81,9 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     ViewerSplitter->setChildrenCollapsible(false);
     PDFViewer1 = new TPDFViewer(ViewerSplitter);
     PDFViewer1->setObjectName(QStringLiteral("PDFViewer1"));
-    FDesktop = TPDFViewerDesktop::Default(this);
-    FDesktop.Open = [this](const QUrl& url) { FOpenUrl(url); };
-    NavigationPane = new TPDFViewerNavigationPane(PDFViewer1->Viewer(), FDesktop, ViewerSplitter);
+    // Links and bookmarks open addresses through the window's replaceable desktop hook.
+    PDFViewer1->FDesktop.Open = [this](const QUrl& url) { FOpenUrl(url); };
+    NavigationPane = new TPDFViewerNavigationPane(PDFViewer1->Viewer(), PDFViewer1->FDesktop, ViewerSplitter);
     NavigationPane->setObjectName(QStringLiteral("NavigationPane"));
     NavigationPane->hide();
     ViewerSplitter->addWidget(NavigationPane);

@@ -2,7 +2,6 @@
 
 #include "HistoryFile.h"
 #include "QuillanSettings.h"
-#include "viewer/PDFViewerInteractivityController.h"
 
 #include <QWidget>
 
@@ -86,9 +85,6 @@ public:
     std::function<void(const QString&)> FShowInformation;
     std::function<void(const QString&)> FShowError;
     std::function<void(const QUrl&)> FOpenUrl;
-    // How links and bookmarks leave the document: questions in message boxes, addresses
-    // through FOpenUrl.
-    TPDFViewerDesktop FDesktop;
     std::function<void()> FShowAboutWindow;
     std::function<void()> FPrint;
 

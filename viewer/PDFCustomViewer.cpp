@@ -360,8 +360,22 @@ TPDFViewerHitTest TPDFCustomViewer::HitTest(TViewerPoint point) const
     return result;
 }
 
+TPDFAnnotationHit TPDFCustomViewer::FindLinkAt(int page, TPointF pagePoint) const
+{
+    if (!IsDocumentLoaded() || page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+        return {};
+    TPDFPage& documentPage = *GetPage(page).FDocumentPage;
+    // Page space starts at the crop box's corner; annotations are placed in the page's user space.
+    const TRectF crop = documentPage.GetBounds();
+    const TPointF user{pagePoint.X + std::min(crop.Left, crop.Right), pagePoint.Y + std::min(crop.Top, crop.Bottom)};
+    TPDFAnnotationHit hit = PDFFindAnnotationAt(documentPage, user);
+    return hit.HitCode == hcHyperlink && hit.GetHasOperation() ? hit : TPDFAnnotationHit{};
+}
+
 int TPDFCustomViewer::HitTestObjects(int page, TPointF point) const
 {
+    if (FindLinkAt(page, point).IsValid())
+        return hcHyperlink;
     // The lookup never waits for a page that a worker is drawing.
     TPDFRecognizedContentPtr content = PDFGetPageContent(*FDocument, page, false);
     if (!content)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFDocumentCustomViewer.h"
+#include "pdf/document/PDFAnnotation.h"
 #include "pdf/document/PDFTarget.h"
 #include "PDFViewerViewStateHistory.h"
 #include "pdf/common/PDFGeometry.h"
@@ -81,6 +82,9 @@ public:
     TRectF ViewerToDocument(int page, const TRectF& rect) const;
 
     TPDFViewerHitTest HitTest(TViewerPoint point) const;
+    // The link (an annotation that does something) at a point of a page's space; invalid when
+    // there is none.
+    TPDFAnnotationHit FindLinkAt(int page, TPointF pagePoint) const;
 
     // Shows where a link or bookmark leads: its point (XYZ) or its whole page, placed at the
     // client area's top-left, at its zoom when it gives one. One step of the view history, so

@@ -5,6 +5,7 @@
 #include "PDFViewerHighlights.h"
 #include "PDFViewerLookAndFeelPainter.h"
 #include "PDFViewerPasswordDialog.h"
+#include "PDFViewerPopupMenu.h"
 #include "PDFViewerSelectionController.h"
 #include "PDFViewerStrings.h"
 #include "PDFViewerTextSearch.h"
@@ -22,6 +23,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QContextMenuEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -117,7 +119,8 @@ constexpr size_t PrimarySelectionPageLimit = 50;
 
 } // namespace
 
-TPDFViewer::TPDFViewer(QWidget* parent) : QAbstractScrollArea(parent), FViewer(this)
+TPDFViewer::TPDFViewer(QWidget* parent)
+    : QAbstractScrollArea(parent), FViewer(this), FDesktop(TPDFViewerDesktop::Default(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -491,6 +494,12 @@ void TPDFViewer::mousePressEvent(QMouseEvent* event)
 {
     FHandAnchor = event->position().toPoint();
     FPanning = false;
+    FPressedLink = {};
+    if (event->button() == Qt::LeftButton && !FViewer.GetTextSearch().IsLocked()) {
+        const TPDFViewerHitTest hit = FViewer.HitTest({FHandAnchor.x(), FHandAnchor.y()});
+        if (hit.HitCodes & hcHyperlink)
+            FPressedLink = FViewer.FindLinkAt(hit.PageIndex, hit.PagePoint);
+    }
     setFocus(Qt::MouseFocusReason);
     if (!FViewer.GetTextSearch().IsLocked())
         FViewer.GetSelectionController().MouseDown(MouseButton(event->button()), ShiftState(event->modifiers()),
@@ -515,6 +524,21 @@ void TPDFViewer::mouseMoveEvent(QMouseEvent* event)
 
 void TPDFViewer::mouseReleaseEvent(QMouseEvent* event)
 {
+    // A click that starts and ends on one link follows it; a drag away from it does not.
+    if (!FPanning && event->button() == Qt::LeftButton && FPressedLink.IsValid()) {
+        const QPoint position = event->position().toPoint();
+        const TPDFViewerHitTest hit = FViewer.HitTest({position.x(), position.y()});
+        const TPDFAnnotationHit released = (hit.HitCodes & hcHyperlink) ? FViewer.FindLinkAt(hit.PageIndex, hit.PagePoint)
+                                                                         : TPDFAnnotationHit{};
+        const TPDFAnnotationHit link = FPressedLink;
+        FPressedLink = {};
+        if (released.Annotation.Get() == link.Annotation.Get()) {
+            FollowLink(link);
+            UpdateCursor(position, false);
+            return;
+        }
+    }
+    FPressedLink = {};
     if (FPanning)
         FViewer.PanFinished();
     else if (!FViewer.GetTextSearch().IsLocked()) {
@@ -539,6 +563,10 @@ void TPDFViewer::UpdateCursor(QPoint position, bool pressed)
         shape = Qt::SplitHCursor;
     } else if (hit.HitCodes & hcHyperlink) {
         shape = Qt::PointingHandCursor;
+        // The tip names where the link leads.
+        const QString tip = PDFDescribeOperation(FViewer.FindLinkAt(hit.PageIndex, hit.PagePoint).Operation);
+        if (!tip.isEmpty() && !pressed)
+            QToolTip::showText(viewport()->mapToGlobal(position), tip, viewport());
     } else if (hit.HitCodes & hcSelectionFrame) {
         shape = Qt::SizeAllCursor;
     } else if (hit.HitCodes & hcImage) {
@@ -547,6 +575,52 @@ void TPDFViewer::UpdateCursor(QPoint position, bool pressed)
         shape = Qt::IBeamCursor;
     }
     viewport()->setCursor(shape);
+}
+
+TPDFViewerCustomPopupMenu& TPDFViewer::MenuAt(QPoint clientPoint)
+{
+    if (!FPageMenu) {
+        FPageMenu = std::make_unique<TPDFViewerPagePopupMenu>(*this);
+        FImageMenu = std::make_unique<TPDFViewerImagePopupMenu>(FViewer);
+        FTextMenu = std::make_unique<TPDFViewerTextPopupMenu>(FViewer);
+    }
+    const TPDFViewerHitTest hit = FViewer.HitTest({clientPoint.x(), clientPoint.y()});
+    if (hit.HitCodes & hcSelectionFrame) {
+        if (FViewer.GetSelectionController().IsImageSelection())
+            return *FImageMenu;
+        if (hit.HitCodes & (hcText | hcImage))
+            return *FTextMenu;
+    }
+    return *FPageMenu;
+}
+
+void TPDFViewer::contextMenuEvent(QContextMenuEvent* event)
+{
+    QPoint client = viewport()->mapFrom(this, event->pos());
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        // From the keyboard the menu opens at the caret, or on the current page.
+        const TPDFDocumentCaret& caret = FViewer.GetSelectionController().GetCaret();
+        const TPointF at = caret.IsValid() ? FViewer.DocumentToViewer(caret.Position.PageIndex, caret.ViewData.TopLeft)
+                                           : TPointF{float(PDFInvalidValue), float(PDFInvalidValue)};
+        if (caret.IsValid() && viewport()->rect().contains(QPoint(int(at.X), int(at.Y))))
+            client = QPoint(int(at.X), int(at.Y));
+        else if (FViewer.IsDocumentLoaded() && FViewer.GetPageCount() > 0) {
+            const TViewerRect& page = FViewer.GetPage(FViewer.GetCurrentPageIndex()).FBounds;
+            client = QRect(0, 0, viewport()->width(), viewport()->height())
+                         .intersected(QRect(page.Left, page.Top, page.Width(), page.Height()))
+                         .topLeft() + QPoint(16, 16);
+        } else {
+            client = QPoint(16, 16);
+        }
+    }
+    MenuAt(client).Popup(viewport()->mapToGlobal(client));
+    event->accept();
+}
+
+void TPDFViewer::FollowLink(const TPDFAnnotationHit& link)
+{
+    if (link.IsValid())
+        TPDFViewerInteractivityController(FViewer, FDesktop).Execute(link.Operation);
 }
 
 void TPDFViewer::ShowPageHint()

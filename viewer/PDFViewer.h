@@ -2,15 +2,18 @@
 
 #include "PDFCustomViewer.h"
 #include "PDFViewerHost.h"
+#include "PDFViewerInteractivityController.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 
 namespace quillan {
 
+class TPDFViewerCustomPopupMenu;
 class TPDFViewerFindPanel;
 
 // The viewer control placed on a window: a thin Qt shell over TPDFCustomViewer, which holds
@@ -46,6 +49,14 @@ public:
     std::function<void()> FOnPrintRequest;
     // Called after each paint of the viewport, with the time it took (for measurements).
     std::function<void(qint64 nanoseconds)> FOnPainted;
+    // How followed links reach the desktop (questions, opening addresses); hosts and tests
+    // replace the parts.
+    TPDFViewerDesktop FDesktop;
+    // Runs what a clicked link does.
+    void FollowLink(const TPDFAnnotationHit& link);
+    // The menu a context click at a client point opens: the image or text menu on the
+    // selection, the page menu elsewhere.
+    TPDFViewerCustomPopupMenu& MenuAt(QPoint clientPoint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +66,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The right button, the menu key and Shift+F10: the selection's menu on a selection, the
+    // page menu elsewhere.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -83,6 +97,11 @@ private:
     QTimer FRenderDelayTimer;
     bool FSyncingScrollBars = false;
     bool FPanning = false;
+    std::unique_ptr<TPDFViewerCustomPopupMenu> FPageMenu;
+    std::unique_ptr<TPDFViewerCustomPopupMenu> FImageMenu;
+    std::unique_ptr<TPDFViewerCustomPopupMenu> FTextMenu;
+    // The link the left button went down on; a release on the same link follows it.
+    TPDFAnnotationHit FPressedLink;
     QPoint FHandAnchor;
     double FPinchScale = 1;
     int FPinchStartZoom = 100;

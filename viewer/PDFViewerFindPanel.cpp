@@ -1,13 +1,13 @@
 #include "PDFViewerFindPanel.h"
 
 #include "PDFCustomViewer.h"
+#include "PDFViewerPopupMenu.h"
 #include "PDFViewerStrings.h"
 #include "PDFViewerTextSearch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -47,13 +47,7 @@ TPDFViewerFindPanel::TPDFViewerFindPanel(QWidget* parent, TPDFCustomViewer& view
 
     FOptionsButton = new QToolButton(this);
     FOptionsButton->setText(PDFViewerString(sPDFViewerFindPanelOptions));
-    FOptionsButton->setPopupMode(QToolButton::InstantPopup);
-    auto* menu = new QMenu(FOptionsButton);
-    FCaseSensitiveAction = menu->addAction(PDFViewerString(sPDFViewerFindPanelCaseSensitive));
-    FCaseSensitiveAction->setCheckable(true);
-    FWholeWordsAction = menu->addAction(PDFViewerString(sPDFViewerFindPanelWholeWords));
-    FWholeWordsAction->setCheckable(true);
-    FOptionsButton->setMenu(menu);
+    FOptionsMenu = std::make_unique<TPDFViewerFindPanelOptionsPopupMenu>(viewer);
     layout->addWidget(FOptionsButton);
 
     FProgress = new QProgressBar(this);
@@ -81,16 +75,12 @@ TPDFViewerFindPanel::TPDFViewerFindPanel(QWidget* parent, TPDFCustomViewer& view
         if (FOnClose)
             FOnClose();
     });
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        FCaseSensitiveAction->setChecked(FViewer.GetOptionsFindPanel().GetCaseSensitive());
-        FWholeWordsAction->setChecked(FViewer.GetOptionsFindPanel().GetWholeWords());
-    });
-    connect(FCaseSensitiveAction, &QAction::triggered, this,
-            [this](bool checked) { FViewer.GetOptionsFindPanel().SetCaseSensitive(checked); });
-    connect(FWholeWordsAction, &QAction::triggered, this,
-            [this](bool checked) { FViewer.GetOptionsFindPanel().SetWholeWords(checked); });
+    connect(FOptionsButton, &QToolButton::clicked, this,
+            [this] { FOptionsMenu->Popup(FOptionsButton->mapToGlobal(QPoint(0, FOptionsButton->height()))); });
     UpdateState();
 }
+
+TPDFViewerFindPanel::~TPDFViewerFindPanel() = default;
 
 void TPDFViewerFindPanel::UpdateState()
 {

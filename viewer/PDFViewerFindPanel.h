@@ -3,8 +3,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QAction;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
@@ -12,6 +12,7 @@ class QToolButton;
 namespace quillan {
 
 class TPDFCustomViewer;
+class TPDFViewerFindPanelOptionsPopupMenu;
 
 // The bar across the top of the viewer where the user types what to find: the text, the
 // previous and next buttons, the options menu (case, whole words), a close button, and the
@@ -19,6 +20,7 @@ class TPDFCustomViewer;
 class TPDFViewerFindPanel : public QWidget {
 public:
     TPDFViewerFindPanel(QWidget* parent, TPDFCustomViewer& viewer);
+    ~TPDFViewerFindPanel() override;
 
     // Runs the search with the edit's text, forward; nothing when it is blank or a search runs.
     void Find();
@@ -46,8 +48,7 @@ private:
     QToolButton* FNextButton;
     QToolButton* FOptionsButton;
     QToolButton* FCloseButton;
-    QAction* FCaseSensitiveAction;
-    QAction* FWholeWordsAction;
+    std::unique_ptr<TPDFViewerFindPanelOptionsPopupMenu> FOptionsMenu;
     QProgressBar* FProgress;
 };
 

@@ -29,6 +29,21 @@ TPDFLinkSafety PDFClassifyUri(const QString& uri)
     return TPDFLinkSafety::Ask;
 }
 
+QString PDFDescribeOperation(const TPDFInteractiveOperation& operation)
+{
+    const TPDFCustomAction* action = operation.Action.Get();
+    if (const auto* uri = dynamic_cast<const TPDFURIAction*>(action))
+        return QString::fromUtf8(uri->FURI.data(), static_cast<qsizetype>(uri->FURI.size()));
+    if (const auto* external = dynamic_cast<const TPDFExternalAction*>(action))
+        return QString::fromUtf8(external->FFileName.data(), static_cast<qsizetype>(external->FFileName.size()));
+    const TPDFTarget target = operation.GetTarget();
+    if (!target.IsValid())
+        return {};
+    QString page = PDFViewerString(sPDFViewerPage);
+    page.remove(QLatin1Char('&'));
+    return page + u' ' + QString::number(target.FPageIndex + 1);
+}
+
 TPDFViewerDesktop TPDFViewerDesktop::Default(QWidget* parent)
 {
     TPDFViewerDesktop desktop;

@@ -22,6 +22,10 @@ enum class TPDFLinkSafety { Open, Ask, Refuse };
 
 TPDFLinkSafety PDFClassifyUri(const QString& uri);
 
+// What a link does, in a few words for its tip: the address it opens, the file it names, or
+// the page it leads to; empty when it does none of these.
+QString PDFDescribeOperation(const TPDFInteractiveOperation& operation);
+
 // How the viewer reaches the desktop when a link leaves the document; tests replace the parts.
 struct TPDFViewerDesktop {
     // Asked first with the address; returning true means the host handled the click.

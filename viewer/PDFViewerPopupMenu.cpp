@@ -3,6 +3,8 @@
 #include "PDFViewer.h"
 #include "PDFViewerDocumentPropertiesDialog.h"
 #include "PDFViewerNavigationPane.h"
+#include "PDFViewerSelectionController.h"
+#include "PDFViewerTextSearch.h"
 #include "PDFViewerPopupMenuGlyphs.h"
 #include "PDFViewerStrings.h"
 
@@ -113,6 +115,13 @@ enum {
 };
 }
 
+bool TPDFViewerPagePopupMenu::CanToggleFindPanel() const
+{
+    TPDFCustomViewer& viewer = FViewer.Viewer();
+    return viewer.IsDocumentLoaded() && viewer.GetOptionsFindPanel().DisplayMode == fpdmManual &&
+           !viewer.GetTextSearch().IsLocked();
+}
+
 bool TPDFViewerPagePopupMenu::CanPrint() const
 {
     return FViewer.FOnPrintRequest && FViewer.Viewer().IsDocumentLoaded() && FViewer.Viewer().CanPrint();
@@ -149,9 +158,19 @@ void TPDFViewerPagePopupMenu::PopulateMenuItems()
             "PDFVIEWER_POPUPMENU_GLYPH_ROTATECLOCKWISE");
     AddItem(PDFViewerString(sPDFViewerMenuRotateCounterclockwise), PageCommand::RotateCounterclockwise, true, {},
             "PDFVIEWER_POPUPMENU_GLYPH_ROTATECOUNTERCLOCKWISE");
-    AddSeparator();
-    if (CanPrint())
+    const bool find = CanToggleFindPanel();
+    if (CanPrint()) {
+        AddSeparator();
         AddItem(PDFViewerString(sPDFViewerMenuPrint), PageCommand::Print, true, {}, "PDFVIEWER_POPUPMENU_GLYPH_PRINT");
+    } else if (!find) {
+        AddSeparator();
+    }
+    if (find)
+        AddItem(PDFViewerString(sPDFViewerMenuFind), PageCommand::Find, true, FViewer.IsFindPanelVisible(),
+                "PDFVIEWER_POPUPMENU_GLYPH_FIND");
+    if (viewer.IsDocumentLoaded())
+        AddItem(PDFViewerString(sPDFViewerMenuSelectAll), PageCommand::SelectAll, true, {},
+                "PDFVIEWER_POPUPMENU_GLYPH_SELECTALL");
     AddItem(PDFViewerString(sPDFViewerMenuDocumentProperties), PageCommand::DocumentProperties);
 }
 
@@ -199,9 +218,59 @@ void TPDFViewerPagePopupMenu::ProcessClick(int command, int)
     case PageCommand::SelectTool:
         viewer.SetHandTool(false);
         break;
+    case PageCommand::SelectAll:
+        viewer.GetSelectionController().SelectAll();
+        break;
+    case PageCommand::Find:
+        if (FViewer.IsFindPanelVisible())
+            FViewer.HideFindPanel();
+        else if (CanToggleFindPanel())
+            FViewer.ShowFindPanel();
+        break;
     default:
         break;
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The selection's and the find panel's menus
+
+void TPDFViewerImagePopupMenu::PopulateMenuItems()
+{
+    AddItem(CopyCaption(), 1, FViewer.IsDocumentLoaded() && FViewer.CanExtractContent(), {},
+            "PDFVIEWER_POPUPMENU_GLYPH_COPY");
+}
+
+void TPDFViewerImagePopupMenu::ProcessClick(int command, int)
+{
+    if (command == 1)
+        FViewer.GetSelectionController().CopyToClipboard();
+}
+
+QString TPDFViewerImagePopupMenu::CopyCaption() const
+{
+    return PDFViewerString(sPDFViewerMenuCopyImage);
+}
+
+QString TPDFViewerTextPopupMenu::CopyCaption() const
+{
+    return PDFViewerString(sPDFViewerMenuCopy);
+}
+
+void TPDFViewerFindPanelOptionsPopupMenu::PopulateMenuItems()
+{
+    const TPDFViewerOptionsFindPanel& options = FViewer.GetOptionsFindPanel();
+    AddItem(PDFViewerString(sPDFViewerFindPanelCaseSensitive), 0, true, options.GetCaseSensitive());
+    AddItem(PDFViewerString(sPDFViewerFindPanelWholeWords), 1, true, options.GetWholeWords());
+}
+
+void TPDFViewerFindPanelOptionsPopupMenu::ProcessClick(int command, int)
+{
+    TPDFViewerOptionsFindPanel& options = FViewer.GetOptionsFindPanel();
+    if (command == 0)
+        options.SetCaseSensitive(!options.GetCaseSensitive());
+    else if (command == 1)
+        options.SetWholeWords(!options.GetWholeWords());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 namespace quillan {
 
+class TPDFCustomViewer;
 class TPDFViewer;
 class TPDFViewerNavigationPane;
 
@@ -74,7 +75,43 @@ protected:
 
 private:
     bool CanPrint() const;
+    bool CanToggleFindPanel() const;
     TPDFViewer& FViewer;
+};
+
+// The menu of a selected image: copy it.
+class TPDFViewerImagePopupMenu : public TPDFViewerCustomPopupMenu {
+public:
+    explicit TPDFViewerImagePopupMenu(TPDFCustomViewer& viewer) : FViewer(viewer) {}
+
+protected:
+    void PopulateMenuItems() override;
+    void ProcessClick(int command, int parameter) override;
+    virtual QString CopyCaption() const;
+
+    TPDFCustomViewer& FViewer;
+};
+
+// The menu of selected text: the same command, named for text.
+class TPDFViewerTextPopupMenu : public TPDFViewerImagePopupMenu {
+public:
+    using TPDFViewerImagePopupMenu::TPDFViewerImagePopupMenu;
+
+protected:
+    QString CopyCaption() const override;
+};
+
+// The find panel's options: case and whole words.
+class TPDFViewerFindPanelOptionsPopupMenu : public TPDFViewerCustomPopupMenu {
+public:
+    explicit TPDFViewerFindPanelOptionsPopupMenu(TPDFCustomViewer& viewer) : FViewer(viewer) {}
+
+protected:
+    void PopulateMenuItems() override;
+    void ProcessClick(int command, int parameter) override;
+
+private:
+    TPDFCustomViewer& FViewer;
 };
 
 // The bookmark tree's menu: go to the selected bookmark, print its pages or its section.

@@ -2,7 +2,12 @@
 
 #include "PDFViewerTesting.h"
 #include "pdf/document/PDFOutline.h"
+#include "support/PDFTestFile.h"
 #include "viewer/PDFCustomViewer.h"
+#include "viewer/PDFViewer.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +136,78 @@ TEST(ViewerLinks, TargetsArePlacedAtTheTopLeftAndBackReturns)
     const TViewerPoint before = viewer.GetLeftTop();
     controller.ShowDocumentPosition(outside);
     EXPECT_EQ(viewer.GetLeftTop(), before);
+}
+
+} // namespace
+} // namespace quillan
+
+namespace quillan {
+namespace {
+
+// Three Letter pages; the first has a web link at (50 50 150 100) and a link to the third
+// page at (50 200 150 250).
+std::string LinkedDocument()
+{
+    test::TPDFTestFile file;
+    file.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.AddObject(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+    file.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [6 0 R 7 0 R] >>");
+    file.AddObject(4, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    file.AddObject(5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    file.AddObject(6, "<< /Type /Annot /Subtype /Link /Rect [50 50 150 100] /A << /S /URI /URI (https://example.com/) >> >>");
+    file.AddObject(7, "<< /Type /Annot /Subtype /Link /Rect [50 200 150 250] /Dest [5 0 R /Fit] >>");
+    file.AddXrefTable("/Root 1 0 R /Size 8");
+    return file.Data();
+}
+
+struct TWidgetFixture {
+    TWidgetFixture() : File({}, LinkedDocument())
+    {
+        Widget.resize(900, 700);
+        Widget.show();
+        Widget.FDesktop = Desktop.Desktop;
+        Widget.LoadFromFile(File.Path());
+        QApplication::processEvents();
+    }
+    QPoint At(float x, float y) const
+    {
+        const TPointF client = Widget.Viewer().DocumentToViewer(0, TPointF{x, y});
+        return QPoint(int(client.X), int(client.Y));
+    }
+    void Click(QPoint point)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(point), Widget.viewport()->mapToGlobal(QPointF(point)),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(Widget.viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(point), Widget.viewport()->mapToGlobal(QPointF(point)),
+                            Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(Widget.viewport(), &release);
+    }
+    TTemporaryPDF File;
+    TRecordingDesktop Desktop;
+    TPDFViewer Widget;
+};
+
+TEST(ViewerLinks, ClickingALinkFollowsItAndTheCursorSaysSo)
+{
+    TWidgetFixture f;
+    const QPoint web = f.At(100, 75);
+    EXPECT_TRUE(f.Widget.Viewer().HitTest({web.x(), web.y()}).HitCodes & hcHyperlink);
+    EXPECT_FALSE(f.Widget.Viewer().HitTest({web.x(), web.y() - 100}).HitCodes & hcHyperlink);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(web), f.Widget.viewport()->mapToGlobal(QPointF(web)), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(f.Widget.viewport(), &move);
+    EXPECT_EQ(f.Widget.viewport()->cursor().shape(), Qt::PointingHandCursor);
+
+    f.Click(web);
+    ASSERT_EQ(f.Desktop.Opened.size(), 1u);
+    EXPECT_EQ(f.Desktop.Opened[0].toString().toStdString(), "https://example.com/");
+
+    f.Click(f.At(100, 225));
+    EXPECT_EQ(f.Widget.Viewer().GetCurrentPageIndex(), 2);
+    f.Widget.Viewer().GoToPrevView();
+    EXPECT_EQ(f.Widget.Viewer().GetCurrentPageIndex(), 0) << "Back returns from the jump";
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "viewer/PDFViewerPopupMenu.h"
 
 #include "PDFViewerTesting.h"
+#include "pdf/text/TextTestDocument.h"
 #include "support/PDFQpdf.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerNavigationPane.h"
+#include "viewer/PDFViewerSelectionController.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QTreeWidget>
 
@@ -99,6 +102,31 @@ TEST(PopupMenus, ADocumentThatForbidsPrintingHasNoPrintItem)
     menu.Populate();
     const std::vector<std::string> items = Items(menu.GetMenu());
     EXPECT_EQ(std::find(items.begin(), items.end(), "Print..."), items.end());
+}
+
+TEST(PopupMenus, AContextClickOnTheSelectionOpensItsMenu)
+{
+    test::TTextDocument layout;
+    layout.Pages = {"BT /F1 12 Tf 72 700 Td (Hello world) Tj ET"};
+    TTemporaryPDF file({}, layout.Make());
+    TPDFViewer viewer;
+    viewer.resize(900, 1000);
+    viewer.show();
+    viewer.LoadFromFile(file.Path());
+    QApplication::processEvents();
+    viewer.Viewer().GetSelectionController().SelectAll();
+    const TPointF onText = viewer.Viewer().DocumentToViewer(0, TPointF{90, 703});
+    TPDFViewerCustomPopupMenu& text = viewer.MenuAt(QPoint(int(onText.X), int(onText.Y)));
+    text.Populate();
+    EXPECT_EQ(Items(text.GetMenu()), (std::vector<std::string>{"Copy"}));
+    const TPointF elsewhere = viewer.Viewer().DocumentToViewer(0, TPointF{300, 300});
+    TPDFViewerCustomPopupMenu& page = viewer.MenuAt(QPoint(int(elsewhere.X), int(elsewhere.Y)));
+    page.Populate();
+    EXPECT_EQ(Items(page.GetMenu()).front(), "[x] Select Tool");
+    const std::vector<std::string> items = Items(page.GetMenu());
+    EXPECT_NE(std::find(items.begin(), items.end(), "[ ] Find"), items.end());
+    page.Click(15);
+    EXPECT_TRUE(viewer.IsFindPanelVisible());
 }
 
 TEST(PopupMenus, ThumbnailAndBookmarkMenus)
