@@ -132,6 +132,18 @@ std::optional<TPDFAnnotationAppearance> ReadAppearanceEntry(TPDFCustomRepository
     return appearance;
 }
 
+// The annotation kinds the format defines. Invisible asks a viewer to leave out only the
+// kinds it has no handler for; these it draws by their appearance whatever that flag says.
+bool IsStandardKind(std::string_view subtype)
+{
+    static const std::set<std::string, std::less<>> kinds = {
+        "3D",        "Caret",     "Circle",    "FileAttachment", "FreeText", "Highlight", "Ink",
+        "Line",      "Link",      "Movie",     "Polygon",        "PolyLine", "Popup",     "PrinterMark",
+        "Projection", "Redact",   "RichMedia", "Screen",         "Sound",    "Square",    "Squiggly",
+        "Stamp",     "StrikeOut", "Text",      "TrapNet",        "Underline", "Watermark", "Widget"};
+    return kinds.find(subtype) != kinds.end();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -279,7 +291,9 @@ void TPDFCustomAnnotation::ReadAppearance(TPDFBase* value)
 
 bool TPDFCustomAnnotation::GetVisible() const
 {
-    return !HasFlag(afHidden) && FRect.Right - FRect.Left != 0 && FRect.Top - FRect.Bottom != 0;
+    if (HasFlag(afHidden) || (HasFlag(afInvisible) && !IsStandardKind(FSubtype)))
+        return false;
+    return FRect.Right - FRect.Left != 0 && FRect.Top - FRect.Bottom != 0;
 }
 
 bool TPDFCustomAnnotation::GetVisibleFor(bool printing) const

@@ -89,7 +89,8 @@ public:
 
     // The rectangle, normalised (Left <= Right, Bottom <= Top).
     const TRectF& GetRect() const { return FRect; }
-    // Not hidden, and a rectangle of some width and height.
+    // Not hidden, not invisible when of a kind outside the standard ones, and a rectangle of
+    // some width and height.
     bool GetVisible() const;
     bool HasFlag(TPDFAnnotationFlag flag) const { return (FFlags & flag) != 0; }
     // Whether the annotation is drawn on screen (not NoView) or on paper (Print set).

@@ -260,10 +260,17 @@ void TPDFResources::Pack()
 TPDFResourcesPtr TPDFSharedResources::Get(TPDFDocumentRepository* repository, TPDFReaderDictionary* dictionary, int32_t number)
 {
     std::lock_guard lock(FLock);
-    bool shareable = IsValidNumber(number);
-    if (shareable) {
+    bool numbered = IsValidNumber(number);
+    if (numbered) {
         auto found = FByNumber.find(number);
         if (found != FByNumber.end())
+            return TPDFResourcesPtr(found->second);
+    } else if (dictionary) {
+        // A direct dictionary whose owner has no number (a font written out in a Font
+        // dictionary, say): the owner is built again each time its page is, from the same
+        // parsed dictionary, and must find the resources it had rather than add new ones.
+        auto found = FByDictionary.find(dictionary);
+        if (found != FByDictionary.end())
             return TPDFResourcesPtr(found->second);
     }
     auto resources = MakePDF<TPDFResources>();
@@ -271,8 +278,10 @@ TPDFResourcesPtr TPDFSharedResources::Get(TPDFDocumentRepository* repository, TP
     resources->Read(dictionary);
     resources->SetShared(true);
     FByID.emplace(resources->GetID(), resources);
-    if (shareable)
+    if (numbered)
         FByNumber.emplace(number, resources.Get());
+    else if (dictionary)
+        FByDictionary.emplace(dictionary, resources.Get());
     return resources;
 }
 

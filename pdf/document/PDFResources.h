@@ -157,23 +157,31 @@ private:
 using TPDFResourcesPtr = TPDFPtr<TPDFResources>;
 
 // The shared resources of a document: one TPDFResources per resource dictionary, keyed by
-// object number and by the resources' ID. Kept in the repository's shared-resources slot.
+// object number, or by the dictionary object itself when there is no number, and by the
+// resources' ID. Kept in the repository's shared-resources slot for the document's life.
 class TPDFSharedResources : public TPDFReferencedObject {
 public:
-    // The resources for the number, or new ones read from the dictionary and added.
+    // The resources for the number (or, without a valid number, for the dictionary object),
+    // or new ones read from the dictionary and added.
     TPDFResourcesPtr Get(TPDFDocumentRepository* repository, TPDFReaderDictionary* dictionary, int32_t number);
+    // How many resources the table holds: for checking that it does not grow as pages are
+    // packed and built again.
     int GetCount();
 
 private:
     std::mutex FLock;
-    // The table keeps one hold on each resources object, through FByID.
+    // The table keeps one hold on each resources object, through FByID. Each resources
+    // object holds its dictionary, so a dictionary's address keys one entry for good: parsed
+    // objects stay with the repository, and a page built again after a Pack reads the same
+    // direct dictionaries.
     std::map<int32_t, TPDFResources*> FByNumber;
+    std::map<const TPDFReaderDictionary*, TPDFResources*> FByDictionary;
     std::map<std::string, TPDFResourcesPtr, std::less<>> FByID;
 };
 
 // The shared resources of an object's Resources entry: resources whose dictionary is the
-// same object (or, for a direct dictionary, belongs to the same owner object) are one
-// TPDFResources. None when the entry is missing or is not a dictionary. Without a
+// same object (or, for a direct dictionary, belongs to the same owner object; or, when the
+// owner has no number either, is the same dictionary object) are one TPDFResources. None when the entry is missing or is not a dictionary. Without a
 // repository, the resources are new and unshared.
 TPDFResourcesPtr PDFGetResources(TPDFDocumentRepository* repository, TPDFDictionary* ownerDictionary);
 

@@ -1,6 +1,12 @@
 #include "DocumentTestFile.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/content/PageTestFile.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
+#include "pdf/render/PDFGraphicsDevice.h"
+#include "platform/PDFCairoCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +105,38 @@ TEST(ResourcesShared, ResourcesAreSharedByTheirDictionary)
     ASSERT_TRUE(table);
     EXPECT_EQ(table->GetCount(), 4);
     EXPECT_EQ(PDFGetResources(document.Repository.Get(), nullptr), nullptr);
+}
+
+TEST(ResourcesShared, PackingAndRebuildingAPageAddsNoResources)
+{
+    // The page's resources are written out in the page, and hold a Type 3 font written out
+    // in them, whose own resources (with a font of their own) have no object number at all.
+    test::TTestPage layout("BT /T3 50 Tf 20 20 Td (a) Tj ET");
+    layout.Resources = "<</Font <</T3 <</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                       "/CharProcs <</a 10 0 R>> /Encoding <</Differences [97 /a]>> /FirstChar 97 /LastChar 97 "
+                       "/Widths [100] /Resources <</Font <</F 11 0 R>>>>>>>>>>";
+    layout.Objects = {{11, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"}};
+    layout.Streams = {{10, "<<>>", "100 0 d0 0 0 100 100 re f BT /F 1 Tf ET"}};
+    TPDFDocument document;
+    document.Load(test::MakeFile(layout));
+    TPDFPage& page = *document.GetPages()->GetPage(0);
+
+    int count = -1;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::shared_ptr<TCanvasBitmap> bitmap = PDFRenderPage(page, 72);
+        ASSERT_TRUE(bitmap);
+        TCanvasColor glyph = bitmap->GetPixel(40, 200 - 40);
+        EXPECT_LT(glyph.R, 128) << "the glyph draws each time the page is built again";
+        auto* table = dynamic_cast<TPDFSharedResources*>(document.GetRepository()->GetSharedResources());
+        ASSERT_TRUE(table);
+        if (round == 0) {
+            count = table->GetCount();
+            EXPECT_EQ(count, 2) << "the page's resources and the font's";
+        }
+        EXPECT_EQ(table->GetCount(), count);
+        page.Pack();
+    }
 }
 
 TEST(ResourcesShared, EachInstanceHasItsOwnID)

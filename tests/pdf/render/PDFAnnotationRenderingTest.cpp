@@ -159,6 +159,7 @@ TEST(AnnotationRendering, FlagsAndLayersDecideWhereAnAnnotationShows)
         std::string Entries;
         bool Printing;
         bool Drawn;
+        std::string Subtype = "Stamp";
     };
     const TCase cases[] = {
         {"", false, true},
@@ -168,19 +169,22 @@ TEST(AnnotationRendering, FlagsAndLayersDecideWhereAnAnnotationShows)
         {"/F 0", true, false},    // not printed without the print flag
         {"/F 4", true, true},
         {"/F 1", false, true},    // invisible only concerns unknown kinds
+        {"/F 1", false, false, "QuillanUnknownKind"},
+        {"/F 5", true, false, "QuillanUnknownKind"},
+        {"", false, true, "QuillanUnknownKind"},
         {"/OC 30 0 R", false, true},
         {"/OC 31 0 R", false, false},
         {"/OC <</Type /OCMD /OCGs [31 0 R] /P /AllOn>>", false, false},
     };
     for (const TCase& c : cases) {
-        TTestPage layout = AnnotatedPage({"<</Type /Annot /Subtype /Stamp /Rect [20 20 60 60] /AP <</N 20 0 R>> " +
+        TTestPage layout = AnnotatedPage({"<</Type /Annot /Subtype /" + c.Subtype + " /Rect [20 20 60 60] /AP <</N 20 0 R>> " +
                                           c.Entries + ">>"},
                                          layers);
         AddSquareForms(layout);
         layout.Objects.emplace_back(30, "<</Type /OCG /Name (On)>>");
         layout.Objects.emplace_back(31, "<</Type /OCG /Name (Off)>>");
         TRendered page(layout, c.Printing);
-        EXPECT_EQ(page.IsRed(40, 40), c.Drawn) << c.Entries << (c.Printing ? " printed" : "");
+        EXPECT_EQ(page.IsRed(40, 40), c.Drawn) << c.Subtype << " " << c.Entries << (c.Printing ? " printed" : "");
     }
 }
 
