@@ -7,12 +7,13 @@ number in place of a real one, deeply nested arrays and dictionaries, references
 back at their own object, or a decompression bomb that the first page's contents name many
 times. Each copy is rendered at 72 dpi (page 1) with a time limit. A run that ends by a
 signal, prints a sanitizer report, or exits with a status other than the tool's documented
-ones is a crash; one over the time limit a hang; one over --slow seconds slow. Crashing and
+ones is a crash; one over the time limit a hang; one over --slow seconds and twice the
+undamaged file's time slow. Crashing and
 hanging copies are kept in OUT/ with the command that failed. The mutants are random but
 repeatable: --seed fixes them.
 
 usage: mutate-corpus.py [--corpus DIR] [--cli PATH] [--mutants N] [--timeout S] [--slow S]
-                        [--seed N] [--out DIR] [--kinds k1,k2]
+                        [--seed N] [--out DIR] [--kinds k1,k2] [--start N]
 """
 
 import argparse
@@ -125,6 +126,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--out", default="mutate-out")
     parser.add_argument("--kinds", default=",".join(KINDS))
+    parser.add_argument("--start", type=int, default=0, help="skip the first START files (to resume a run)")
     args = parser.parse_args()
     kinds = args.kinds.split(",")
     files = sorted(os.path.join(folder, name) for folder, _, names in os.walk(args.corpus) for name in names
@@ -137,10 +139,14 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory() as work:
         for index, path in enumerate(files):
+            if index < args.start:
+                continue
             original = open(path, "rb").read()
             if not original:
                 continue
             rng = random.Random("%d:%s" % (args.seed, os.path.basename(path)))
+            # The undamaged file's own time: a mutant is only as slow as the damage makes it.
+            _, original_time, _ = render(args.cli, path, args.timeout)
             for number in range(args.mutants):
                 kind = kinds[number % len(kinds)]
                 mutant = mutate(original, kind, rng)
@@ -150,17 +156,18 @@ def main():
                 with open(mutant_path, "wb") as f:
                     f.write(mutant)
                 outcome, elapsed, report = render(args.cli, mutant_path, args.timeout)
-                if outcome == "ok" and elapsed > args.slow:
+                if outcome == "ok" and elapsed > max(args.slow, 2 * original_time):
                     outcome = "slow"
                 counts[outcome] += 1
                 if outcome != "ok":
                     name = "%s-%s-%d-%s" % (outcome, kind, number, os.path.basename(path))
-                    print("%s %.1fs %s" % (outcome, elapsed, name), flush=True)
+                    print("%s %.1fs (original %.1fs) %s" % (outcome, elapsed, original_time, name), flush=True)
                     if outcome in ("crash", "hang"):
                         with open(os.path.join(args.out, name), "wb") as f:
                             f.write(mutant)
                         with open(os.path.join(args.out, name + ".txt"), "wb") as f:
-                            f.write(b"render FILE --dpi 72 (%s, %.1fs)\n" % (outcome.encode(), elapsed) + report[-6000:])
+                            f.write(b"render FILE --dpi 72 (%s, %.1fs; the original %.1fs)\n" %
+                                    (outcome.encode(), elapsed, original_time) + report[-6000:])
             print("[%d/%d] %s  (%s)" % (index + 1, len(files), os.path.basename(path),
                                         ", ".join("%s %d" % item for item in counts.items())), flush=True)
     print("%d files, %d mutants each, %.0f s: %s" % (len(files), args.mutants, time.monotonic() - started,
