@@ -143,10 +143,11 @@ struct TLimitCase {
 };
 
 const TLimitCase LimitCases[] = {
-    // 300 MiB of zeros: the filter keeps the first PDFMaxFilterOutput bytes.
-    {"FlateBombStopsAtTheOutputCap", "flate", [] { return Bomb(300); }, PDFMaxFilterOutput + 16 * MiB},
+    // 300 MiB of zeros: the filter keeps the first PDFMaxFilterOutput bytes (its output
+    // grows by doubling, so the old buffer and the new one meet once).
+    {"FlateBombStopsAtTheOutputCap", "flate", [] { return Bomb(300); }, 2 * PDFMaxFilterOutput},
     // One 100 MiB bomb named sixteen times by a page's contents: the page holds its streams
-    // together to the same cap.
+    // together to the same cap (the decoded parts and the joined whole meet once).
     {"PageContentsNamingABombManyTimes", "document",
      [] {
          std::string contents = "[";
@@ -154,15 +155,15 @@ const TLimitCase LimitCases[] = {
              contents += "4 0 R ";
          return PageDocument(contents + "]", "<< >>", {{"<< /Filter /FlateDecode >>", Bomb(100, ' ')}});
      },
-     2 * PDFMaxFilterOutput + 64 * MiB},
+     PDFMaxFilterOutput * 5 / 2},
     // Sizes whose product overflows 32 bits, and one just past the pixel limit, over a
     // kilobyte of data.
     {"ImageOfAbsurdSize", "document",
      [] { return ImageDocument(100000, 100000, "/DeviceGray", Bomb(1)); }, 32 * MiB},
     {"ImagePastThePixelLimit", "document",
      [] { return ImageDocument(12000, 12000, "/DeviceGray", Bomb(1)); }, 32 * MiB},
-    // Within the limit, but the data hold a fraction of the samples: nothing is allocated
-    // for the samples the data do not have.
+    // Within the limit, but the data hold a fraction of the samples: nothing is reserved
+    // for the 100 MB the declared size asks for.
     {"ImageWithFarTooLittleData", "document",
      [] { return ImageDocument(10000, 10000, "/DeviceGray", Bomb(1)); }, 32 * MiB},
     {"JBIG2PageOfAbsurdSize", "jbig2", [] { return JBIG2Page(0x7FFFFFFF, 0x7FFFFFFF, 8, 8); }, 32 * MiB},
