@@ -40,8 +40,15 @@ TPDFDocumentDecodedImageData TPDFCustomStreamFilter::DecodeImageData(std::string
 
 std::string TPDFCustomStreamFilter::Decode(std::string_view data, size_t expectedSize)
 {
+    // The expected size only saves reallocations, and it comes from the file (an image's
+    // width times height): no more is reserved than the data could expand to, deflate's
+    // limit of about 1032 times being the widest of the common filters. A tiny stream under
+    // an absurd declared size must not allocate that size up front.
+    constexpr size_t MaxTrustedExpansion = 1032;
+    const size_t plausible = data.size() > PDFMaxFilterOutput / MaxTrustedExpansion ? PDFMaxFilterOutput
+                                                                                   : data.size() * MaxTrustedExpansion;
     std::string result;
-    result.reserve(std::min(expectedSize, PDFMaxFilterOutput));
+    result.reserve(std::min({expectedSize, plausible, PDFMaxFilterOutput}));
     try {
         DoDecode(data, result);
     } catch (const EPDFAbortException&) {

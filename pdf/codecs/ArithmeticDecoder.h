@@ -104,7 +104,8 @@ private:
     void ByteIn()
     {
         if (Current() == 0xFF) {
-            const uint8_t next = FPointer + 1 < FEnd ? FPointer[1] : 0xFF;
+            // Compared as a distance: empty data have no pointer, and null + 1 is undefined.
+            const uint8_t next = FEnd - FPointer > 1 ? FPointer[1] : 0xFF;
             if (next > 0x8F) {
                 // A marker (or the end of the data): feed 1 bits without moving.
                 FC += 0xFF00;

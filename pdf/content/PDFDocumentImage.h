@@ -72,7 +72,16 @@ public:
     // Held while the image is decoded, so that two threads drawing it decode it once.
     std::mutex& GetLock() { return FLock; }
 
+    // The image's data as stored (still encoded). It hides the stream object's GetData (the
+    // decoded stream) on purpose: an image is decoded through its filters and colour space.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     const std::string& GetData() const { return FData; }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
     TPDFDictionary* GetDictionary() const { return FDictionary.Get(); }
     const std::vector<TPDFStreamFilterPtr>& GetFilters() const { return FFilters; }
     TPDFCustomColorSpace* GetColorSpace() const { return FColorSpace.Get(); }

@@ -2,6 +2,7 @@
 
 
 #include "pdf/base/PDFReaderDictionary.h"
+#include "pdf/base/PDFStreamFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,10 +74,24 @@ void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* re
 
 std::string TPDFPageContents::GetData() const
 {
-    std::string data;
+    // The streams together are held to what one stream may decode to: a list that names one
+    // small bomb stream many times would otherwise multiply it without end. The parts are
+    // decoded first so that the whole is allocated once.
+    std::vector<std::string> parts;
+    size_t total = 0;
     for (const TPDFPtr<TPDFStream>& stream : FContentList) {
-        data += stream->GetUncompressedData();
+        if (total >= PDFMaxFilterOutput)
+            break;
+        parts.push_back(stream->GetUncompressedData());
+        parts.back().resize(std::min(parts.back().size(), PDFMaxFilterOutput - total));
+        total += parts.back().size() + 1;
+    }
+    std::string data;
+    data.reserve(total);
+    for (std::string& part : parts) {
+        data += part;
         data += ' ';
+        std::string().swap(part);
     }
     return data;
 }

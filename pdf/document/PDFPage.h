@@ -24,7 +24,8 @@ public:
     // or a stream's dictionary is resolved and examined again.
     void ReadContentList(TPDFBase* value, TPDFCustomRepository* repository);
 
-    // Each stream's decoded data in order, each followed by one space.
+    // Each stream's decoded data in order, each followed by one space; the streams past
+    // PDFMaxFilterOutput bytes of content in all are cut off.
     std::string GetData() const;
     const std::vector<TPDFPtr<TPDFStream>>& GetContentList() const { return FContentList; }
 

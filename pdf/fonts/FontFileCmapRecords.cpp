@@ -22,6 +22,37 @@ std::vector<TFontFileCMapGroup> ReadGroups(TPDFBytesStream& reader, int64_t end,
     return groups;
 }
 
+} // namespace
+
+bool FontFileGroupsAreSorted(const std::vector<TFontFileCMapGroup>& groups)
+{
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].StartCharCode > groups[i].EndCharCode)
+            return false;
+        if (i > 0 && groups[i].StartCharCode <= groups[i - 1].EndCharCode)
+            return false;
+    }
+    return true;
+}
+
+const TFontFileCMapGroup* FontFileFindGroup(const std::vector<TFontFileCMapGroup>& groups, bool sorted,
+                                            uint32_t code)
+{
+    if (sorted) {
+        // Sorted without overlaps: the first group ending at or after the code is the only
+        // one that can hold it.
+        auto found = std::lower_bound(groups.begin(), groups.end(), code,
+                                      [](const TFontFileCMapGroup& group, uint32_t value) { return group.EndCharCode < value; });
+        return found != groups.end() && found->StartCharCode <= code ? &*found : nullptr;
+    }
+    for (const TFontFileCMapGroup& group : groups)
+        if (code >= group.StartCharCode && code <= group.EndCharCode)
+            return &group;
+    return nullptr;
+}
+
+namespace {
+
 void WriteGroups(TPDFBytesStream& stream, const std::vector<TFontFileCMapGroup>& groups)
 {
     stream.WriteUInt(static_cast<uint32_t>(groups.size()));
@@ -215,6 +246,7 @@ void TFontFileCMapMixedCoverageRecord::Read(TPDFBytesStream& reader, int64_t tab
         FIs32[static_cast<size_t>(i)] = reader.ReadByte();
     const uint32_t groupCount = reader.ReadUInt();
     FGroups = ReadGroups(reader, end, groupCount, Available(reader, end));
+    FSortedGroups = FontFileGroupsAreSorted(FGroups);
 }
 
 void TFontFileCMapMixedCoverageRecord::Write(TPDFBytesStream& stream) const
@@ -226,11 +258,8 @@ void TFontFileCMapMixedCoverageRecord::Write(TPDFBytesStream& stream) const
 
 uint16_t TFontFileCMapMixedCoverageRecord::MapCode(uint32_t code) const
 {
-    for (const TFontFileCMapGroup& group : FGroups) {
-        if (code >= group.StartCharCode && code <= group.EndCharCode)
-            return static_cast<uint16_t>(group.GlyphId + (code - group.StartCharCode));
-    }
-    return 0;
+    const TFontFileCMapGroup* group = FontFileFindGroup(FGroups, FSortedGroups, code);
+    return group ? static_cast<uint16_t>(group->GlyphId + (code - group->StartCharCode)) : 0;
 }
 
 // ---- format 10 ----
@@ -265,6 +294,7 @@ void TFontFileCMapRangeMappingRecord::Read(TPDFBytesStream& reader, int64_t tabl
     const int64_t end = ReadHeader(reader, tableEnd);
     const uint32_t groupCount = reader.ReadUInt();
     FGroups = ReadGroups(reader, end, groupCount, Available(reader, end));
+    FSortedGroups = FontFileGroupsAreSorted(FGroups);
 }
 
 void TFontFileCMapRangeMappingRecord::Write(TPDFBytesStream& stream) const
@@ -276,11 +306,8 @@ void TFontFileCMapRangeMappingRecord::Write(TPDFBytesStream& stream) const
 uint16_t TFontFileCMapRangeMappingRecord::MapCode(uint32_t code) const
 {
     // Groups are sorted by start code in a valid table; unsorted ones are searched in order.
-    for (const TFontFileCMapGroup& group : FGroups) {
-        if (code >= group.StartCharCode && code <= group.EndCharCode)
-            return static_cast<uint16_t>(GroupGlyph(group, code));
-    }
-    return 0;
+    const TFontFileCMapGroup* group = FontFileFindGroup(FGroups, FSortedGroups, code);
+    return group ? static_cast<uint16_t>(GroupGlyph(*group, code)) : 0;
 }
 
 // ---- format 14 ----

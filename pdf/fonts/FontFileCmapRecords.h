@@ -108,6 +108,13 @@ struct TFontFileCMapGroup {
     uint32_t GlyphId = 0;
 };
 
+// Whether the groups are in increasing order without overlaps, as a valid table has them:
+// then a code's group can be found by binary search.
+bool FontFileGroupsAreSorted(const std::vector<TFontFileCMapGroup>& groups);
+// The first group that holds the code (binary search when sorted), or none.
+const TFontFileCMapGroup* FontFileFindGroup(const std::vector<TFontFileCMapGroup>& groups, bool sorted,
+                                            uint32_t code);
+
 // Format 8: mixed 16-bit and 32-bit coverage.
 class TFontFileCMapMixedCoverageRecord : public TFontFileCMapLongRecord {
 public:
@@ -120,6 +127,9 @@ public:
     // Bit set: the 16-bit value is the first half of a 32-bit code.
     std::array<uint8_t, 8192> FIs32{};
     std::vector<TFontFileCMapGroup> FGroups;
+    // Set by Read when the groups are sorted; text extraction asks for every 16-bit code,
+    // and a table of many groups must not make each lookup a walk through all of them.
+    bool FSortedGroups = false;
 };
 
 // Format 10: a dense run of 32-bit codes.
@@ -144,6 +154,8 @@ public:
     uint16_t MapCode(uint32_t code) const override;
 
     std::vector<TFontFileCMapGroup> FGroups;
+    // Set by Read when the groups are sorted (see format 8).
+    bool FSortedGroups = false;
 
 protected:
     virtual uint32_t GroupGlyph(const TFontFileCMapGroup& group, uint32_t code) const = 0;

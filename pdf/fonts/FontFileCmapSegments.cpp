@@ -26,6 +26,7 @@ uint32_t TFontFileCMapSegmentMappingRecord::GetSize() const
 
 void TFontFileCMapSegmentMappingRecord::AddSegment(uint16_t start, uint16_t end, int16_t delta, uint16_t rangeOffset)
 {
+    FSortedSegments = false;
     FStartCode.push_back(start);
     FEndCode.push_back(end);
     FIdDelta.push_back(delta);
@@ -59,6 +60,9 @@ void TFontFileCMapSegmentMappingRecord::Read(TPDFBytesStream& reader, int64_t ta
     FGlyphIdArray.reserve(static_cast<size_t>(glyphCount));
     for (int64_t i = 0; i < glyphCount; ++i)
         FGlyphIdArray.push_back(reader.ReadUShort());
+    FSortedSegments = true;
+    for (size_t i = 0; i < FSegCount && FSortedSegments; ++i)
+        FSortedSegments = FStartCode[i] <= FEndCode[i] && (i == 0 || FStartCode[i] > FEndCode[i - 1]);
 }
 
 void TFontFileCMapSegmentMappingRecord::Write(TPDFBytesStream& stream) const
@@ -98,6 +102,14 @@ uint16_t TFontFileCMapSegmentMappingRecord::MapSegment(size_t segment, uint32_t 
 
 uint16_t TFontFileCMapSegmentMappingRecord::MapCode(uint32_t code) const
 {
+    if (FSortedSegments) {
+        // The first segment ending at or after the code is the only one that can hold it.
+        const auto last = FEndCode.begin() + FSegCount;
+        const auto found = std::lower_bound(FEndCode.begin(), last, code,
+                                            [](uint16_t end, uint32_t value) { return end < value; });
+        const size_t i = size_t(found - FEndCode.begin());
+        return found != last && FStartCode[i] <= code ? MapSegment(i, code) : 0;
+    }
     for (size_t i = 0; i < FSegCount; ++i) {
         if (FEndCode[i] >= code && FStartCode[i] <= code)
             return MapSegment(i, code);

@@ -57,6 +57,10 @@ public:
     std::vector<int16_t> FIdDelta;
     std::vector<uint16_t> FIdRangeOffset;
     std::vector<uint16_t> FGlyphIdArray;
+    // Set by Read when the segments are in increasing order without overlaps; a lookup then
+    // searches them by halves (text extraction asks for every 16-bit code). Built segments
+    // clear it.
+    bool FSortedSegments = false;
 
 private:
     uint16_t MapSegment(size_t segment, uint32_t code) const;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace quillan {
 namespace {
 
@@ -230,6 +232,33 @@ TEST(FontFileCmapTest, OtherFormatsReadMapAndWriteBack)
         table.Changed();
         EXPECT_EQ(table.GetData(), CmapTable({{3, 10, bytes}})) << table.FCMapTables[0]->GetFormat();
     }
+}
+
+// Lookups search sorted ranges by halves and unsorted or overlapping ones in order; either
+// way the first range of the subtable that holds a code maps it.
+TEST(FontFileCmapTest, RangeLookupsFindTheFirstRangeHoldingTheCode)
+{
+    auto format12 = [](const std::vector<std::array<uint32_t, 3>>& groups) {
+        std::string bytes = Words({12, 0}) + Longs({16 + 12 * uint32_t(groups.size()), 0, uint32_t(groups.size())});
+        for (const auto& [start, end, glyph] : groups)
+            bytes += Longs({start, end, glyph});
+        return bytes;
+    };
+    std::vector<std::array<uint32_t, 3>> many;
+    for (uint32_t i = 0; i < 2000; ++i)
+        many.push_back({i * 10, i * 10 + 4, i + 1});
+    const std::vector<std::pair<std::string, std::vector<std::pair<uint32_t, int>>>> tables = {
+        {format12(many), {{0, 1}, {4, 5}, {5, 0}, {10, 2}, {19994, 2004}, {19995, 0}, {0x10000, 0}}},
+        {format12({{100, 200, 1}, {50, 150, 1000}}), {{120, 21}, {60, 1010}, {250, 0}}},
+    };
+    for (const auto& [bytes, mapping] : tables) {
+        TFontFileCMapTable table(CmapTable({{3, 10, bytes}}));
+        for (const auto& [code, glyph] : mapping)
+            EXPECT_EQ(table.MapCode(code), glyph) << code;
+    }
+    const auto overlapping = ReadFormat4(Format4({{100, 200, 0, 0}, {50, 150, 1000, 0}, {0xFFFF, 0xFFFF, 1, 0}}, {}));
+    for (auto [code, glyph] : {std::pair{120u, 120}, {60u, 1060}, {250u, 0}})
+        EXPECT_EQ(overlapping->MapCode(code), glyph) << code;
 }
 
 TEST(FontFileCmapTest, HostileSubtablesStayInBounds)
