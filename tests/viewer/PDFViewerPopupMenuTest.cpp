@@ -5,6 +5,7 @@
 #include "support/PDFQpdf.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerNavigationPane.h"
+#include "pdf/text/PDFSelection.h"
 #include "viewer/PDFViewerSelectionController.h"
 
 #include <QApplication>
@@ -115,7 +116,12 @@ TEST(PopupMenus, AContextClickOnTheSelectionOpensItsMenu)
     viewer.LoadFromFile(file.Path());
     QApplication::processEvents();
     viewer.Viewer().GetSelectionController().SelectAll();
-    const TPointF onText = viewer.Viewer().DocumentToViewer(0, TPointF{90, 703});
+    // The middle of the first word, once the page's text is recognised.
+    TPDFRecognizedContentPtr content = PDFGetPageContent(viewer.Viewer().GetDocument(), 0);
+    ASSERT_TRUE(content && !content->GetWords().empty());
+    const TRectF word = content->GetWords().front()->FWordPartList.front()->FBounds.GetBounds();
+    const TPointF onText =
+        viewer.Viewer().DocumentToViewer(0, TPointF{(word.Left + word.Right) / 2, (word.Top + word.Bottom) / 2});
     TPDFViewerCustomPopupMenu& text = viewer.MenuAt(QPoint(int(onText.X), int(onText.Y)));
     text.Populate();
     EXPECT_EQ(Items(text.GetMenu()), (std::vector<std::string>{"Copy"}));
