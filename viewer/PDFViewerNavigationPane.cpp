@@ -275,18 +275,24 @@ void TPDFViewerNavigationPane::BuildThumbnails()
     RequestVisibleThumbnails();
 }
 
-QSize TPDFViewerNavigationPane::ThumbnailImageSize(int page) const
+TSizeF TPDFViewerNavigationPane::ViewedPageSize(int page) const
 {
     const TPDFPage* documentPage = FViewer.GetPage(page).FDocumentPage;
     if (!documentPage)
-        return {1, 1};
+        return {};
     TSizeF size = documentPage->GetSize();
     const TPDFViewRotation angle = FViewer.GetRotationAngle();
     if (angle == raPlus90 || angle == raMinus90)
         std::swap(size.Width, size.Height);
-    const double available = FThumbnailSize - ThumbnailMargin;
+    return size;
+}
+
+QSize TPDFViewerNavigationPane::ThumbnailImageSize(int page) const
+{
+    const TSizeF size = ViewedPageSize(page);
     if (!(size.Width > 0) || !(size.Height > 0))
         return {1, 1};
+    const double available = FThumbnailSize - ThumbnailMargin;
     const double scale = std::min(available / size.Width, available / size.Height);
     return {std::max(1, static_cast<int>(std::lround(size.Width * scale))),
             std::max(1, static_cast<int>(std::lround(size.Height * scale)))};
@@ -330,11 +336,9 @@ void TPDFViewerNavigationPane::RequestVisibleThumbnails()
         if (!documentPage)
             continue;
         const QSize size = ThumbnailImageSize(page);
-        TSizeF points = documentPage->GetSize();
-        const TPDFViewRotation angle = FViewer.GetRotationAngle();
-        if (angle == raPlus90 || angle == raMinus90)
-            std::swap(points.Width, points.Height);
+        const TSizeF points = ViewedPageSize(page);
         const double scale = points.Width > 0 ? size.width() / double(points.Width) : 1;
+        const TPDFViewRotation angle = FViewer.GetRotationAngle();
         FQueued[index] = true;
         FService.AddTask(page, static_cast<float>(FThumbnailSize),
                          [documentPage, size, scale, angle](const std::function<bool()>& cancelled) {

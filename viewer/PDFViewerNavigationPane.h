@@ -81,6 +81,8 @@ private:
     void BuildThumbnails();
     void RequestVisibleThumbnails();
     void ThumbnailRendered(int page, const QImage& image);
+    // The page's size in points as the view shows it (sides exchanged when it is turned).
+    TSizeF ViewedPageSize(int page) const;
     QSize ThumbnailImageSize(int page) const;
     int BookmarkPage(int item) const;
 

@@ -3,11 +3,9 @@
 #include "pdf/base/PDFColor.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
-#include "pdf/content/PDFFunction.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace quillan {
 
@@ -45,29 +43,6 @@ TCanvasColor ReadBackdrop(TPDFDocumentRepository* repository, TPDFReaderDictiona
     return {255, ToByte(rgb.FRed), ToByte(rgb.FGreen), ToByte(rgb.FBlue)};
 }
 
-std::array<std::uint8_t, 256> ReadTransfer(TPDFDocumentRepository* repository, TPDFReaderDictionary& dictionary)
-{
-    std::array<std::uint8_t, 256> table;
-    std::iota(table.begin(), table.end(), std::uint8_t{0});
-    TPDFBase* object = dictionary.GetObject("TR");
-    if (!object || object->GetObjectType() == otName)
-        return table;
-    TPDFCustomFunctionPtr function = TPDFCustomFunction::Parse(repository, object);
-    if (!function)
-        return table;
-    try {
-        for (int i = 0; i < 256; ++i) {
-            const std::vector<double> out = function->CreateTransformedComponents({i / 255.0});
-            if (out.empty())
-                return table;
-            table[static_cast<size_t>(i)] = ToByte(out[0]);
-        }
-    } catch (const std::exception&) {
-        std::iota(table.begin(), table.end(), std::uint8_t{0});
-    }
-    return table;
-}
-
 } // namespace
 
 std::optional<TPDFSoftMask> PDFReadSoftMask(TPDFReaderDictionary& dictionary)
@@ -95,7 +70,7 @@ std::optional<TPDFSoftMask> PDFReadSoftMask(TPDFReaderDictionary& dictionary)
     mask.FromAlpha = name == "Alpha";
     if (!mask.FromAlpha)
         mask.Backdrop = ReadBackdrop(repository, dictionary, *mask.Group);
-    mask.Transfer = ReadTransfer(repository, dictionary);
+    mask.Transfer = PDFReadTransfer(repository, dictionary.GetObject("TR"));
     return mask;
 }
 
@@ -104,7 +79,7 @@ void TPDFLuminosityMaskBlender::BlendPixel(std::uint8_t* target, const std::uint
     // Luminosity pictures are drawn over an opaque backdrop, so their bytes are plain colour.
     const unsigned value =
         FMask.FromAlpha ? source[3] : (28u * source[0] + 151u * source[1] + 77u * source[2] + 128u) >> 8;
-    const unsigned factor = FMask.Transfer[value];
+    const unsigned factor = FMask.Transfer ? FMask.Transfer->Map(0, static_cast<std::uint8_t>(value)) : value;
     // The pixels are premultiplied, so scaling the alpha scales the colour bytes with it.
     for (int i = 0; i < 4; ++i)
         target[i] = static_cast<std::uint8_t>((target[i] * factor + 127) / 255);

@@ -2,9 +2,9 @@
 
 #include "PDFImageBlender.h"
 #include "pdf/content/PDFFormXObject.h"
+#include "pdf/content/PDFTransfer.h"
 #include "platform/PDFCanvas.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -20,8 +20,8 @@ struct TPDFSoftMask {
     // backdrop colour, which also gives the value outside the group's box.
     bool FromAlpha = false;
     TCanvasColor Backdrop{255, 0, 0, 0};
-    // The transfer function sampled at every byte value: mask value to the value applied.
-    std::array<std::uint8_t, 256> Transfer{};
+    // Maps the mask value to the value applied; none for the identity.
+    TPDFTransferPtr Transfer;
 };
 
 // The mask a soft-mask dictionary describes; none when it has no known subtype or no group.
