@@ -114,6 +114,19 @@ TFontFamilyInfos::TFontFamilyInfos(const std::vector<std::string>& installedFami
         {"TallPaul", "Gabriola"},          {"CenturyGothic", "Century Gothic"},    {"GothicText", "MS Gothic"},
         {"Flama", "Tahoma"},               {"FlamaBook", "Tahoma"},                {"Helvetica", "Arial"},
     };
+    // The three standard families are drawn with their PostScript clones when those are
+    // installed: the Windows families that stand in for them elsewhere share only their widths,
+    // not their shapes. Names that ask for the Windows families themselves keep them.
+    static const std::pair<std::string_view, std::string_view> standardClones[] = {
+        {"Courier", "Nimbus Mono PS"}, {"Times-Roman", "Nimbus Roman"}, {"Times", "Nimbus Roman"},
+        {"Helvetica", "Nimbus Sans"},
+    };
+    for (const auto& [source, clone] : standardClones) {
+        std::string key, style;
+        SplitStyle(source, key, style);
+        if (FInfos.count(key) == 0 && FInfos.count(Normalize(clone)) != 0)
+            FInfos.try_emplace(key, TFontFamilyInfo{std::string(clone), {}});
+    }
     for (const auto& [source, system] : wellKnown) {
         std::string key, style;
         SplitStyle(source, key, style);

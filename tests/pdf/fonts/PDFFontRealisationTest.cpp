@@ -274,6 +274,26 @@ TEST(FontRealisation, SubstitutesByFamilyAndStyle)
         EXPECT_EQ(parameters.IsItalic, c.Italic);
         EXPECT_FLOAT_EQ(parameters.WidthFactor, c.WidthFactor);
     }
+    // With the PostScript clones installed, the standard families are drawn with them; names
+    // of the Windows families keep those.
+    const TFontFamilyInfos clones({"Arial", "Courier New", "Nimbus Sans", "Nimbus Mono PS", "Nimbus Roman"});
+    const struct {
+        const char* BaseFont;
+        std::string Name;
+        int32_t Weight;
+    } standard[] = {
+        {"Helvetica", "Nimbus Sans", 400},    {"Courier-Bold", "Nimbus Mono PS", 700},
+        {"Times-Italic", "Nimbus Roman", 400}, {"ArialMT", "Arial", 400},
+        {"CourierNew", "Courier New", 400},
+    };
+    for (const auto& c : standard) {
+        SCOPED_TRACE(c.BaseFont);
+        TParsedFont font = ParseFont("Type1", c.BaseFont, "/Flags 32");
+        ASSERT_TRUE(font);
+        const TPDFFontRegistratorParameters parameters = PDFGetSubstituteFontParameters(*font, clones, keepSymbol);
+        EXPECT_EQ(TFontFamilyInfos::Normalize(parameters.Name), TFontFamilyInfos::Normalize(c.Name));
+        EXPECT_EQ(parameters.Weight, c.Weight);
+    }
     // Through the storage: a TrueType "Symbol" keeps its name, whatever is installed.
     TParsedFont symbol = ParseFont("TrueType", "Symbol", "/Flags 4");
     EXPECT_EQ(TPDFFontDataStorage::CreateSubstituteFontData(*symbol).Name, "Symbol");
