@@ -1,5 +1,8 @@
 #include "PDFImagePainter.h"
 
+#include <cmath>
+#include <optional>
+
 namespace quillan {
 
 namespace {
@@ -14,6 +17,29 @@ TCanvasInterpolation Interpolation(TImagePainter::TMode mode)
     default:
         return TCanvasInterpolation::HighQuality;
     }
+}
+
+// The placement moved so that the image's edges fall on whole device pixels, when the image
+// stands upright or lies on its side: its edges then need no anti-aliasing, images that
+// tile a picture meet without seams, and one drawing suffices. Each edge goes to the nearest
+// pixel boundary; an image that would shrink to nothing keeps its exact place.
+std::optional<TPDFTransformationMatrix> PixelAligned(const TPDFTransformationMatrix& device)
+{
+    constexpr double Tolerance = 1e-6;
+    const bool upright = std::abs(device.b) < Tolerance && std::abs(device.c) < Tolerance;
+    const bool onSide = std::abs(device.a) < Tolerance && std::abs(device.d) < Tolerance;
+    if (!upright && !onSide)
+        return std::nullopt;
+    // The device extents of the unit square's two sides, x first.
+    const double dx = upright ? device.a : device.c;
+    const double dy = upright ? device.d : device.b;
+    const double x0 = std::round(device.e), x1 = std::round(device.e + dx);
+    const double y0 = std::round(device.f), y1 = std::round(device.f + dy);
+    if (x0 == x1 || y0 == y1 || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return std::nullopt;
+    if (upright)
+        return TPDFTransformationMatrix(x1 - x0, 0, 0, y1 - y0, x0, y0);
+    return TPDFTransformationMatrix(0, y1 - y0, x1 - x0, 0, x0, y0);
 }
 
 } // namespace
@@ -48,6 +74,12 @@ void TImagePainter::Draw(TCanvas& canvas, const TCanvasBitmap& bitmap, const TPD
                          TMode mode) const
 {
     Paint(canvas, placement, [&] {
+        if (const auto aligned = PixelAligned(canvas.GetWorldTransform())) {
+            canvas.SetWorldTransform(*aligned);
+            canvas.SetInterpolation(mode == TMode::Tiled ? TCanvasInterpolation::Default : Interpolation(mode));
+            canvas.DrawImage(bitmap, FDestinationPoints, alpha);
+            return;
+        }
         switch (mode) {
         case TMode::Smooth:
             canvas.SetInterpolation(TCanvasInterpolation::HighQuality);

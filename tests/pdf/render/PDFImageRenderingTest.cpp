@@ -113,6 +113,37 @@ TEST(ImageRendering, EnlargedPixelsStaySharpUnlessInterpolationIsAsked)
     }
 }
 
+TEST(ImageRendering, UprightImagesFillWholePixels)
+{
+    // Images of 300 × 300 samples, drawn reduced, their box moved to 50.3…150.3 across and
+    // 49.4…149.4 down the device, upright and turned on its side: the edges go to the nearest
+    // pixel boundaries, so the pixels on them are either wholly image or wholly page.
+    std::string red;
+    for (int i = 0; i < 300 * 300; ++i)
+        red += "\xFF\x00\x00"s;
+    const struct {
+        std::string Dictionary;
+        std::string Data;
+        TCanvasColor Ink;
+    } images[] = {
+        {"/ColorSpace /DeviceRGB /BitsPerComponent 8", red, Red},
+        {"/ColorSpace /DeviceGray /BitsPerComponent 1", std::string(38 * 300, '\0'), Black},
+    };
+    for (const char* before : {"1 0 0 1 0.3 0.6 cm", "0 1 -1 0 200.3 0.6 cm"}) {
+        SCOPED_TRACE(before);
+        for (const auto& image : images) {
+            SCOPED_TRACE(image.Dictionary);
+            TImagePage page("/Width 300 /Height 300 " + image.Dictionary, image.Data, before);
+            EXPECT_EQ(page.At(50, 100), image.Ink);
+            EXPECT_EQ(page.At(149, 100), image.Ink);
+            EXPECT_EQ(page.At(150, 100), White);
+            EXPECT_EQ(page.At(100, 49), image.Ink);
+            EXPECT_EQ(page.At(100, 148), image.Ink);
+            EXPECT_EQ(page.At(100, 149), White);
+        }
+    }
+}
+
 TEST(ImageRendering, InlineImagesDecodeThroughTheirFilters)
 {
     TPDFDocument document;
