@@ -133,6 +133,12 @@ TPDFDocumentDecodedImageData TPDFDCTDecodeFilter::DecodeImageData(std::string_vi
     while (!jpeg.empty() && TPDFUtils::IsWhiteSpace(static_cast<uint8_t>(jpeg.front())))
         jpeg.remove_prefix(1);
 
+    // Pixels beyond the size the image declares are never shown: a frame larger than that is
+    // decoded reduced, so that a few bytes declaring a huge frame cannot claim its memory.
+    if (width > 0 && height > 0) {
+        target.Width = target.Width ? std::min<uint32_t>(target.Width, uint32_t(width)) : uint32_t(width);
+        target.Height = target.Height ? std::min<uint32_t>(target.Height, uint32_t(height)) : uint32_t(height);
+    }
     TPDFDecodedBitmap bitmap;
     try {
         if (!DecodeJPEG(jpeg, target, bitmap))

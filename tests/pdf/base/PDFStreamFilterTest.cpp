@@ -3,6 +3,7 @@
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFImageStreamFilters.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "support/PDFCjpeg.h"
 #include "support/PDFFilterTesting.h"
 #include "support/PDFTestFile.h"
 
@@ -314,6 +315,22 @@ TEST(DCTDecodeFilterTest, ArrangesDecodedPixels)
     auto filter = MakePDF<TFakeJPEGFilter>();
     filter->FBitmap = {"RGB", 3, 1, 1, 3, 1, {}};
     EXPECT_EQ(filter->DecodeImageData("\xFF\xD8", 2147483647, 4, 2147483647).Data, "");
+}
+
+TEST(DCTDecodeFilterTest, FramesLargerThanTheImageAreDecodedReduced)
+{
+    if (!test::HasCjpeg())
+        GTEST_SKIP() << "cjpeg is not installed";
+    std::string jpeg = test::RunCjpeg("P5 16 16 255\n" + std::string(256, '\x80'), {"-grayscale"});
+    // The frame header (SOF0) is made to declare 16384 × 16384 pixels: a few hundred bytes that
+    // would claim 256 MB decoded whole.
+    const size_t frame = jpeg.find("\xFF\xC0"s);
+    ASSERT_NE(frame, std::string::npos);
+    jpeg.replace(frame + 5, 4, "\x40\x00\x40\x00"s);
+    auto filter = PDFCreateStreamFilter("DCTDecode", nullptr);
+    const TPDFDocumentDecodedImageData image = filter->DecodeImageData(jpeg, 16, 1, 16);
+    EXPECT_EQ(image.Width, 2048);
+    EXPECT_EQ(image.Height, 2048);
 }
 
 TEST(DCTDecodeFilterTest, ColorTransformMustBeZeroOrOne)
