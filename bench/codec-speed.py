@@ -18,29 +18,14 @@ Needs: opj_compress, opj_decompress, jbig2dec, tiffcp, ImageMagick's convert, py
 import argparse
 import os
 import shutil
-import statistics
 import struct
-import subprocess
 import sys
 import tempfile
-import time
+
+from benchlib import median_seconds, run, stream, write_pdf
 
 WORDS = ("the quick brown fox jumps over a lazy dog while seven wizards quietly judge boxing matches "
          "and vexing jokes amuse the pale crowd of readers who print every page twice").split()
-
-
-def run(command, **kwargs):
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
-
-
-def median_seconds(command, runs):
-    run(command)  # warm-up: the file cache and the dynamic loader
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        run(command)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
 
 
 def make_picture(work):
@@ -62,19 +47,9 @@ def make_text_page(work, cli):
         b"<</Type /Pages /Kids [3 0 R] /Count 1>>",
         b"<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
         b"/Resources <</Font <</F1 <</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>>>>>>>",
-        b"<</Length %d>>stream\n" % len(content) + content + b"\nendstream",
+        stream(b"", content),
     ]
-    pdf = bytearray(b"%PDF-1.4\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(pdf))
-        pdf += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(pdf)
-    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    pdf += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    pdf += b"trailer <</Size %d /Root 1 0 R>>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    with open(os.path.join(work, "page.pdf"), "wb") as f:
-        f.write(pdf)
+    write_pdf(os.path.join(work, "page.pdf"), objects)
     png = os.path.join(work, "page.png")
     run([cli, "render", os.path.join(work, "page.pdf"), "--dpi", "600", "-o", png])
     page = os.path.join(work, "page.tif")

@@ -13,10 +13,11 @@ hanging copies are kept in OUT/ with the command that failed. The mutants are ra
 repeatable: --seed fixes them.
 
 usage: mutate-corpus.py [--corpus DIR] [--cli PATH] [--mutants N] [--timeout S] [--slow S]
-                        [--seed N] [--out DIR] [--kinds k1,k2] [--start N]
+                        [--seed N] [--out DIR] [--kinds k1,k2] [--start N] [--jobs N]
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -115,6 +116,41 @@ def render(cli, path, timeout):
         return "ok", elapsed, report
 
 
+def run_file(args, kinds, path):
+    """Renders the file's mutants; returns the outcome counts and the lines to print."""
+    counts = {"ok": 0, "crash": 0, "hang": 0, "slow": 0}
+    lines = []
+    original = open(path, "rb").read()
+    if not original:
+        return counts, lines
+    rng = random.Random("%d:%s" % (args.seed, os.path.basename(path)))
+    # The undamaged file's own time: a mutant is only as slow as the damage makes it.
+    _, original_time, _ = render(args.cli, path, args.timeout)
+    with tempfile.TemporaryDirectory() as work:
+        for number in range(args.mutants):
+            kind = kinds[number % len(kinds)]
+            mutant = mutate(original, kind, rng)
+            if mutant is None:
+                continue
+            mutant_path = os.path.join(work, "mutant.pdf")
+            with open(mutant_path, "wb") as f:
+                f.write(mutant)
+            outcome, elapsed, report = render(args.cli, mutant_path, args.timeout)
+            if outcome == "ok" and elapsed > max(args.slow, 2 * original_time):
+                outcome = "slow"
+            counts[outcome] += 1
+            if outcome != "ok":
+                name = "%s-%s-%d-%s" % (outcome, kind, number, os.path.basename(path))
+                lines.append("%s %.1fs (original %.1fs) %s" % (outcome, elapsed, original_time, name))
+                if outcome in ("crash", "hang"):
+                    with open(os.path.join(args.out, name), "wb") as f:
+                        f.write(mutant)
+                    with open(os.path.join(args.out, name + ".txt"), "wb") as f:
+                        f.write(b"render FILE --dpi 72 (%s, %.1fs; the original %.1fs)\n" %
+                                (outcome.encode(), elapsed, original_time) + report[-6000:])
+    return counts, lines
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     here = os.path.dirname(os.path.abspath(__file__))
@@ -127,6 +163,7 @@ def main():
     parser.add_argument("--out", default="mutate-out")
     parser.add_argument("--kinds", default=",".join(KINDS))
     parser.add_argument("--start", type=int, default=0, help="skip the first START files (to resume a run)")
+    parser.add_argument("--jobs", type=int, default=1, help="files rendered at once")
     args = parser.parse_args()
     kinds = args.kinds.split(",")
     files = sorted(os.path.join(folder, name) for folder, _, names in os.walk(args.corpus) for name in names
@@ -137,37 +174,15 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     counts = {"ok": 0, "crash": 0, "hang": 0, "slow": 0}
     started = time.monotonic()
-    with tempfile.TemporaryDirectory() as work:
-        for index, path in enumerate(files):
-            if index < args.start:
-                continue
-            original = open(path, "rb").read()
-            if not original:
-                continue
-            rng = random.Random("%d:%s" % (args.seed, os.path.basename(path)))
-            # The undamaged file's own time: a mutant is only as slow as the damage makes it.
-            _, original_time, _ = render(args.cli, path, args.timeout)
-            for number in range(args.mutants):
-                kind = kinds[number % len(kinds)]
-                mutant = mutate(original, kind, rng)
-                if mutant is None:
-                    continue
-                mutant_path = os.path.join(work, "mutant.pdf")
-                with open(mutant_path, "wb") as f:
-                    f.write(mutant)
-                outcome, elapsed, report = render(args.cli, mutant_path, args.timeout)
-                if outcome == "ok" and elapsed > max(args.slow, 2 * original_time):
-                    outcome = "slow"
-                counts[outcome] += 1
-                if outcome != "ok":
-                    name = "%s-%s-%d-%s" % (outcome, kind, number, os.path.basename(path))
-                    print("%s %.1fs (original %.1fs) %s" % (outcome, elapsed, original_time, name), flush=True)
-                    if outcome in ("crash", "hang"):
-                        with open(os.path.join(args.out, name), "wb") as f:
-                            f.write(mutant)
-                        with open(os.path.join(args.out, name + ".txt"), "wb") as f:
-                            f.write(b"render FILE --dpi 72 (%s, %.1fs; the original %.1fs)\n" %
-                                    (outcome.encode(), elapsed, original_time) + report[-6000:])
+    todo = files[args.start:]
+    # Threads suffice: each mutant is rendered by a process of its own.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        results = pool.map(lambda path: run_file(args, kinds, path), todo)
+        for index, (path, (file_counts, lines)) in enumerate(zip(todo, results), start=args.start):
+            for line in lines:
+                print(line, flush=True)
+            for outcome, count in file_counts.items():
+                counts[outcome] += count
             print("[%d/%d] %s  (%s)" % (index + 1, len(files), os.path.basename(path),
                                         ", ".join("%s %d" % item for item in counts.items())), flush=True)
     print("%d files, %d mutants each, %.0f s: %s" % (len(files), args.mutants, time.monotonic() - started,

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Times `quillan-cli render` against `mutool draw` page by page, as whole processes.
+
+Pages come from a list (--pages FILE: lines of "PATH PAGE", PATH relative to --corpus) and from
+two pages made here for the purpose (--generated):
+
+  radial-shading  an A4 page filled by one radial shading with a stitched function
+  tiling-cells    an A4 page filled by a tiling pattern of 5 pt cells (about 20 000 of them)
+
+Each side's figure for a page is the least processor time (user and system) over --runs runs;
+the ratio is ours / theirs, and the median ratio is printed last.
+
+usage: bench/render-speed.py [--cli build/bin/quillan-cli] [--dpi 72] [--runs 3]
+                             [--pages FILE --corpus DIR] [--generated]
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+
+from benchlib import least_cpu_seconds, stream, write_pdf
+
+A4 = b"[0 0 595 842]"
+
+
+def page_objects(content, resources):
+    return [
+        b"<</Type /Catalog /Pages 2 0 R>>",
+        b"<</Type /Pages /Kids [3 0 R] /Count 1>>",
+        b"<</Type /Page /Parent 2 0 R /MediaBox " + A4 + b" /Contents 4 0 R /Resources " + resources + b">>",
+        stream(b"", content),
+    ]
+
+
+def make_generated(work):
+    shading = (b"<</ShadingType 3 /ColorSpace /DeviceRGB /Coords [300 420 10 300 420 520] /Extend [true true] "
+               b"/Function <</FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
+               b"<</FunctionType 2 /Domain [0 1] /C0 [1 0.9 0.2] /C1 [0.8 0.1 0.3] /N 1>> "
+               b"<</FunctionType 2 /Domain [0 1] /C0 [0.8 0.1 0.3] /C1 [0.1 0.2 0.7] /N 2>>]>>>>")
+    radial = os.path.join(work, "radial-shading.pdf")
+    write_pdf(radial, page_objects(b"/Sh1 sh", b"<</Shading <</Sh1 " + shading + b">>>>"))
+    cell = b"0.2 0.4 0.8 rg 1 1 3 3 re f 0.9 0.3 0.1 RG 0.3 w 0 0 m 5 5 l S"
+    pattern = stream(b"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 5 5] /XStep 5 /YStep 5 "
+                     b"/Resources <<>>", cell)
+    tiling = os.path.join(work, "tiling-cells.pdf")
+    objects = page_objects(b"/Pattern cs /P1 scn 0 0 595 842 re f", b"<</Pattern <</P1 5 0 R>>>>")
+    write_pdf(tiling, objects + [pattern])
+    return [(radial, "1"), (tiling, "1")]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", default="build/bin/quillan-cli")
+    parser.add_argument("--dpi", default="72")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--pages")
+    parser.add_argument("--corpus", default=".")
+    parser.add_argument("--generated", action="store_true")
+    args = parser.parse_args()
+    if not shutil.which("mutool"):
+        sys.exit("mutool is missing")
+    work = tempfile.mkdtemp(prefix="render-speed-")
+    pages = make_generated(work) if args.generated else []
+    if args.pages:
+        with open(args.pages) as f:
+            pages += [(os.path.join(args.corpus, path), page) for path, page in (line.split() for line in f if line.strip())]
+    if not pages:
+        sys.exit("no pages: give --pages or --generated")
+    ours_png, theirs_png = os.path.join(work, "ours.png"), os.path.join(work, "theirs.png")
+    ratios = []
+    print(f"{'page':56} {'ours s':>8} {'theirs s':>9} {'ratio':>6}")
+    for path, page in pages:
+        ours = least_cpu_seconds([args.cli, "render", path, "--page", page, "--dpi", args.dpi, "-o", ours_png], args.runs)
+        theirs = least_cpu_seconds(["mutool", "draw", "-q", "-r", args.dpi, "-o", theirs_png, path, page], args.runs)
+        ratios.append(ours / theirs)
+        print(f"{os.path.basename(path) + ' p' + page:56} {ours:8.3f} {theirs:9.3f} {ours / theirs:6.2f}", flush=True)
+    print(f"median ratio over {len(ratios)} pages: {statistics.median(ratios):.2f}")
+    shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
