@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times `quillan-cli render` against `mutool draw` page by page, as whole processes.
 
-Pages come from a list (--pages FILE: lines of "PATH PAGE", PATH relative to --corpus) and from
+Pages come from a list (--pages FILE: lines of "PATH PAGE", PATH relative to --corpus, lines
+starting with # left out; bench/image-pages.txt lists the corpus's image pages) and from
 two pages made here for the purpose (--generated):
 
   radial-shading  an A4 page filled by one radial shading with a stitched function
@@ -66,7 +67,8 @@ def main():
     pages = make_generated(work) if args.generated else []
     if args.pages:
         with open(args.pages) as f:
-            pages += [(os.path.join(args.corpus, path), page) for path, page in (line.split() for line in f if line.strip())]
+            listed = (line.split() for line in f if line.strip() and not line.startswith("#"))
+            pages += [(os.path.join(args.corpus, path), page) for path, page in listed]
     if not pages:
         sys.exit("no pages: give --pages or --generated")
     ours_png, theirs_png = os.path.join(work, "ours.png"), os.path.join(work, "theirs.png")
