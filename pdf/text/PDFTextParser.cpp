@@ -58,18 +58,25 @@ char16_t CombiningMarkOf(std::u16string_view text)
 // An accent drawn on its own over (or under) a letter, as TeX sets accents in formulas and in
 // fonts without accented letters, belongs to that letter: the two are made the letter and its
 // combining mark. They belong together when they overlap by half the narrower one's width.
+bool IsAccentOfTheOther(const TPDFTextCharacter& first, const TPDFTextCharacter& second, double angle)
+{
+    const char16_t firstMark = CombiningMarkOf(first.Text), secondMark = CombiningMarkOf(second.Text);
+    if ((firstMark == 0) == (secondMark == 0) || (firstMark ? second : first).Text.empty())
+        return false;
+    const TPDFTextFrameBox a = PDFGetTextFrameBox(first.Bounds, angle), b = PDFGetTextFrameBox(second.Bounds, angle);
+    const double overlap = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+    return overlap >= 0.5 * std::min(first.Bounds.Width, second.Bounds.Width);
+}
+
+// Makes each accent and its letter within a word part the letter and its combining mark.
 void CombineAccents(std::vector<TPDFTextCharacter>& characters, double angle)
 {
     for (size_t i = 0; i + 1 < characters.size(); ++i) {
         TPDFTextCharacter& first = characters[i];
         TPDFTextCharacter& second = characters[i + 1];
+        if (!IsAccentOfTheOther(first, second, angle))
+            continue;
         const char16_t firstMark = CombiningMarkOf(first.Text), secondMark = CombiningMarkOf(second.Text);
-        if ((firstMark == 0) == (secondMark == 0) || (firstMark ? second : first).Text.empty())
-            continue;
-        const TPDFTextFrameBox a = PDFGetTextFrameBox(first.Bounds, angle), b = PDFGetTextFrameBox(second.Bounds, angle);
-        const double overlap = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
-        if (!(overlap >= 0.5 * std::min(first.Bounds.Width, second.Bounds.Width)))
-            continue;
         // The mark follows its letter; an accent drawn first keeps its box and takes the
         // letter's text.
         if (firstMark != 0) {
@@ -336,6 +343,10 @@ bool TPDFTextParser::IsGap() const
     const TPDFTextBlock& currentBlock = FBlocks[FState.FBlockIndex];
     const TPDFTextCharacter& previous = Previous();
     const TPDFTextCharacter& current = Current();
+    // An accent and the letter it stands over are one word however far back the pen moved.
+    if (TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) == TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) &&
+        IsAccentOfTheOther(previous, current, previousBlock.FAngle))
+        return false;
     const double previousWidth = previous.Bounds.Width, currentWidth = current.Bounds.Width;
     double w = (currentWidth + previousWidth) * 0.3 / 2;
     // Between wide letters (m, M, W) the share of their widths exceeds a tight word space of

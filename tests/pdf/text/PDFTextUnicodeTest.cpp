@@ -55,14 +55,15 @@ TEST(TextUnicode, ToUnicodeEntriesOfSeveralCharactersAndLigaturesSplit)
 
 TEST(TextUnicode, AccentsDrawnOverALetterBecomeItsCombiningMark)
 {
-    // WinAnsi 0x98 is the tilde and 0xA8 the dieresis. An accent drawn before its letter and
-    // moved back over it, or after it, joins it; an accent beside a letter stays as it is.
+    // WinAnsi 0x98 is the tilde and 0xA8 the dieresis. An accent drawn before its letter, the
+    // pen moved back past the accent's start (which would part words elsewhere), or drawn
+    // after it, joins it; an accent beside a letter stays as it is.
     struct TCase {
         const char* Content;
         std::string Word;
     };
     const TCase cases[] = {
-        {"[(\\230) 400 (z)] TJ", "z\xCC\x83"},
+        {"[(\\230) 500 (z)] TJ", "z\xCC\x83"},
         {"[(a) 556 (\\250)] TJ", "a\xCC\x88"},
         {"(x\\230y) Tj", "x\xCB\x9Cy"},
     };
