@@ -7,6 +7,7 @@
 #include "pdf/fonts/PDFGlyphNames.h"
 #include "pdf/fonts/Type1FontProgram.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -36,6 +37,123 @@ bool IsCharacterValue(uint32_t value)
     return value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
 }
 
+// Glyph names of the TeX mathematics fonts that the glyph list lacks, sorted by name. The
+// sizes of a delimiter or operator are one character; the slash that negates a relation is its
+// combining overlay, which recognition puts after the relation it is drawn over.
+struct TTeXGlyphName {
+    std::string_view Name;
+    char16_t Character;
+};
+
+constexpr TTeXGlyphName TeXGlyphNames[] = {
+    {"Ifractur", 0x2111},
+    {"Rfractur", 0x211C},
+    {"angbracketleft", 0x27E8},
+    {"angbracketleftBig", 0x27E8},
+    {"angbracketleftBigg", 0x27E8},
+    {"angbracketleftbig", 0x27E8},
+    {"angbracketleftbigg", 0x27E8},
+    {"angbracketright", 0x27E9},
+    {"angbracketrightBig", 0x27E9},
+    {"angbracketrightBigg", 0x27E9},
+    {"angbracketrightbig", 0x27E9},
+    {"angbracketrightbigg", 0x27E9},
+    {"backslashBig", 0x005C},
+    {"backslashBigg", 0x005C},
+    {"backslashbig", 0x005C},
+    {"backslashbigg", 0x005C},
+    {"bardbl", 0x2016},
+    {"braceleftBig", 0x007B},
+    {"braceleftBigg", 0x007B},
+    {"braceleftbig", 0x007B},
+    {"braceleftbigg", 0x007B},
+    {"bracerightBig", 0x007D},
+    {"bracerightBigg", 0x007D},
+    {"bracerightbig", 0x007D},
+    {"bracerightbigg", 0x007D},
+    {"bracketleftBig", 0x005B},
+    {"bracketleftBigg", 0x005B},
+    {"bracketleftbig", 0x005B},
+    {"bracketleftbigg", 0x005B},
+    {"bracketrightBig", 0x005D},
+    {"bracketrightBigg", 0x005D},
+    {"bracketrightbig", 0x005D},
+    {"bracketrightbigg", 0x005D},
+    {"ceilingleftBig", 0x2308},
+    {"ceilingleftBigg", 0x2308},
+    {"ceilingleftbig", 0x2308},
+    {"ceilingleftbigg", 0x2308},
+    {"ceilingrightBig", 0x2309},
+    {"ceilingrightBigg", 0x2309},
+    {"ceilingrightbig", 0x2309},
+    {"ceilingrightbigg", 0x2309},
+    {"contintegraldisplay", 0x222E},
+    {"contintegraltext", 0x222E},
+    {"coproductdisplay", 0x2210},
+    {"coproducttext", 0x2210},
+    {"floorleftBig", 0x230A},
+    {"floorleftBigg", 0x230A},
+    {"floorleftbig", 0x230A},
+    {"floorleftbigg", 0x230A},
+    {"floorrightBig", 0x230B},
+    {"floorrightBigg", 0x230B},
+    {"floorrightbig", 0x230B},
+    {"floorrightbigg", 0x230B},
+    {"hatwide", 0x02C6},
+    {"hatwider", 0x02C6},
+    {"hatwidest", 0x02C6},
+    {"integraldisplay", 0x222B},
+    {"integraltext", 0x222B},
+    {"intersectiondisplay", 0x22C2},
+    {"intersectiontext", 0x22C2},
+    {"logicalanddisplay", 0x22C0},
+    {"logicalandtext", 0x22C0},
+    {"logicalordisplay", 0x22C1},
+    {"logicalortext", 0x22C1},
+    {"measuredangle", 0x2221},
+    {"negationslash", 0x0338},
+    {"notexistential", 0x2204},
+    {"notparallel", 0x2226},
+    {"owner", 0x220B},
+    {"parenleftBig", 0x0028},
+    {"parenleftBigg", 0x0028},
+    {"parenleftbig", 0x0028},
+    {"parenleftbigg", 0x0028},
+    {"parenrightBig", 0x0029},
+    {"parenrightBigg", 0x0029},
+    {"parenrightbig", 0x0029},
+    {"parenrightbigg", 0x0029},
+    {"prime", 0x2032},
+    {"productdisplay", 0x220F},
+    {"producttext", 0x220F},
+    {"radicalBig", 0x221A},
+    {"radicalBigg", 0x221A},
+    {"radicalbig", 0x221A},
+    {"radicalbigg", 0x221A},
+    {"rho1", 0x03F1},
+    {"slashBig", 0x002F},
+    {"slashBigg", 0x002F},
+    {"slashbig", 0x002F},
+    {"slashbigg", 0x002F},
+    {"squaresolid", 0x25A0},
+    {"subsetnoteql", 0x228A},
+    {"summationdisplay", 0x2211},
+    {"summationtext", 0x2211},
+    {"tildewide", 0x02DC},
+    {"tildewider", 0x02DC},
+    {"tildewidest", 0x02DC},
+    {"triangle", 0x25B3},
+    {"uniondisplay", 0x22C3},
+    {"uniontext", 0x22C3},
+};
+
+char16_t TeXGlyphCharacter(std::string_view name)
+{
+    auto found = std::lower_bound(std::begin(TeXGlyphNames), std::end(TeXGlyphNames), name,
+                                  [](const TTeXGlyphName& entry, std::string_view key) { return entry.Name < key; });
+    return found != std::end(TeXGlyphNames) && found->Name == name ? found->Character : 0;
+}
+
 // One component of a glyph name (no underscores, no suffix).
 std::u16string ComponentText(std::string_view name)
 {
@@ -58,6 +176,8 @@ std::u16string ComponentText(std::string_view name)
     uint16_t unicode = 0;
     if (PDFGlyphNameToUnicode(name, unicode) && IsCharacterValue(unicode))
         text += static_cast<char16_t>(unicode);
+    else if (char16_t character = TeXGlyphCharacter(name))
+        text += character;
     return text;
 }
 

@@ -51,6 +51,8 @@ char16_t CombiningMarkOf(std::u16string_view text)
     case u'\u02C7': return u'\u030C';
     case u'\u00B8': return u'\u0327';
     case u'\u02DB': return u'\u0328';
+    // A slash drawn over a relation to negate it is its overlay already.
+    case u'\u0338': return u'\u0338';
     default: return 0;
     }
 }

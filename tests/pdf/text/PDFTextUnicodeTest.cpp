@@ -72,6 +72,12 @@ TEST(TextUnicode, AccentsDrawnOverALetterBecomeItsCombiningMark)
         TLoadedText text(OnePage(std::string("BT /F1 12 Tf 72 700 Td ") + c.Content + " ET"));
         EXPECT_EQ(text.Words(), (std::vector<std::string>{c.Word}));
     }
+    // TeX negates a relation by drawing a slash over it: the relation and its overlay, the
+    // decomposed form of the not-equal sign.
+    TLoadedText negated(WithFont("BT /F1 12 Tf 72 700 Td [(A) 584 (=)] TJ ET",
+                                 "<</Type /Font /Subtype /Type1 /BaseFont /CMSY10 /FirstChar 61 /LastChar 65 /Widths [584 0 0 0 584] "
+                                 "/Encoding <</Differences [65 /negationslash]>>>>"));
+    EXPECT_EQ(negated.Words(), (std::vector<std::string>{"=\xCC\xB8"}));
 }
 
 TEST(TextUnicode, ControlCharactersOfToUnicodeAreNoText)
@@ -105,7 +111,11 @@ TEST(TextUnicode, GlyphNameForms)
         std::u16string Text;
     };
     for (const TCase& c : {TCase{"space", u" "}, TCase{"uni00E9", u"\u00E9"}, TCase{"u10000", u"\U00010000"}, TCase{"uD800", u""}, TCase{"f_f_l", u"ffl"}, TCase{"one.oldstyle", u"1"},
-                           TCase{".notdef", u""}, TCase{"glyph12", u""}, TCase{"uniD840", u""}}) {
+                           TCase{".notdef", u""}, TCase{"glyph12", u""}, TCase{"uniD840", u""},
+                           // Names of the TeX mathematics fonts outside the glyph list.
+                           TCase{"summationdisplay", u"\u2211"}, TCase{"angbracketleftBig", u"\u27E8"},
+                           TCase{"parenrightbigg", u")"}, TCase{"bardbl", u"\u2016"}, TCase{"prime", u"\u2032"},
+                           TCase{"negationslash", u"\u0338"}, TCase{"parenrightbiggg", u""}}) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(TPDFFontTextMapper::GlyphNameToText(c.Name), c.Text);
     }
