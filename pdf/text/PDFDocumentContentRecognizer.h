@@ -11,7 +11,10 @@ namespace quillan {
 // Reads a page's content for its text and images instead of drawing it: every string shown
 // (in any rendering mode, invisible text too) becomes a block of characters, every image its
 // box, all in page space with the crop box's lower-left corner at the origin; after the page
-// the blocks are made into words and lines of the content object.
+// the blocks are made into words and lines of the content object. The appearances of the
+// annotations shown on screen are read after the page as the renderer draws them, so that
+// the values of form fields and the text of free-text notes are found, copied and searched
+// like the page's own text.
 class TPDFDocumentContentRecognizer : public TPDFCustomCommandInterpreter {
 public:
     explicit TPDFDocumentContentRecognizer(TPDFRecognizedContent* content);
@@ -24,6 +27,7 @@ public:
 
 protected:
     bool CheckRenderingMode() override { return true; }
+    bool GetDrawsAnnotations() const override { return true; }
     void InitializeTransformMatrix() override;
     void BeforeExport() override;
     void AfterExport() override;

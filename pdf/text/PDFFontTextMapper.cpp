@@ -7,7 +7,10 @@
 #include "pdf/fonts/PDFGlyphNames.h"
 #include "pdf/fonts/Type1FontProgram.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <optional>
 
 namespace quillan {
 
@@ -34,6 +37,123 @@ bool IsCharacterValue(uint32_t value)
     return value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
 }
 
+// Glyph names of the TeX mathematics fonts that the glyph list lacks, sorted by name. The
+// sizes of a delimiter or operator are one character; the slash that negates a relation is its
+// combining overlay, which recognition puts after the relation it is drawn over.
+struct TTeXGlyphName {
+    std::string_view Name;
+    char16_t Character;
+};
+
+constexpr TTeXGlyphName TeXGlyphNames[] = {
+    {"Ifractur", 0x2111},
+    {"Rfractur", 0x211C},
+    {"angbracketleft", 0x27E8},
+    {"angbracketleftBig", 0x27E8},
+    {"angbracketleftBigg", 0x27E8},
+    {"angbracketleftbig", 0x27E8},
+    {"angbracketleftbigg", 0x27E8},
+    {"angbracketright", 0x27E9},
+    {"angbracketrightBig", 0x27E9},
+    {"angbracketrightBigg", 0x27E9},
+    {"angbracketrightbig", 0x27E9},
+    {"angbracketrightbigg", 0x27E9},
+    {"backslashBig", 0x005C},
+    {"backslashBigg", 0x005C},
+    {"backslashbig", 0x005C},
+    {"backslashbigg", 0x005C},
+    {"bardbl", 0x2016},
+    {"braceleftBig", 0x007B},
+    {"braceleftBigg", 0x007B},
+    {"braceleftbig", 0x007B},
+    {"braceleftbigg", 0x007B},
+    {"bracerightBig", 0x007D},
+    {"bracerightBigg", 0x007D},
+    {"bracerightbig", 0x007D},
+    {"bracerightbigg", 0x007D},
+    {"bracketleftBig", 0x005B},
+    {"bracketleftBigg", 0x005B},
+    {"bracketleftbig", 0x005B},
+    {"bracketleftbigg", 0x005B},
+    {"bracketrightBig", 0x005D},
+    {"bracketrightBigg", 0x005D},
+    {"bracketrightbig", 0x005D},
+    {"bracketrightbigg", 0x005D},
+    {"ceilingleftBig", 0x2308},
+    {"ceilingleftBigg", 0x2308},
+    {"ceilingleftbig", 0x2308},
+    {"ceilingleftbigg", 0x2308},
+    {"ceilingrightBig", 0x2309},
+    {"ceilingrightBigg", 0x2309},
+    {"ceilingrightbig", 0x2309},
+    {"ceilingrightbigg", 0x2309},
+    {"contintegraldisplay", 0x222E},
+    {"contintegraltext", 0x222E},
+    {"coproductdisplay", 0x2210},
+    {"coproducttext", 0x2210},
+    {"floorleftBig", 0x230A},
+    {"floorleftBigg", 0x230A},
+    {"floorleftbig", 0x230A},
+    {"floorleftbigg", 0x230A},
+    {"floorrightBig", 0x230B},
+    {"floorrightBigg", 0x230B},
+    {"floorrightbig", 0x230B},
+    {"floorrightbigg", 0x230B},
+    {"hatwide", 0x02C6},
+    {"hatwider", 0x02C6},
+    {"hatwidest", 0x02C6},
+    {"integraldisplay", 0x222B},
+    {"integraltext", 0x222B},
+    {"intersectiondisplay", 0x22C2},
+    {"intersectiontext", 0x22C2},
+    {"logicalanddisplay", 0x22C0},
+    {"logicalandtext", 0x22C0},
+    {"logicalordisplay", 0x22C1},
+    {"logicalortext", 0x22C1},
+    {"measuredangle", 0x2221},
+    {"negationslash", 0x0338},
+    {"notexistential", 0x2204},
+    {"notparallel", 0x2226},
+    {"owner", 0x220B},
+    {"parenleftBig", 0x0028},
+    {"parenleftBigg", 0x0028},
+    {"parenleftbig", 0x0028},
+    {"parenleftbigg", 0x0028},
+    {"parenrightBig", 0x0029},
+    {"parenrightBigg", 0x0029},
+    {"parenrightbig", 0x0029},
+    {"parenrightbigg", 0x0029},
+    {"prime", 0x2032},
+    {"productdisplay", 0x220F},
+    {"producttext", 0x220F},
+    {"radicalBig", 0x221A},
+    {"radicalBigg", 0x221A},
+    {"radicalbig", 0x221A},
+    {"radicalbigg", 0x221A},
+    {"rho1", 0x03F1},
+    {"slashBig", 0x002F},
+    {"slashBigg", 0x002F},
+    {"slashbig", 0x002F},
+    {"slashbigg", 0x002F},
+    {"squaresolid", 0x25A0},
+    {"subsetnoteql", 0x228A},
+    {"summationdisplay", 0x2211},
+    {"summationtext", 0x2211},
+    {"tildewide", 0x02DC},
+    {"tildewider", 0x02DC},
+    {"tildewidest", 0x02DC},
+    {"triangle", 0x25B3},
+    {"uniondisplay", 0x22C3},
+    {"uniontext", 0x22C3},
+};
+
+char16_t TeXGlyphCharacter(std::string_view name)
+{
+    auto found = std::lower_bound(std::begin(TeXGlyphNames), std::end(TeXGlyphNames), name,
+                                  [](const TTeXGlyphName& entry, std::string_view key) { return entry.Name < key; });
+    return found != std::end(TeXGlyphNames) && found->Name == name ? found->Character : 0;
+}
+
 // One component of a glyph name (no underscores, no suffix).
 std::u16string ComponentText(std::string_view name)
 {
@@ -56,7 +176,108 @@ std::u16string ComponentText(std::string_view name)
     uint16_t unicode = 0;
     if (PDFGlyphNameToUnicode(name, unicode) && IsCharacterValue(unicode))
         text += static_cast<char16_t>(unicode);
+    else if (char16_t character = TeXGlyphCharacter(name))
+        text += character;
     return text;
+}
+
+// The characters of the ZapfDingbats glyphs a1 to a206, in the order of their numbers; 0
+// where no glyph has the number.
+constexpr uint16_t DingbatCharacters[] = {
+    0x2701, 0x2702, 0x2704, 0x260E, 0x2706, 0x271D, 0x271E, 0x271F,
+    0x2720, 0x2721, 0x261B, 0x261E, 0x270C, 0x270D, 0x270E, 0x270F,
+    0x2711, 0x2712, 0x2713, 0x2714, 0x2715, 0x2716, 0x2717, 0x2718,
+    0x2719, 0x271A, 0x271B, 0x271C, 0x2722, 0x2723, 0x2724, 0x2725,
+    0x2726, 0x2727, 0x2605, 0x2729, 0x272A, 0x272B, 0x272C, 0x272D,
+    0x272E, 0x272F, 0x2730, 0x2731, 0x2732, 0x2733, 0x2734, 0x2735,
+    0x2736, 0x2737, 0x2738, 0x2739, 0x273A, 0x273B, 0x273C, 0x273D,
+    0x273E, 0x273F, 0x2740, 0x2741, 0x2742, 0x2743, 0x2744, 0x2745,
+    0x2746, 0x2747, 0x2748, 0x2749, 0x274A, 0x274B, 0x25CF, 0x274D,
+    0x25A0, 0x274F, 0x2751, 0x25B2, 0x25BC, 0x25C6, 0x2756, 0x0000,
+    0x25D7, 0x2758, 0x2759, 0x275A, 0x276F, 0x2771, 0x2772, 0x2773,
+    0x2768, 0x2769, 0x276C, 0x276D, 0x276A, 0x276B, 0x2774, 0x2775,
+    0x275B, 0x275C, 0x275D, 0x275E, 0x2761, 0x2762, 0x2763, 0x2764,
+    0x2710, 0x2765, 0x2766, 0x2767, 0x2660, 0x2665, 0x2666, 0x2663,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x2709, 0x2708, 0x2707, 0x2460,
+    0x2461, 0x2462, 0x2463, 0x2464, 0x2465, 0x2466, 0x2467, 0x2468,
+    0x2469, 0x2776, 0x2777, 0x2778, 0x2779, 0x277A, 0x277B, 0x277C,
+    0x277D, 0x277E, 0x277F, 0x2780, 0x2781, 0x2782, 0x2783, 0x2784,
+    0x2785, 0x2786, 0x2787, 0x2788, 0x2789, 0x278A, 0x278B, 0x278C,
+    0x278D, 0x278E, 0x278F, 0x2790, 0x2791, 0x2792, 0x2793, 0x2794,
+    0x2192, 0x27A3, 0x2194, 0x2195, 0x2799, 0x279B, 0x279C, 0x279D,
+    0x279E, 0x279F, 0x27A0, 0x27A1, 0x27A2, 0x27A4, 0x27A5, 0x27A6,
+    0x27A7, 0x27A8, 0x27A9, 0x27AB, 0x27AD, 0x27AF, 0x27B2, 0x27B3,
+    0x27B5, 0x27B8, 0x27BA, 0x27BB, 0x27BC, 0x27BD, 0x27BE, 0x279A,
+    0x27AA, 0x27B6, 0x27B9, 0x2798, 0x27B4, 0x27B7, 0x27AC, 0x27AE,
+    0x27B1, 0x2703, 0x2750, 0x2752, 0x276E, 0x2770,
+};
+
+// The text of a ZapfDingbats glyph name ("a71"), empty for any other name.
+std::u16string DingbatText(std::string_view name)
+{
+    if (name.size() < 2 || name.size() > 4 || name[0] != 'a' || name[1] == '0')
+        return {};
+    size_t number = 0;
+    for (char c : name.substr(1)) {
+        if (c < '0' || c > '9')
+            return {};
+        number = number * 10 + static_cast<size_t>(c - '0');
+    }
+    if (number == 0 || number > std::size(DingbatCharacters) || DingbatCharacters[number - 1] == 0)
+        return {};
+    return std::u16string(1, static_cast<char16_t>(DingbatCharacters[number - 1]));
+}
+
+// Codes that WinAnsiEncoding leaves unused above the space; such fonts show a bullet there.
+bool IsUnusedWinAnsiCode(uint32_t value)
+{
+    return value == 0x7F || value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
+}
+
+// Whether a glyph name is a short prefix of letters and the code's own number: in decimal
+// ("a72", "g72" for 72) or in two hexadecimal digits ("C48", "c4b").
+bool NamesItsOwnCode(std::string_view name, uint32_t value)
+{
+    const size_t digits = name.find_first_of("0123456789");
+    if (digits != std::string_view::npos && digits > 0 && digits + 3 >= name.size()) {
+        uint32_t number = 0;
+        bool decimal = true;
+        for (char c : name.substr(digits)) {
+            decimal = decimal && c >= '0' && c <= '9';
+            number = number * 10 + static_cast<uint32_t>(c - '0');
+        }
+        if (decimal && number == value)
+            return true;
+    }
+    if (name.size() < 3 || name.size() > 4)
+        return false;
+    for (char c : name.substr(0, name.size() - 2))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    uint32_t number = 0;
+    return ParseHexDigits(name.substr(name.size() - 2), number) && number == value;
+}
+
+std::u16string WithoutControlCharacters(const std::u16string& text)
+{
+    std::u16string kept;
+    for (char16_t unit : text)
+        if (!((unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r') || unit == 0x7F))
+            kept += unit;
+    return kept;
+}
+
+std::optional<std::u16string> NonEmpty(std::u16string text)
+{
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
+bool IsDingbatsFont(const TPDFSimpleFont& font)
+{
+    return dynamic_cast<const TPDFZapfDingbatsEncoding*>(font.GetSimpleEncoding()) ||
+           font.GetBaseFontName().find("Dingbats") != std::string::npos;
 }
 
 uint64_t CacheKey(const std::vector<uint8_t>& code, uint16_t glyph)
@@ -100,37 +321,39 @@ const std::u16string& TPDFFontTextMapper::GetText(const std::vector<uint8_t>& co
     auto found = FCache.find(key);
     if (found != FCache.end())
         return found->second;
-    std::u16string text;
+    std::optional<std::u16string> text;
     try {
         text = MapCode(code, glyph);
     } catch (const std::exception&) {
         // A mapping that cannot be read leaves the code unknown.
-        text.clear();
+        text.reset();
     }
-    if (text.empty())
+    if (!text)
         text = std::u16string(1, ReplacementCharacter);
-    return FCache.emplace(key, TPDFTextUnicode::SplitLigatures(std::move(text))).first->second;
+    return FCache.emplace(key, TPDFTextUnicode::SplitLigatures(std::move(*text))).first->second;
 }
 
-std::u16string TPDFFontTextMapper::MapCode(const std::vector<uint8_t>& code, uint16_t glyph)
+std::optional<std::u16string> TPDFFontTextMapper::MapCode(const std::vector<uint8_t>& code, uint16_t glyph)
 {
     if (!FFont)
-        return {};
+        return std::nullopt;
     if (TPDFCharacterMappingPtr mapping = FFont->GetCharacterMapping()) {
         TPDFCharacterMappingSearchResult found =
             mapping->Lookup(std::string_view(reinterpret_cast<const char*>(code.data()), code.size()));
+        // Control characters are no text: a map that gives only them (U+0000 above all) says
+        // the glyph has none, and they must not reach copied or printed text.
         if (found.Mapped && !found.IsCID && !found.Value.empty())
-            return std::move(found.Value);
+            return WithoutControlCharacters(found.Value);
     }
     if (dynamic_cast<TPDFSimpleFont*>(FFont)) {
         uint32_t value = 0;
         for (size_t i = 0; i < code.size() && i < 4; ++i)
             value = (value << 8) | code[i];
-        return MapSimpleCode(value);
+        return NonEmpty(MapSimpleCode(value));
     }
     if (dynamic_cast<TPDFCompositeFont*>(FFont))
-        return MapCompositeCode(glyph);
-    return {};
+        return NonEmpty(MapCompositeCode(glyph));
+    return std::nullopt;
 }
 
 std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
@@ -140,23 +363,27 @@ std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
     std::u16string text = GlyphNameToText(name);
     if (!text.empty())
         return text;
+    // The dingbat font names its glyphs by number, outside the glyph list.
+    if (IsDingbatsFont(*font))
+        if (text = DingbatText(name); !text.empty())
+            return text;
     ReadProgram();
     if (auto glyph = FCodeGlyphs.find(value); glyph != FCodeGlyphs.end())
         if (text = MapProgramGlyph(glyph->second); !text.empty())
             return text;
+    if ((name.empty() || name == ".notdef") && IsUnusedWinAnsiCode(value) &&
+        dynamic_cast<const TPDFWinAnsiEncoding*>(font->GetSimpleEncoding()))
+        return u"\u2022";
     const bool printable = value >= 0x21 && value <= 0x7E;
     // A code the encoding leaves undefined in a font that names no glyph for it: such fonts
     // (symbolic TrueType subsets above all) place their glyphs at the ASCII codes.
     if ((name.empty() || name == ".notdef") && printable && !dynamic_cast<TPDFType3Font*>(font))
         return std::u16string(1, static_cast<char16_t>(value));
-    // Names that are only their code's number ("a72" or "g72" for code 72), as some producers
-    // of Type 3 fonts write them, keep the glyphs at their ASCII codes too.
-    if (printable) {
-        const size_t digits = name.find_first_of("0123456789");
-        if (digits != std::string::npos && digits > 0 && digits + 3 >= name.size() &&
-            name.find_first_not_of("0123456789", digits) == std::string::npos && std::stoul(name.substr(digits)) == value)
-            return std::u16string(1, static_cast<char16_t>(value));
-    }
+    // Names that are only their code's number ("a72" or "g72" for code 72, "C48" in
+    // hexadecimal), as some producers of Type 3 fonts write them, keep the glyphs at their
+    // ASCII codes too.
+    if (value >= 0x20 && value <= 0x7E && NamesItsOwnCode(name, value))
+        return std::u16string(1, static_cast<char16_t>(value));
     return {};
 }
 

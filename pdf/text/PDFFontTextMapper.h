@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,7 +18,8 @@ class TPDFCustomFont;
 // the glyph name of a simple font (the glyph list, uniXXXX and uXXXX[XX] names, ligature
 // names joined by underscores, suffixes after a dot dropped), and the font program's own
 // Unicode cmap read backwards from glyph to character. A code none of them knows gives
-// U+FFFD. Typographic ligatures come out as their letters. Answers are kept per code.
+// U+FFFD; one that ToUnicode maps to control characters only gives no text. Typographic
+// ligatures come out as their letters. Answers are kept per code.
 class TPDFFontTextMapper {
 public:
     explicit TPDFFontTextMapper(TPDFCustomFont* font);
@@ -30,7 +32,8 @@ public:
     static std::u16string GlyphNameToText(std::string_view name);
 
 private:
-    std::u16string MapCode(const std::vector<uint8_t>& code, uint16_t glyph);
+    // The code's text; empty when the font says it has none, nothing when no source knows it.
+    std::optional<std::u16string> MapCode(const std::vector<uint8_t>& code, uint16_t glyph);
     std::u16string MapSimpleCode(uint32_t value);
     std::string GetSimpleGlyphName(uint32_t value) const;
     std::u16string MapCompositeCode(uint16_t cid);

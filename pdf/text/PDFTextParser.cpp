@@ -14,6 +14,12 @@ namespace quillan {
 
 namespace {
 
+// A sub- or superscript is set at most this many times smaller than its line's text.
+constexpr double MinIndexSizeRatio = 1.15;
+
+// A gap between two glyphs wider than this share of the font size is a word space.
+constexpr double WordGapEmShare = 0.2;
+
 constexpr std::u16string_view SeparatorCharacters = u",.!#$%^&*()+_=\\{}[];:<>/?|-@\"`";
 
 bool IsSeparatorText(std::u16string_view text)
@@ -24,6 +30,65 @@ bool IsSeparatorText(std::u16string_view text)
 bool IsHyphenText(std::u16string_view text)
 {
     return text == u"-" || text == u"\u2010" || text == u"\u00AD";
+}
+
+// The combining mark of a spacing accent, 0 for any other text.
+char16_t CombiningMarkOf(std::u16string_view text)
+{
+    if (text.size() != 1)
+        return 0;
+    switch (text[0]) {
+    case u'\u0060': return u'\u0300';
+    case u'\u00B4': return u'\u0301';
+    case u'\u02C6': return u'\u0302';
+    case u'\u02DC': return u'\u0303';
+    case u'\u00AF': return u'\u0304';
+    case u'\u02D8': return u'\u0306';
+    case u'\u02D9': return u'\u0307';
+    case u'\u00A8': return u'\u0308';
+    case u'\u02DA': return u'\u030A';
+    case u'\u02DD': return u'\u030B';
+    case u'\u02C7': return u'\u030C';
+    case u'\u00B8': return u'\u0327';
+    case u'\u02DB': return u'\u0328';
+    // A slash drawn over a relation to negate it is its overlay already.
+    case u'\u0338': return u'\u0338';
+    default: return 0;
+    }
+}
+
+// An accent drawn on its own over (or under) a letter, as TeX sets accents in formulas and in
+// fonts without accented letters, belongs to that letter: the two are made the letter and its
+// combining mark. They belong together when they overlap by half the narrower one's width.
+bool IsAccentOfTheOther(const TPDFTextCharacter& first, const TPDFTextCharacter& second, double angle)
+{
+    const char16_t firstMark = CombiningMarkOf(first.Text), secondMark = CombiningMarkOf(second.Text);
+    if ((firstMark == 0) == (secondMark == 0) || (firstMark ? second : first).Text.empty())
+        return false;
+    const TPDFTextFrameBox a = PDFGetTextFrameBox(first.Bounds, angle), b = PDFGetTextFrameBox(second.Bounds, angle);
+    const double overlap = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+    return overlap >= 0.5 * std::min(first.Bounds.Width, second.Bounds.Width);
+}
+
+// Makes each accent and its letter within a word part the letter and its combining mark.
+void CombineAccents(std::vector<TPDFTextCharacter>& characters, double angle)
+{
+    for (size_t i = 0; i + 1 < characters.size(); ++i) {
+        TPDFTextCharacter& first = characters[i];
+        TPDFTextCharacter& second = characters[i + 1];
+        if (!IsAccentOfTheOther(first, second, angle))
+            continue;
+        const char16_t firstMark = CombiningMarkOf(first.Text), secondMark = CombiningMarkOf(second.Text);
+        // The mark follows its letter; an accent drawn first keeps its box and takes the
+        // letter's text.
+        if (firstMark != 0) {
+            first.Text = second.Text;
+            second.Text = std::u16string(1, firstMark);
+        } else {
+            second.Text = std::u16string(1, secondMark);
+        }
+        ++i;
+    }
 }
 
 bool IsFiniteValue(double value)
@@ -118,6 +183,8 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
     TPDFTextBlock block;
     block.FFontData = fontData;
     block.FCharacterSpacing = f * textState.FCharacterSpacing;
+    // A Type 3 font's glyph space has no fixed em: its glyphs can be any number of units wide.
+    block.FEmWidth = dynamic_cast<TPDFType3Font*>(font) ? 0 : std::fabs(f) * absoluteSize;
     block.FLocation = location;
     block.FAngle = angle;
     double descent = fontData->FDescent * e;
@@ -134,6 +201,7 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
         return;
     block.FFontDescent = static_cast<float>(descent);
     block.FFontHeight = static_cast<float>(height);
+    block.FFontSize = fontSize;
 
     const size_t limit = std::min(count, MaxCharacterCount - FCharacterCount);
     if (limit < count)
@@ -260,6 +328,11 @@ bool TPDFTextParser::IsNewLine(const TPDFTextBlock& previous, const TPDFTextBloc
     const TPDFTextBlock& index = previousIsRow ? current : previous;
     if (!(index.FFontHeight > 0) || row.FFontHeight / index.FFontHeight <= 1.3)
         return true;
+    // An index is set in a smaller size. Fonts of one size can differ this much in height by
+    // their metrics alone, and a line that starts in such a font below one that ended in
+    // another is no index of it.
+    if (!(index.FFontSize > 0) || row.FFontSize / index.FFontSize < MinIndexSizeRatio)
+        return true;
     const double rowTop = (previousIsRow ? a.Y : b.Y) + row.FFontDescent + row.FFontHeight;
     const double indexTop = (previousIsRow ? b.Y : a.Y) + index.FFontDescent + index.FFontHeight;
     const double overlap = std::min(rowTop, indexTop) - std::max(rowTop - row.FFontHeight, indexTop - index.FFontHeight);
@@ -272,8 +345,17 @@ bool TPDFTextParser::IsGap() const
     const TPDFTextBlock& currentBlock = FBlocks[FState.FBlockIndex];
     const TPDFTextCharacter& previous = Previous();
     const TPDFTextCharacter& current = Current();
+    // An accent and the letter it stands over are one word however far back the pen moved.
+    if (TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) == TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) &&
+        IsAccentOfTheOther(previous, current, previousBlock.FAngle))
+        return false;
     const double previousWidth = previous.Bounds.Width, currentWidth = current.Bounds.Width;
-    const double w = (currentWidth + previousWidth) * 0.3 / 2;
+    double w = (currentWidth + previousWidth) * 0.3 / 2;
+    // Between wide letters (m, M, W) the share of their widths exceeds a tight word space of
+    // justified text; no letter gap of a font reaches a fifth of its em, so such a gap always
+    // parts two words.
+    if (IsFiniteValue(previousBlock.FEmWidth) && previousBlock.FEmWidth > 0)
+        w = std::min(w, WordGapEmShare * previousBlock.FEmWidth);
     const TPointF p = previousBlock.FCharLocations[FState.FPreviousCharIndex];
     const TPointF q = currentBlock.FCharLocations[FState.FCharIndex];
     const double angle = previousBlock.FAngle;
@@ -361,6 +443,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             parts.back()->FWordEnded = true;
             break;
         }
+        CombineAccents(part->FCharacters, angle);
         // Right-to-left letters drawn from right to left are put in page order, as the text
         // builder expects them.
         if (rtl)

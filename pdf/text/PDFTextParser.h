@@ -38,7 +38,12 @@ struct TPDFTextBlock {
     TPDFFontData* FFontData = nullptr;
     float FFontDescent = 0;
     float FFontHeight = 0;
+    // The glyphs' size on the page across the baseline.
+    double FFontSize = 0;
     double FCharacterSpacing = 0;
+    // The font size along the baseline in page space: the em that word gaps are measured in;
+    // 0 when the font has none.
+    double FEmWidth = 0;
     // The string's start point and angle (radians, the direction the glyphs advance in).
     TPointF FLocation;
     double FAngle = 0;

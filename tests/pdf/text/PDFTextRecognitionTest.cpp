@@ -37,6 +37,36 @@ TEST(TextRecognition, WordsSplitBySpacesAndGapsLinesByBaseline)
     EXPECT_NEAR(hello.Top - hello.Height, 700 - 12 * 0.207, 0.05);
 }
 
+TEST(TextRecognition, AGapOfAFifthOfTheFontSizePartsWideLetters)
+{
+    // Helvetica's m is 0.833 em wide: a share of two such widths would swallow the tight word
+    // spaces of justified text, so a gap over a fifth of an em parts the words whatever the
+    // letters; kerning and narrower gaps between them do not.
+    struct TCase {
+        const char* Content;
+        std::vector<std::string> Words;
+    };
+    const TCase cases[] = {
+        {"[(Raum) -220 (mit)] TJ", {"Raum", "mit"}},
+        {"[(WM) -210 (MW)] TJ", {"WM", "MW"}},
+        {"[(Raum) -150 (mit)] TJ", {"Raummit"}},
+        {"[(W) 80 (A) -60 (V)] TJ", {"WAV"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Content);
+        TLoadedText text(OnePage(std::string("BT /F1 10 Tf 72 700 Td ") + c.Content + " ET"));
+        EXPECT_EQ(text.Words(), c.Words);
+    }
+    // A Type 3 font's size says nothing of its glyphs' widths: at size 0.25 with an identity
+    // font matrix these glyphs are 10 units wide, and a gap of 1 is no word space.
+    test::TTextDocument type3 = OnePage("BT /F1 0.25 Tf 1 0 0 1 100 700 Tm (A) Tj 1 0 0 1 111 700 Tm (B) Tj ET");
+    type3.Objects = {{10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 40 40] /FontMatrix [1 0 0 1 0 0] /CharProcs <</A 11 0 R "
+                          "/B 11 0 R>> /Encoding <</Type /Encoding /Differences [65 /A /B]>> /FirstChar 65 /LastChar 66 "
+                          "/Widths [40 40]>>"}};
+    type3.Streams = {{11, "<<>>", "40 0 d0 0 0 40 40 re f"}};
+    EXPECT_EQ(TLoadedText(type3).Words(), (std::vector<std::string>{"AB"}));
+}
+
 TEST(TextRecognition, ColumnsFollowTheOrderOfTheContent)
 {
     // Two columns drawn one after the other read column by column; lines drawn across both
@@ -92,10 +122,50 @@ TEST(TextRecognition, SuperscriptStaysOnItsLine)
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"x2 plus", "next"}));
 }
 
+TEST(TextRecognition, ALineInATallerFontOfTheSameSizeIsNoIndexOfTheLineAbove)
+{
+    // The second line's font reaches far above its baseline, into the first line's height,
+    // but it is set in the same size: a new line, not a sub- or superscript.
+    test::TTextDocument layout = OnePage("BT /F1 10 Tf 72 700 Td (ends here) Tj /F2 10 Tf 0 -12 Td (Next line) Tj ET");
+    layout.Resources = "<</Font <</F1 10 0 R /F2 11 0 R>>>>";
+    std::string widths;
+    for (int code = 32; code <= 126; ++code)
+        widths += " 500";
+    layout.Objects.push_back(
+        {11, "<</Type /Font /Subtype /Type1 /BaseFont /TallSans /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /FontDescriptor 12 0 R>>"});
+    layout.Objects.push_back({12, "<</Type /FontDescriptor /FontName /TallSans /Flags 32 /FontBBox [0 -200 1000 1400] "
+                                  "/ItalicAngle 0 /Ascent 1400 /Descent -200 /CapHeight 700 /StemV 80>>"});
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"ends here", "Next line"}));
+}
+
 TEST(TextRecognition, InvisibleTextIsRecognised)
 {
     TLoadedText text(OnePage("BT 3 Tr /F1 12 Tf 72 700 Td (hidden layer) Tj ET"));
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"hidden layer"}));
+}
+
+TEST(TextRecognition, ShownAnnotationAppearancesAddTheirTextAfterThePage)
+{
+    // A form field's appearance is drawn onto its rectangle at twice its box's size; fields
+    // that are hidden or not shown on screen add nothing.
+    test::TTextDocument layout = OnePage("BT /F1 12 Tf 72 700 Td (Name:) Tj ET");
+    layout.PageEntries = " /Annots [20 0 R 22 0 R 23 0 R]";
+    const std::string widget = "<</Type /Annot /Subtype /Widget /FT /Tx /Rect [150 690 350 714] /AP <</N ";
+    layout.Objects.push_back({20, widget + "21 0 R>>>>"});
+    layout.Objects.push_back({22, widget + "24 0 R>> /F 2>>"});
+    layout.Objects.push_back({23, widget + "24 0 R>> /F 32>>"});
+    const std::string form = "<</Type /XObject /Subtype /Form /BBox [0 0 100 12] /Resources <</Font <</F1 10 0 R>>>>>>";
+    layout.Streams = {{21, form, "/Tx BMC BT /F1 6 Tf 1 3 Td (Jane Doe) Tj ET EMC"},
+                      {24, form, "BT /F1 6 Tf 1 3 Td (Secret) Tj ET"}};
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"Name:", "Jane Doe"}));
+    ASSERT_EQ(text.Content()->GetWords().size(), 3u);
+    const TPDFOrientedRect& jane = text.Content()->GetWords()[1]->GetBounds();
+    EXPECT_NEAR(jane.Left, 152, 0.01);
+    // Helvetica's "Jane" at an effective size of 12.
+    EXPECT_NEAR(jane.Width, 26.02, 0.05);
+    EXPECT_NEAR(jane.Top, 696 + 12 * 0.718, 0.05);
 }
 
 TEST(TextRecognition, ImagesAreListedTopmostFirstOnAPageWithoutText)

@@ -53,6 +53,48 @@ TEST(TextUnicode, ToUnicodeEntriesOfSeveralCharactersAndLigaturesSplit)
     EXPECT_EQ(characters[1].Text, u"fi");
 }
 
+TEST(TextUnicode, AccentsDrawnOverALetterBecomeItsCombiningMark)
+{
+    // WinAnsi 0x98 is the tilde and 0xA8 the dieresis. An accent drawn before its letter, the
+    // pen moved back past the accent's start (which would part words elsewhere), or drawn
+    // after it, joins it; an accent beside a letter stays as it is.
+    struct TCase {
+        const char* Content;
+        std::string Word;
+    };
+    const TCase cases[] = {
+        {"[(\\230) 500 (z)] TJ", "z\xCC\x83"},
+        {"[(a) 556 (\\250)] TJ", "a\xCC\x88"},
+        {"(x\\230y) Tj", "x\xCB\x9Cy"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Content);
+        TLoadedText text(OnePage(std::string("BT /F1 12 Tf 72 700 Td ") + c.Content + " ET"));
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{c.Word}));
+    }
+    // TeX negates a relation by drawing a slash over it: the relation and its overlay, the
+    // decomposed form of the not-equal sign.
+    TLoadedText negated(WithFont("BT /F1 12 Tf 72 700 Td [(A) 584 (=)] TJ ET",
+                                 "<</Type /Font /Subtype /Type1 /BaseFont /CMSY10 /FirstChar 61 /LastChar 65 /Widths [584 0 0 0 584] "
+                                 "/Encoding <</Differences [65 /negationslash]>>>>"));
+    EXPECT_EQ(negated.Words(), (std::vector<std::string>{"=\xCC\xB8"}));
+}
+
+TEST(TextUnicode, ControlCharactersOfToUnicodeAreNoText)
+{
+    // U+0000 says the glyph has no text; a control character beside letters is dropped.
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (ACB) Tj ET",
+                                    "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 11 0 R>>");
+    layout.Streams = {{11, "<<>>", ToUnicode("<43> <0000> <41> <0041> <42> <00420007>", 3)}};
+    TLoadedText text(layout);
+    ASSERT_EQ(text.Words(), (std::vector<std::string>{"AB"}));
+    const std::vector<TPDFTextCharacter>& characters = text.Content()->GetWords()[0]->GetCharacters();
+    ASSERT_EQ(characters.size(), 3u);
+    EXPECT_EQ(characters[1].Text, u"");
+    EXPECT_EQ(characters[2].Text, u"B");
+    EXPECT_EQ(text.Content()->GetText().find(u'\0'), std::u16string::npos);
+}
+
 TEST(TextUnicode, GlyphNamesGiveTheirCharacters)
 {
     TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (A B C D E F G H) Tj ET",
@@ -69,9 +111,44 @@ TEST(TextUnicode, GlyphNameForms)
         std::u16string Text;
     };
     for (const TCase& c : {TCase{"space", u" "}, TCase{"uni00E9", u"\u00E9"}, TCase{"u10000", u"\U00010000"}, TCase{"uD800", u""}, TCase{"f_f_l", u"ffl"}, TCase{"one.oldstyle", u"1"},
-                           TCase{".notdef", u""}, TCase{"glyph12", u""}, TCase{"uniD840", u""}}) {
+                           TCase{".notdef", u""}, TCase{"glyph12", u""}, TCase{"uniD840", u""},
+                           // Names of the TeX mathematics fonts outside the glyph list.
+                           TCase{"summationdisplay", u"\u2211"}, TCase{"angbracketleftBig", u"\u27E8"},
+                           TCase{"parenrightbigg", u")"}, TCase{"bardbl", u"\u2016"}, TCase{"prime", u"\u2032"},
+                           TCase{"negationslash", u"\u0338"}, TCase{"parenrightbiggg", u""}}) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(TPDFFontTextMapper::GlyphNameToText(c.Name), c.Text);
+    }
+}
+
+TEST(TextUnicode, StandardFontsShowBulletsAndDingbats)
+{
+    struct TCase {
+        const char* Font;
+        const char* Codes;
+        std::vector<std::string> Words;
+    };
+    const std::string bullet = "\xE2\x80\xA2", replacement = "\xEF\xBF\xBD";
+    const TCase cases[] = {
+        // The codes WinAnsiEncoding leaves unused above the space show a bullet.
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>", "<7F20812081208D208F2090209D>",
+         {bullet, bullet, bullet, bullet, bullet, bullet, bullet}},
+        // Differences that name such a code win; other encodings know no bullet there.
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</BaseEncoding /WinAnsiEncoding /Differences [129 /A]>>>>",
+         "<81208D>", {"A", bullet}},
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /MacRomanEncoding>>", "<F0>", {replacement}},
+        // The dingbat font's own encoding, its numbered names also through Differences.
+        {"<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats>>", "<212024208020FE>",
+         {"\xE2\x9C\x81", "\xE2\x9C\x84", "\xE2\x9D\xA8", "\xE2\x9E\xBE"}},
+        {"<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding <</Differences [65 /a191 /a80]>>>>", "<4120412042>",
+         {"\xE2\x9E\xBE", "\xE2\x9E\xBE", replacement}},
+        // Elsewhere a name like a1 means nothing.
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /a1]>>>>", "<41>", {replacement}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Font);
+        TLoadedText text(WithFont(std::string("BT /F1 12 Tf 72 700 Td ") + c.Codes + " Tj ET", c.Font));
+        EXPECT_EQ(text.Words(), c.Words);
     }
 }
 
@@ -92,6 +169,20 @@ TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
     layout.Streams = {{12, "<<>>", "500 0 d0 0 0 500 500 re f"}};
     TLoadedText text(layout);
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBDH", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+}
+
+TEST(TextUnicode, GlyphNamesThatNumberTheirOwnCodesKeepTheCode)
+{
+    // Decimal or two hexadecimal digits after a letter or two, equal to the code itself; a
+    // number that is not the code's own means nothing.
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <412042434445> Tj ET",
+                                    "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                                    "/CharProcs <</C20 11 0 R /C41 11 0 R /c42 11 0 R /a67 11 0 R /g17 11 0 R /C46 11 0 R>> "
+                                    "/Encoding <</Type /Encoding /Differences [32 /C20 65 /C41 /c42 /a67 /g17 /C46]>> /FirstChar 32 "
+                                    "/LastChar 69 /Widths [500" + Zeros(32) + " 500 500 500 500 500]>>");
+    layout.Streams = {{11, "<<>>", "500 0 d0 0 0 500 500 re f"}};
+    TLoadedText text(layout);
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "BC\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
 TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)

@@ -28,6 +28,8 @@ struct TTextDocument {
     std::vector<std::pair<int32_t, std::string>> Objects = {{10, HelveticaFont}};
     std::vector<std::tuple<int32_t, std::string, std::string>> Streams;
     std::string MediaBox = "[0 0 612 792]";
+    // More entries of every page dictionary (Annots, CropBox).
+    std::string PageEntries;
 
     std::string Make() const
     {
@@ -41,7 +43,7 @@ struct TTextDocument {
         for (size_t i = 0; i < Pages.size(); ++i) {
             const int32_t number = static_cast<int32_t>(100 + 2 * i);
             file.AddObject(number, "<</Type /Page /Parent 2 0 R /MediaBox " + MediaBox + " /Contents " +
-                                       std::to_string(number + 1) + " 0 R /Resources " + Resources + ">>");
+                                       std::to_string(number + 1) + " 0 R /Resources " + Resources + PageEntries + ">>");
             file.AddStream(number + 1, "<<>>", Pages[i]);
             size = number + 2;
         }
