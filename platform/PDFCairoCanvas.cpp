@@ -1,4 +1,5 @@
 #include "platform/PDFCairoCanvas.h"
+#include "platform/PDFCairoGlyphMasks.h"
 #include "platform/PDFCairoMatrix.h"
 
 #include "platform/PDFFontEngine.h"
@@ -787,13 +788,12 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
 
     glyphs.reserve(count);
     const TPointF direction = font->GetBaselineDirection();
-    // In 64 bits: the sum of many large advances must not overflow.
-    std::int64_t distance = 0;
+    double distance = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (indexes[i] != TFontFace::NoGlyph) {
             // In double precision: glyph origins far along a run must not drift.
-            double x = run.X + double(distance) * direction.X;
-            double y = run.Y + double(distance) * direction.Y;
+            double x = run.X + distance * direction.X;
+            double y = run.Y + distance * direction.Y;
             if (run.Transform) {
                 const TPDFTransformationMatrix& m = *run.Transform;
                 const double mapped = m.a * x + m.c * y + m.e;
@@ -835,7 +835,17 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
     // Glyphs too large for cairo's glyph cache are filled as paths, with the context's setting.
     cairo_set_antialias(FContext, font.GetSpec().Antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
-    cairo_show_glyphs(FContext, glyphs.data(), int(std::min<std::size_t>(glyphs.size(), INT_MAX)));
+    if (FTarget) {
+        // On pixels, each glyph at its exact place; cairo draws what has no mask.
+        if (!FGlyphMasks)
+            FGlyphMasks = std::make_unique<TCairoGlyphMasks>();
+        std::vector<cairo_glyph_t> others;
+        FGlyphMasks->Draw(FContext, scaledFont.get(), glyphs, font.GetSpec().Antialias, others);
+        glyphs = std::move(others);
+    }
+    // A vector device keeps the text as text.
+    if (!glyphs.empty())
+        cairo_show_glyphs(FContext, glyphs.data(), int(std::min<std::size_t>(glyphs.size(), INT_MAX)));
     cairo_restore(FContext);
     ReleaseScaledFont(run, scaledFont.get());
     CheckStatus();

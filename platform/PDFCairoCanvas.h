@@ -12,6 +12,8 @@ struct _cairo_surface;
 
 namespace quillan {
 
+class TCairoGlyphMasks;
+
 // Makes cairo canvases; stateless, so one instance serves every thread.
 class TCairoCanvasFactory final : public ICanvasFactory {
 public:
@@ -96,6 +98,8 @@ private:
     bool FSmoothing = true;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
     TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
+    // Made on the first glyph drawn on pixels.
+    std::unique_ptr<TCairoGlyphMasks> FGlyphMasks;
 };
 
 } // namespace quillan

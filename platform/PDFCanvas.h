@@ -248,12 +248,12 @@ struct TCanvasGlyphRun {
     std::shared_ptr<const TCanvasFont> Font;
     TCanvasGlyphKind Kind = TCanvasGlyphKind::GlyphIndex;
     std::vector<std::uint32_t> Glyphs;
-    // The distance in whole pixels from each glyph's origin to the next, along the baseline;
-    // the last glyph's may be left out.
-    std::vector<int> Advances;
+    // The distance in pixels from each glyph's origin to the next, along the baseline; the
+    // last glyph's may be left out. Fractions are kept: glyphs sit where the text puts them.
+    std::vector<double> Advances;
     // The first glyph's baseline origin in device pixels.
-    int X = 0;
-    int Y = 0;
+    double X = 0;
+    double Y = 0;
     TCanvasColor Color{255, 0, 0, 0};
     // Maps the device points of the whole run, glyph origins and outlines alike, when set,
     // translation included; it expresses scale and skew about the origin.

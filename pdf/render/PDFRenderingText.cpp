@@ -162,16 +162,16 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
                                                                           : TCanvasGlyphKind::CharacterCode;
     run.Glyphs = std::move(glyphs);
     run.Advances.resize(run.Glyphs.size());
-    long long drawn = 0;
+    double drawn = 0;
     for (size_t i = 0; i < run.Advances.size(); ++i) {
-        const double position = i < positions.size() ? positions[i] * advanceScale : double(drawn);
-        const long long target = std::isfinite(position) ? std::llround(std::clamp(position, -1e9, 1e9)) : drawn;
-        run.Advances[i] = static_cast<int>(std::clamp(target - drawn, -1000000LL, 1000000LL));
+        const double position = i < positions.size() ? positions[i] * advanceScale : drawn;
+        const double target = std::isfinite(position) ? std::clamp(position, -1e9, 1e9) : drawn;
+        run.Advances[i] = std::clamp(target - drawn, -1e6, 1e6);
         drawn += run.Advances[i];
     }
-    const double x0 = std::round(origin.X), y0 = std::round(origin.Y);
-    run.X = static_cast<int>(x0) - FGateOffset.X;
-    run.Y = static_cast<int>(y0) - FGateOffset.Y;
+    const double x0 = origin.X, y0 = origin.Y;
+    run.X = x0 - FGateOffset.X;
+    run.Y = y0 - FGateOffset.Y;
     const double skew = FActualTextSkewAngle;
     if (horizontalScale != 1 || (std::isfinite(skew) && std::fabs(skew) > 0.001)) {
         const double k = std::isfinite(skew) ? std::clamp(skew, -100.0, 100.0) : 0;

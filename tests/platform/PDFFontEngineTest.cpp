@@ -92,8 +92,8 @@ std::shared_ptr<TCanvasFont> MakeFont(TCanvasFontSpec spec)
     return TCanvasFont::Create(spec);
 }
 
-TCanvasGlyphRun TextRun(std::shared_ptr<TCanvasFont> font, std::string_view text, std::vector<int> advances, int x,
-                        int y)
+TCanvasGlyphRun TextRun(std::shared_ptr<TCanvasFont> font, std::string_view text, std::vector<double> advances,
+                        double x, double y)
 {
     TCanvasGlyphRun run;
     run.Font = std::move(font);
@@ -247,6 +247,48 @@ TEST(CanvasFontEngine, GlyphsSitAtTheSumOfTheAdvances)
         EXPECT_EQ(bitmap->GetPixel(20, 50).A, 0);
         EXPECT_EQ(FindInk(*bitmap, 42, 93).Count, 0);
         EXPECT_EQ(FindInk(*bitmap).Partial, 0);
+    }
+    EXPECT_TRUE(TCanvasFontRegistry::Instance().Unregister(name));
+}
+
+TEST(CanvasFontEngine, GlyphsKeepTheFractionOfTheirPlaceAlongTheLine)
+{
+    const std::string name = FreshName();
+    ASSERT_TRUE(TCanvasFontRegistry::Instance().RegisterFontData(name, SquareSymbolFont()));
+    // Where a square's left edge lies in a row: its first inked pixel, less the part of that
+    // pixel the square covers.
+    const auto leftEdge = [](const TCanvasBitmap& bitmap, int row, int from) {
+        for (int x = from; x < bitmap.GetWidth(); ++x)
+            if (int alpha = bitmap.GetPixel(x, row).A; alpha > 0)
+                return x + 1 - alpha / 255.0;
+        return -1.0;
+    };
+    // Ordinary text is placed to the quarter pixel, large text to the half; the baseline stays
+    // on its pixel.
+    const struct {
+        int Height;
+        double Step;
+    } sizes[] = {{16, 0.25}, {40, 0.5}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.Height);
+        auto font = MakeFont({.FaceName = name, .Height = size.Height});
+        const int row = 50 - size.Height / 2;
+        const auto edges = [&](double x) {
+            auto bitmap = Draw(TextRun(font, "AA", {size.Height + 0.75}, x, 50.4), 140, 60);
+            const double first = leftEdge(*bitmap, row, 0);
+            int gap = int(first) + 1;
+            while (gap < bitmap->GetWidth() && bitmap->GetPixel(gap, row).A > 0)
+                ++gap;
+            return std::pair{first, leftEdge(*bitmap, row, gap)};
+        };
+        const auto [first, second] = edges(5);
+        EXPECT_NEAR(second - first, std::round((size.Height + 0.75) / size.Step) * size.Step, 0.1);
+        for (double fraction : {0.25, 0.5, 0.75}) {
+            SCOPED_TRACE(fraction);
+            EXPECT_NEAR(edges(5 + fraction).first - first, std::round(fraction / size.Step) * size.Step, 0.1);
+        }
+        EXPECT_EQ(Draw(TextRun(font, "A", {}, 5, 50.4), 140, 60)->GetPixel(int(first) + 2, 50).A, 0)
+            << "the baseline moves to the nearest pixel";
     }
     EXPECT_TRUE(TCanvasFontRegistry::Instance().Unregister(name));
 }
