@@ -120,7 +120,7 @@ constexpr size_t PrimarySelectionPageLimit = 50;
 } // namespace
 
 TPDFViewer::TPDFViewer(QWidget* parent)
-    : QAbstractScrollArea(parent), FViewer(this), FDesktop(TPDFViewerDesktop::Default(this))
+    : QAbstractScrollArea(parent), FDesktop(TPDFViewerDesktop::Default(this)), FViewer(this)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
