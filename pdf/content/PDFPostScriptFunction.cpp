@@ -51,6 +51,12 @@ std::vector<double> TPDFPostScriptCalculatorFunction::PerformTransformation(cons
     } catch (const EPDFException&) {
         // The language would stop with an error here; the function yields no values.
         results.assign(outputs, PDFInvalidValue);
+        // A program without loops that ran out of steps is too long for any input: running it
+        // again for every sample of a shading would only take the same time over.
+        if (FInterpreter->GetRanOutOfOperations()) {
+            FInterpreter.reset();
+            return results;
+        }
     }
     stack.Clear();
     FInterpreter->FDictionaryStack.clear();

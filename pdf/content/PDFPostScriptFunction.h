@@ -14,15 +14,16 @@ namespace quillan {
 class TPDFPostScriptCalculatorFunction : public TPDFCustomFunction {
 public:
     // The calculator language has no loops: a real program needs a few hundred steps, and it
-    // may run for every pixel of a shading.
-    static constexpr int64_t MaxOperationCount = 100000;
+    // may run for every pixel of a shading. A program that runs longer once is not run again.
+    static constexpr int64_t MaxOperationCount = 10000;
 
     int Number() const override { return 4; }
     // Parses the program: it must be exactly one procedure (a format error otherwise).
     void Read(TPDFDictionary* dictionary, const std::string& data) override;
     // Pushes the arguments as reals, runs the program and takes the n outputs from the stack.
     // A run that fails (a division by zero, too much work) or leaves too few values gives
-    // PDFInvalidValue for the missing outputs, which the range turns into its minimum.
+    // PDFInvalidValue for the missing outputs, which the range turns into its minimum. After
+    // a run that took too much work, every run gives that at once: the interpreter is gone.
     std::vector<double> PerformTransformation(const std::vector<double>& arguments) override;
 
     std::string FCode;

@@ -144,6 +144,9 @@ public:
     // per pixel) sets a smaller one.
     int64_t FMaxOperationCount = MaxOperationCount;
 
+    // Whether the last run stopped because it used up its budget.
+    bool GetRanOutOfOperations() const { return FOperationCount > FMaxOperationCount; }
+
 private:
     friend class TPDFPostScriptRunScope;
     int FDepth = 0;

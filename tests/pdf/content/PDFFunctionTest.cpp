@@ -124,6 +124,34 @@ TEST(FunctionTest, EvaluatesEachTypeAtSamplePoints)
     }
 }
 
+TEST(FunctionTest, ACalculatorProgramThatRunsTooLongIsNotRunAgain)
+{
+    std::string steps;
+    for (int i = 0; i < 20000; ++i)
+        steps += "1 pop ";
+    const struct {
+        const char* Name;
+        std::string Program;
+        bool KeepsRunning;
+    } cases[] = {
+        {"too many steps", "{ " + steps + "}", false},
+        {"an error that depends on the input", "{ 0.5 sub 1 exch div 0.3 mul }", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPDFCustomFunctionPtr function = ParseFunction({Calculator(c.Program, "0 1", "0.25 1")});
+        ASSERT_TRUE(function);
+        EXPECT_EQ(function->CreateTransformedComponents({0.5}), std::vector<double>{0.25});
+        auto* calculator = dynamic_cast<TPDFPostScriptCalculatorFunction*>(function.Get());
+        ASSERT_TRUE(calculator);
+        EXPECT_EQ(calculator->FInterpreter != nullptr, c.KeepsRunning);
+        EXPECT_EQ(function->CreateTransformedComponents({0.5}), std::vector<double>{0.25});
+        if (c.KeepsRunning) {
+            EXPECT_NEAR(function->CreateTransformedComponents({1})[0], 0.6, 1e-9);
+        }
+    }
+}
+
 TEST(FunctionTest, NamesAndFixedProgramsMakeTheirOwnClasses)
 {
     auto identity = TPDFCustomFunction::Parse(nullptr, MakePDF<TPDFName>("Identity").Get());
