@@ -85,6 +85,11 @@ for target in $targets; do
     after=$(ls "$findings" | wc -l)
     speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    if [ -z "$runs" ]; then
+        # Fork mode prints no final statistics: its last progress line counts the runs.
+        runs=$(sed -n 's/^#\([0-9][0-9]*\): cov:.*/\1/p' "$log" | tail -1)
+        [ -z "$runs" ] || speed=$((runs / seconds))
+    fi
     line="$target: ${speed:-?} exec/s, ${runs:-?} runs in ${seconds}s, $((after - before)) new findings ($result)"
     echo "$line"
     echo "$(date -u +%FT%TZ) $line" >>"$build/fuzz-summary.txt"
