@@ -31,8 +31,8 @@ int StepsPerPixel(cairo_scaled_font_t* font)
     return size < 24 ? 4 : size < 48 ? 2 : 1;
 }
 
-// The position split into a whole pixel and the nearest step within it, counted in quarters
-// (0 to 3).
+// The position across split into a whole pixel and the nearest step within it, counted in
+// quarters (0 to 3).
 void SplitPosition(double position, int steps, int& pixel, int& quarter)
 {
     const double nearest = std::round(position * steps);
@@ -54,20 +54,20 @@ void TCairoGlyphMasks::Clear()
         if (mask.Surface)
             cairo_surface_destroy(mask.Surface);
     FMasks.clear();
-    for (auto& [font, uses] : FFonts)
+    for (cairo_scaled_font_t* font : FFonts)
         cairo_scaled_font_destroy(font);
     FFonts.clear();
     FBytes = 0;
 }
 
-const TCairoGlyphMasks::TMask* TCairoGlyphMasks::Find(cairo_scaled_font_t* font, unsigned long glyph, int quarterX,
-                                                      int quarterY, bool antialias)
+const TCairoGlyphMasks::TMask* TCairoGlyphMasks::Find(cairo_scaled_font_t* font, unsigned long glyph, int quarter,
+                                                      bool antialias)
 {
-    const TKey key{font, glyph, quarterX, quarterY, antialias};
+    const TKey key{font, glyph, quarter, antialias};
     if (auto found = FMasks.find(key); found != FMasks.end())
         return &found->second;
 
-    cairo_glyph_t placed{glyph, quarterX / 4.0, quarterY / 4.0};
+    cairo_glyph_t placed{glyph, quarter / 4.0, 0};
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(font, &placed, 1, &ink);
     if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS || !std::isfinite(ink.width) ||
@@ -99,7 +99,7 @@ const TCairoGlyphMasks::TMask* TCairoGlyphMasks::Find(cairo_scaled_font_t* font,
         mask.Surface = surface;
         FBytes += size_t(cairo_image_surface_get_stride(surface)) * size_t(mask.Height);
     }
-    if (FFonts[font]++ == 0)
+    if (FFonts.insert(font).second)
         cairo_scaled_font_reference(font);
     return &FMasks.emplace(key, mask).first->second;
 }
@@ -119,12 +119,12 @@ void TCairoGlyphMasks::Draw(cairo_t* context, cairo_scaled_font_t* font, const s
     placed.reserve(glyphs.size());
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     for (const cairo_glyph_t& glyph : glyphs) {
-        int pixelX = 0, pixelY = 0, quarterX = 0, quarterY = 0;
-        SplitPosition(glyph.x, steps, pixelX, quarterX);
+        int pixelX = 0, quarter = 0;
+        SplitPosition(glyph.x, steps, pixelX, quarter);
         // Baselines stay on whole pixels, as the best renderers keep them: the feet of the
         // letters stay crisp, and a line of text shares one mask per glyph.
-        SplitPosition(glyph.y, 1, pixelY, quarterY);
-        const TMask* mask = Find(font, glyph.index, quarterX, quarterY, antialias);
+        const int pixelY = int(std::round(glyph.y));
+        const TMask* mask = Find(font, glyph.index, quarter, antialias);
         if (!mask) {
             others.push_back(glyph);
         } else if (mask->Surface) {

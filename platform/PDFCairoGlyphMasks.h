@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -38,16 +39,16 @@ private:
         int Width = 0;
         int Height = 0;
     };
-    // Font, glyph, quarter across, quarter down, anti-aliased.
-    using TKey = std::tuple<cairo_scaled_font_t*, unsigned long, int, int, bool>;
+    // Font, glyph, quarter across, anti-aliased.
+    using TKey = std::tuple<cairo_scaled_font_t*, unsigned long, int, bool>;
 
-    const TMask* Find(cairo_scaled_font_t* font, unsigned long glyph, int quarterX, int quarterY, bool antialias);
+    const TMask* Find(cairo_scaled_font_t* font, unsigned long glyph, int quarter, bool antialias);
     void Clear();
 
     std::map<TKey, TMask> FMasks;
     // Each font a mask was made from is referenced until the masks go, so that its address
     // cannot be taken by another font meanwhile.
-    std::map<cairo_scaled_font_t*, int> FFonts;
+    std::set<cairo_scaled_font_t*> FFonts;
     std::size_t FBytes = 0;
 };
 

@@ -121,16 +121,17 @@ TFontFamilyInfos::TFontFamilyInfos(const std::vector<std::string>& installedFami
         {"Courier", "Nimbus Mono PS"}, {"Times-Roman", "Nimbus Roman"}, {"Times", "Nimbus Roman"},
         {"Helvetica", "Nimbus Sans"},
     };
-    for (const auto& [source, clone] : standardClones) {
-        std::string key, style;
-        SplitStyle(source, key, style);
-        if (FInfos.count(key) == 0 && FInfos.count(Normalize(clone)) != 0)
-            FInfos.try_emplace(key, TFontFamilyInfo{std::string(clone), {}});
-    }
+    const auto installedClone = [&](std::string_view source) -> std::string_view {
+        for (const auto& [name, clone] : standardClones)
+            if (name == source && FInfos.count(Normalize(clone)) != 0)
+                return clone;
+        return {};
+    };
     for (const auto& [source, system] : wellKnown) {
         std::string key, style;
         SplitStyle(source, key, style);
-        FInfos.try_emplace(key, TFontFamilyInfo{std::string(system), {}});
+        const std::string_view clone = installedClone(source);
+        FInfos.try_emplace(key, TFontFamilyInfo{std::string(clone.empty() ? system : clone), {}});
     }
     FInfos["symbol"] = TFontFamilyInfo{FSegoeUIPresent ? "Segoe UI" : "Arial Unicode MS", {}};
     FInfos.try_emplace("zapfdingbats", TFontFamilyInfo{"Arial Unicode MS", {}});
