@@ -1,31 +1,40 @@
 #!/usr/bin/env python3
-"""Compares `quillan-cli text` with poppler's `pdftotext -layout` on a folder of PDF files.
+"""Compares `quillan-cli text` with poppler's `pdftotext` on a folder of PDF files.
 
-For every page on which pdftotext finds words, the two word sequences are aligned in order
-(longest matching blocks) and the words of pdftotext's text that the alignment pairs count as
-agreeing. Prints the share of agreeing words over all such pages, a second figure that ignores
-the order of the words (so that a different column order costs nothing), and the worst files.
+Two pairs of outputs are compared page by page:
+- layout: `quillan-cli text --layout` against `pdftotext -layout`. Both write each page's rows
+  as they stand, columns side by side, so their words should come in the same order.
+- reading: `quillan-cli text` against `pdftotext` without -layout (its reading order, columns
+  one after the other).
 
--layout reads every row of the page straight across, through all its columns, while
-quillan-cli reads lines in the order the page's content draws them, a column at a time. A
-third figure therefore aligns each page also with pdftotext's two other orders, its reading
-order (no -layout, columns detected) and its content order (-raw), and counts for each page
-the best of the three alignments, never more than the words that -layout's text and ours share
-in any order; the words counted are always those of -layout.
+For each pair the two word sequences of a page are aligned in order (longest matching blocks)
+and the words of pdftotext's text that the alignment pairs count as agreeing. A third figure
+counts the words of `pdftotext -layout` found anywhere on the page in `quillan-cli text`, so
+that order costs nothing.
+
+Words are runs of letters and digits: punctuation and spacing are no words, so "U1," and
+"U1 ," (pdftotext parts words after a subscript) are the same word. Both texts are compared
+in Unicode's compatibility form (NFKC), so that a ligature or an Arabic presentation form and
+the letters it stands for are the same text. --tokens spaces counts every run of non-space
+characters instead.
 
 Files that quillan-cli refuses (status 6: the document forbids extracting its text) or fails
 on count with all their words lost; they are listed.
 
-usage: scripts/compare-text.py [--cli build/bin/quillan-cli] [--worst 15] CORPUS
+usage: scripts/compare-text.py [--cli build/bin/quillan-cli] [--worst 15] [--tokens words|spaces] CORPUS
 """
 
 import argparse
 import collections
 import difflib
 import os
+import re
 import subprocess
 import sys
 import time
+import unicodedata
+
+WORD = re.compile(r"[^\W_]+")
 
 
 def run(command, timeout):
@@ -37,11 +46,14 @@ def run(command, timeout):
         return None, "", float(timeout)
 
 
-def pages(text):
+def pages(text, tokens):
     parts = text.split("\f")
     if parts and not parts[-1].strip():
         parts.pop()
-    return [part.split() for part in parts]
+    parts = [unicodedata.normalize("NFKC", part) for part in parts]
+    if tokens == "spaces":
+        return [part.split() for part in parts]
+    return [WORD.findall(part) for part in parts]
 
 
 def matched(reference, ours):
@@ -62,86 +74,114 @@ def passwords(corpus):
     return known
 
 
+class Tally:
+    """Words of pdftotext and those that agree, per figure."""
+
+    def __init__(self):
+        self.words = collections.Counter()
+        self.agreed = collections.Counter()
+
+    def add(self, figure, words, agreed):
+        self.words[figure] += words
+        self.agreed[figure] += agreed
+
+    def share(self, figure):
+        return self.agreed[figure] / self.words[figure] if self.words[figure] else 1.0
+
+    def lost(self, figure):
+        return self.words[figure] - self.agreed[figure]
+
+
+FIGURES = ("layout", "reading", "any")
+
+
+def compare_file(path, password, args):
+    """The file's tally, quillan-cli's status, and the two programs' times; None without text."""
+    reference_command = ["pdftotext", "-cropbox", "-enc", "UTF-8"]
+    ours_command = [args.cli, "text", path]
+    if password:
+        reference_command += ["-upw", password]
+        ours_command += ["--password", password]
+    status, reference_layout, theirs = run(reference_command + ["-layout", path, "-"], args.timeout)
+    if status != 0:
+        return None
+    layout_pages = pages(reference_layout, args.tokens)
+    if not any(layout_pages):
+        return None
+    reading_status, reference_reading, _ = run(reference_command + [path, "-"], args.timeout)
+    reading_pages = pages(reference_reading, args.tokens) if reading_status == 0 else []
+    status, ours_reading, elapsed = run(ours_command, args.timeout)
+    ours_reading_pages = pages(ours_reading, args.tokens) if status == 0 else []
+    layout_status, ours_layout, _ = run(ours_command + ["--layout"], args.timeout)
+    ours_layout_pages = pages(ours_layout, args.tokens) if layout_status == 0 else []
+
+    def page(sequence, index):
+        return sequence[index] if index < len(sequence) else []
+
+    tally = Tally()
+    for index, words in enumerate(layout_pages):
+        if not words:
+            continue
+        mine = page(ours_reading_pages, index)
+        tally.add("layout", len(words), matched(words, page(ours_layout_pages, index)))
+        tally.add("any", len(words), sum((collections.Counter(words) & collections.Counter(mine)).values()))
+        reading = page(reading_pages, index)
+        tally.add("reading", len(reading), matched(reading, mine))
+    return tally, status, elapsed, theirs
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("corpus")
     parser.add_argument("--cli", default="build/bin/quillan-cli")
     parser.add_argument("--worst", type=int, default=15)
     parser.add_argument("--timeout", type=int, default=120)
+    parser.add_argument("--tokens", choices=("words", "spaces"), default="words")
     args = parser.parse_args()
 
     known = passwords(args.corpus)
     files = sorted(os.path.join(folder, name) for folder, _, names in os.walk(args.corpus)
                    if "crashes" not in folder for name in names if name.lower().endswith(".pdf"))
-    total = agreed = unordered = best = 0
+    total = Tally()
     ours_time = theirs_time = 0.0
     results = []
     for path in files:
-        password = known.get(os.path.basename(path))
-        # Both read the page within its crop box, as the viewer shows it.
-        reference_command = ["pdftotext", "-layout", "-cropbox", "-enc", "UTF-8"]
-        ours_command = [args.cli, "text", path]
-        if password:
-            reference_command += ["-upw", password]
-            ours_command += ["--password", password]
-        status, reference, theirs = run(reference_command + [path, "-"], args.timeout)
-        if status != 0:
+        compared = compare_file(path, known.get(os.path.basename(path)), args)
+        if compared is None:
             continue
-        reference_pages = pages(reference)
-        if not any(reference_pages):
-            continue
-        status, ours, elapsed = run(ours_command, args.timeout)
-        ours_pages = pages(ours) if status == 0 else []
-        theirs_time += theirs
+        tally, status, elapsed, theirs = compared
         ours_time += elapsed
-        # pdftotext's other two orders of the same words.
-        other_orders = []
-        for mode in ([], ["-raw"]):
-            other_status, other, _ = run(reference_command[:1] + mode + reference_command[2:] + [path, "-"], args.timeout)
-            other_orders.append(pages(other) if other_status == 0 else [])
-        file_total = file_agreed = file_unordered = file_best = 0
-        for index, words in enumerate(reference_pages):
-            if not words:
-                continue
-            mine = ours_pages[index] if index < len(ours_pages) else []
-            in_order = matched(words, mine)
-            file_agreed += in_order
-            any_order = sum((collections.Counter(words) & collections.Counter(mine)).values())
-            file_unordered += any_order
-            # Never more than the words -layout and ours share in any order, so that another
-            # mode's way of cutting words can add nothing.
-            best_order = in_order
-            for order in other_orders:
-                if index < len(order) and order[index]:
-                    best_order = max(best_order, min(matched(order[index], mine), any_order))
-            file_best += best_order
-            file_total += len(words)
-        total += file_total
-        agreed += file_agreed
-        unordered += file_unordered
-        best += file_best
-        results.append((file_agreed / file_total, file_unordered / file_total, file_total, path, status,
-                        file_total - file_agreed, file_best / file_total))
+        theirs_time += theirs
+        for figure in FIGURES:
+            total.add(figure, tally.words[figure], tally.agreed[figure])
+        results.append((os.path.relpath(path, args.corpus), status, tally))
 
-    if not total:
+    if not results:
         print("no page with text")
         return 1
-    print(f"files with text: {len(results)}, words (pdftotext): {total}")
-    print(f"words agreeing in order: {agreed / total:.2%}; in any order: {unordered / total:.2%}")
-    print(f"words agreeing in order with the best of pdftotext's orders (-layout, reading, -raw) per page: "
-          f"{best / total:.2%}")
-    refused = [r for r in results if r[4] != 0]
+    print(f"files with text: {len(results)}, {args.tokens} of pdftotext -layout: {total.words['layout']}")
+    print(f"agreeing in order, --layout against -layout: {total.share('layout'):.2%}")
+    print(f"agreeing in order, reading order against pdftotext's: {total.share('reading'):.2%}")
+    print(f"words of -layout found on the page in any order: {total.share('any'):.2%}")
+    refused = [(name, tally) for name, status, tally in results if status != 0]
     if refused:
-        print(f"files quillan-cli refused or failed on, counted with all {sum(r[2] for r in refused)} words lost:")
-        for r in refused:
-            print(f"  status {r[4]}: {os.path.relpath(r[3], args.corpus)} ({r[2]} words)")
-    print(f"time: quillan-cli {ours_time:.2f} s, pdftotext {theirs_time:.2f} s")
-    print("worst files by share (in order, any order, best order, words, status):")
-    for ordered, anyorder, words, path, status, _, best_order in sorted(results)[: args.worst]:
-        print(f"  {ordered:7.2%} {anyorder:7.2%} {best_order:7.2%} {words:7d} {status} {os.path.relpath(path, args.corpus)}")
-    print("most words lost (in order, any order, best order, words, status):")
-    for ordered, anyorder, words, path, status, _, best_order in sorted(results, key=lambda r: -r[5])[: args.worst]:
-        print(f"  {ordered:7.2%} {anyorder:7.2%} {best_order:7.2%} {words:7d} {status} {os.path.relpath(path, args.corpus)}")
+        print(f"files quillan-cli refused or failed on, counted with all "
+              f"{sum(tally.words['layout'] for _, tally in refused)} words lost:")
+        for name, tally in refused:
+            print(f"  {name} ({tally.words['layout']} words)")
+    print(f"time (quillan-cli text, pdftotext -layout): {ours_time:.2f} s, {theirs_time:.2f} s")
+
+    def row(name, status, tally):
+        shares = " ".join(f"{tally.share(figure):7.2%}" for figure in FIGURES)
+        return f"  {shares} {tally.words['layout']:7d} {status} {name}"
+
+    heading = "(layout, reading, any order, words, status)"
+    print(f"worst files by share {heading}:")
+    for name, status, tally in sorted(results, key=lambda r: r[2].share("layout"))[: args.worst]:
+        print(row(name, status, tally))
+    print(f"most words lost in layout order {heading}:")
+    for name, status, tally in sorted(results, key=lambda r: -r[2].lost("layout"))[: args.worst]:
+        print(row(name, status, tally))
     return 0
 
 

@@ -14,6 +14,7 @@
 #include "pdf/fonts/PDFCharacterMapping.h"
 #include "pdf/text/PDFDocumentTextSearch.h"
 #include "pdf/text/PDFRecognizedContent.h"
+#include "pdf/text/PDFTextLayout.h"
 #include "platform/PDFCanvas.h"
 
 #include <algorithm>
@@ -49,9 +50,11 @@ const char* const Usage =
     "                                               (default 72), or fitted into a square of PX pixels, on\n"
     "                                               white into a PNG file; --warnings lists the errors\n"
     "                                               absorbed while drawing on standard error\n"
-    "       quillan-cli text FILE [--page N] [--password PW]\n"
+    "       quillan-cli text FILE [--page N] [--layout] [--password PW]\n"
     "                                               page text in reading order, one line per text line,\n"
-    "                                               a form feed between pages (every page without --page)\n"
+    "                                               a form feed between pages (every page without --page);\n"
+    "                                               --layout writes the rows of each page as they stand,\n"
+    "                                               columns side by side\n"
     "       quillan-cli find FILE WORDS [--case] [--whole] [--password PW]\n"
     "                                               each match as `page: line`; status 5 when none\n";
 
@@ -70,6 +73,8 @@ struct TArguments {
     std::string Words;
     bool CaseSensitive = false;
     bool WholeWords = false;
+    // text: rows as they stand on the page rather than lines in reading order.
+    bool Layout = false;
     // info: the bookmarks too.
     bool Outline = false;
 };
@@ -116,6 +121,8 @@ std::optional<TArguments> ParseArguments(const std::vector<std::string>& args)
             parsed.AllPages = false;
         } else if (args[i] == "--outline" && parsed.Command == "info") {
             parsed.Outline = true;
+        } else if (args[i] == "--layout" && text) {
+            parsed.Layout = true;
         } else if (args[i] == "--case" && find) {
             parsed.CaseSensitive = true;
         } else if (args[i] == "--whole" && find) {
@@ -351,7 +358,13 @@ int RunText(const TArguments& args)
         if (index > first)
             std::cout << "\f";
         try {
-            std::cout << PDFGetRecognizedContent(*page, document.GetState())->GetTextUTF8("\n");
+            TPDFRecognizedContentPtr content = PDFGetRecognizedContent(*page, document.GetState());
+            if (args.Layout) {
+                for (const std::u16string& row : PDFLayoutTextRows(content->GetTextLines()))
+                    std::cout << PDFUTF16ToUTF8(row) << "\n";
+            } else {
+                std::cout << content->GetTextUTF8("\n");
+            }
         } catch (const std::exception& error) {
             std::cerr << "page " << index + 1 << ": " << error.what() << "\n";
         }

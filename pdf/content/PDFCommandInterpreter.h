@@ -125,9 +125,9 @@ public:
     virtual void ExecuteCommand(const TPDFCommandList& commands) = 0;
     // An operator no command class knows; its operands were discarded.
     virtual void UnknownCommand(std::string_view name) = 0;
-    // BMC or BDC ... EMC. optionalContent is the layer dictionary of BDC /OC, or none for
-    // marked content of any other kind.
-    virtual void BeginMarkedContent(TPDFDictionary* optionalContent) = 0;
+    // BMC or BDC ... EMC: the tag and the properties of BDC (the layer dictionary of /OC), or
+    // none for BMC.
+    virtual void BeginMarkedContent(std::string_view tag, TPDFDictionary* properties) = 0;
     virtual void EndMarkedContent() = 0;
     // Inside marked content of a hidden layer: nothing is painted, though state changes and
     // text advances still take effect.

@@ -18,7 +18,7 @@ void TPDFCommandGroup::Write(std::string& stream, TPDFResources* resources) cons
 
 void TPDFMarkedContentCommand::Execute(IPDFCommandInterpreter& interpreter)
 {
-    interpreter.BeginMarkedContent(FTag == "OC" && FProperties ? FProperties->GetDictionary() : nullptr);
+    interpreter.BeginMarkedContent(FTag, FProperties ? FProperties->GetDictionary() : nullptr);
     TPDFScopeGuard end([&] { interpreter.EndMarkedContent(); });
     interpreter.ExecuteCommand(*FCommands);
 }

@@ -528,9 +528,9 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
 // ---------------------------------------------------------------------------------------
 // Marked content and optional content
 
-void TPDFCustomCommandInterpreter::BeginMarkedContent(TPDFDictionary* optionalContent)
+void TPDFCustomCommandInterpreter::BeginMarkedContent(std::string_view tag, TPDFDictionary* properties)
 {
-    const bool hidden = optionalContent && !IsOptionalContentVisible(optionalContent);
+    const bool hidden = tag == "OC" && properties && !IsOptionalContentVisible(properties);
     FMarkedContentHidden.push_back(hidden);
     FHiddenDepth += hidden ? 1 : 0;
 }

@@ -125,7 +125,7 @@ public:
     // Whether the drawing goes to paper: annotations then follow their print flag.
     virtual bool GetIsPrinting() const { return false; }
 
-    void BeginMarkedContent(TPDFDictionary* optionalContent) override;
+    void BeginMarkedContent(std::string_view tag, TPDFDictionary* properties) override;
     void EndMarkedContent() override;
     bool GetIsContentHidden() const override { return FHiddenDepth > 0; }
     // Whether content marked with the layer dictionary (a group or a membership dictionary)

@@ -1,6 +1,7 @@
 #include "PDFDocumentContentRecognizer.h"
 
 #include "pdf/content/PDFDocumentImage.h"
+#include "pdf/fonts/PDFCharacterMapping.h"
 #include "pdf/fonts/PDFFont.h"
 
 #include <algorithm>
@@ -50,6 +51,35 @@ void TPDFDocumentContentRecognizer::AfterExport()
     }
     FParser.reset();
     TPDFCustomCommandInterpreter::AfterExport();
+}
+
+void TPDFDocumentContentRecognizer::BeginMarkedContent(std::string_view tag, TPDFDictionary* properties)
+{
+    TPDFCustomCommandInterpreter::BeginMarkedContent(tag, properties);
+    TMarkedSpan span{FParser ? FParser->GetBlockCount() : 0, std::nullopt};
+    TPDFBase* actualText = nullptr;
+    if (properties && properties->TryGetObject("ActualText", actualText) && actualText) {
+        try {
+            span.ActualText = PDFUTF8ToUTF16(properties->GetTextString("ActualText"));
+        } catch (const std::exception&) {
+            // Not a string: the glyphs keep their own text.
+        }
+    }
+    FMarkedSpans.push_back(std::move(span));
+}
+
+void TPDFDocumentContentRecognizer::EndMarkedContent()
+{
+    TPDFCustomCommandInterpreter::EndMarkedContent();
+    if (FMarkedSpans.empty())
+        return;
+    TMarkedSpan span = std::move(FMarkedSpans.back());
+    FMarkedSpans.pop_back();
+    // An enclosing span's text replaces this one's glyphs as well.
+    const bool enclosed = std::any_of(FMarkedSpans.begin(), FMarkedSpans.end(),
+                                      [](const TMarkedSpan& outer) { return outer.ActualText.has_value(); });
+    if (FParser && span.ActualText && !enclosed)
+        FParser->ReplaceText(span.FirstBlock, std::move(*span.ActualText));
 }
 
 void TPDFDocumentContentRecognizer::DrawString(TPointF location, const TPDFStringData& stringData,

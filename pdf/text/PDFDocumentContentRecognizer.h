@@ -5,6 +5,9 @@
 #include "pdf/content/PDFCustomCommandInterpreter.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quillan {
 
@@ -24,6 +27,9 @@ public:
     // Vertical fonts advance the text position downwards.
     void DrawString(const TPDFBytes& bytes, const std::vector<double>& offsets) override;
     using TPDFCustomCommandInterpreter::DrawString;
+    // Marked content with an ActualText stands for the glyphs drawn inside it.
+    void BeginMarkedContent(std::string_view tag, TPDFDictionary* properties) override;
+    void EndMarkedContent() override;
 
 protected:
     bool CheckRenderingMode() override { return true; }
@@ -36,6 +42,13 @@ protected:
 private:
     TPDFPtr<TPDFRecognizedContent> FContent;
     std::unique_ptr<TPDFTextParser> FParser;
+    // The marked content open now: where each span's blocks begin and the text it gives them,
+    // if any.
+    struct TMarkedSpan {
+        size_t FirstBlock = 0;
+        std::optional<std::u16string> ActualText;
+    };
+    std::vector<TMarkedSpan> FMarkedSpans;
 };
 
 } // namespace quillan

@@ -330,7 +330,7 @@ const std::u16string& TPDFFontTextMapper::GetText(const std::vector<uint8_t>& co
     }
     if (!text)
         text = std::u16string(1, ReplacementCharacter);
-    return FCache.emplace(key, TPDFTextUnicode::SplitLigatures(std::move(*text))).first->second;
+    return FCache.emplace(key, TPDFTextUnicode::ToNominalLetters(std::move(*text))).first->second;
 }
 
 std::optional<std::u16string> TPDFFontTextMapper::MapCode(const std::vector<uint8_t>& code, uint16_t glyph)

@@ -18,7 +18,7 @@ namespace {
 constexpr double MinIndexSizeRatio = 1.15;
 
 // A gap between two glyphs wider than this share of the font size is a word space.
-constexpr double WordGapEmShare = 0.2;
+constexpr double WordGapEmShare = 0.15;
 
 constexpr std::u16string_view SeparatorCharacters = u",.!#$%^&*()+_=\\{}[];:<>/?|-@\"`";
 
@@ -247,6 +247,33 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
     FBlocks.push_back(std::move(block));
 }
 
+void TPDFTextParser::ReplaceText(size_t firstBlock, std::u16string text)
+{
+    if (firstBlock >= FBlocks.size())
+        return;
+    size_t dropped = 0;
+    for (size_t i = firstBlock; i < FBlocks.size(); ++i)
+        dropped += FBlocks[i].FCharacters.size();
+    if (text.empty()) {
+        FBlocks.resize(firstBlock);
+    } else {
+        // Blocks are only added with characters, so the first has one to carry the text.
+        TPDFTextBlock& block = FBlocks[firstBlock];
+        TPDFTextCharacter& character = block.FCharacters.front();
+        const TPointF first = block.FCharLocations.front(), last = block.FCharLocations.back();
+        const double reach = (double(last.X) - first.X) * std::cos(block.FAngle) +
+                             (double(last.Y) - first.Y) * std::sin(block.FAngle) + block.FCharacters.back().Bounds.Width;
+        if (IsFiniteValue(reach) && reach > character.Bounds.Width)
+            character.Bounds.Width = static_cast<float>(reach);
+        character.Text = std::move(text);
+        block.FCharacters.resize(1);
+        block.FCharLocations.resize(1);
+        FBlocks.resize(firstBlock + 1);
+        --dropped;
+    }
+    FCharacterCount -= dropped;
+}
+
 // ---------------------------------------------------------------------------------------
 // Walking the characters
 
@@ -352,7 +379,8 @@ bool TPDFTextParser::IsGap() const
     const double previousWidth = previous.Bounds.Width, currentWidth = current.Bounds.Width;
     double w = (currentWidth + previousWidth) * 0.3 / 2;
     // Between wide letters (m, M, W) the share of their widths exceeds a tight word space of
-    // justified text; no letter gap of a font reaches a fifth of its em, so such a gap always
+    // justified text; no letter gap of a font reaches 0.15 em (the thin space set after an
+    // operator name in mathematics, a sixth of an em, is a word space), so such a gap always
     // parts two words.
     if (IsFiniteValue(previousBlock.FEmWidth) && previousBlock.FEmWidth > 0)
         w = std::min(w, WordGapEmShare * previousBlock.FEmWidth);

@@ -85,6 +85,12 @@ public:
     // and current matrices scale glyph heights and widths.
     void AddBlock(const TPDFStringData& data, const TPDFTextState& textState, double angle, TPointF location,
                   const std::vector<double>& glyphOffsets, double heightFactor, double widthFactor);
+    size_t GetBlockCount() const { return FBlocks.size(); }
+    // The blocks added since firstBlock stand for the text (a span of marked content with an
+    // ActualText): the span's first character takes the whole text and the width of its
+    // string's glyphs, and the span's other characters are dropped; an empty text drops them
+    // all.
+    void ReplaceText(size_t firstBlock, std::u16string text);
     // Builds the lines from the blocks added so far.
     void Parse(TPDFTextLineList& lines);
     // Whether characters were left out for the limit.

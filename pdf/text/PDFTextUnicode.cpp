@@ -1,5 +1,6 @@
 #include "PDFTextUnicode.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -241,25 +242,48 @@ char16_t TPDFTextUnicode::MirrorBracket(char16_t unit)
     return unit;
 }
 
-std::u16string TPDFTextUnicode::SplitLigatures(std::u16string text)
+namespace {
+
+struct TPresentationForm {
+    char16_t Code;
+    std::u16string_view Letters;
+};
+
+constexpr TPresentationForm PresentationForms[] = {
+    {0xFB00, u"ff"},
+    {0xFB01, u"fi"},
+    {0xFB02, u"fl"},
+    {0xFB03, u"ffi"},
+    {0xFB04, u"ffl"},
+    {0xFB05, u"\u017Ft"},
+    {0xFB06, u"st"},
+#include "PDFPresentationFormsData.inc"
+};
+
+bool IsPresentationForm(char16_t unit)
 {
-    bool any = false;
-    for (char16_t unit : text)
-        any = any || (unit >= 0xFB00 && unit <= 0xFB06);
-    if (!any)
+    return (unit >= 0xFB00 && unit <= 0xFDFF) || (unit >= 0xFE70 && unit <= 0xFEFE);
+}
+
+} // namespace
+
+std::u16string TPDFTextUnicode::ToNominalLetters(std::u16string text)
+{
+    if (std::none_of(text.begin(), text.end(), IsPresentationForm))
         return text;
     std::u16string result;
     for (char16_t unit : text) {
-        switch (unit) {
-        case 0xFB00: result += u"ff"; break;
-        case 0xFB01: result += u"fi"; break;
-        case 0xFB02: result += u"fl"; break;
-        case 0xFB03: result += u"ffi"; break;
-        case 0xFB04: result += u"ffl"; break;
-        case 0xFB05: result += u"\u017Ft"; break;
-        case 0xFB06: result += u"st"; break;
-        default: result += unit; break;
+        const TPresentationForm* form = nullptr;
+        if (IsPresentationForm(unit)) {
+            form = std::lower_bound(std::begin(PresentationForms), std::end(PresentationForms), unit,
+                                    [](const TPresentationForm& entry, char16_t code) { return entry.Code < code; });
+            if (form == std::end(PresentationForms) || form->Code != unit)
+                form = nullptr;
         }
+        if (form)
+            result += form->Letters;
+        else
+            result += unit;
     }
     return result;
 }

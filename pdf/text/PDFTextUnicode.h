@@ -34,8 +34,10 @@ public:
     static bool IsWhiteSpace(char16_t unit);
     // The paired bracket facing the other way, or the unit itself.
     static char16_t MirrorBracket(char16_t unit);
-    // The letters of a typographic ligature (U+FB00-U+FB06), or the text unchanged.
-    static std::u16string SplitLigatures(std::u16string text);
+    // The letters a presentation form stands for: typographic ligatures (U+FB00-U+FB06) split
+    // into their letters, Arabic and Hebrew contextual forms and ligatures as their nominal
+    // letters, so that text is copied and found as it is typed. Other text is unchanged.
+    static std::u16string ToNominalLetters(std::u16string text);
     // Arabic-Indic and extended Arabic-Indic digits become ASCII digits.
     static char16_t ReplaceArabicDigit(char16_t unit);
     // One code point as UTF-16.

@@ -90,7 +90,7 @@ public:
     }
     void UnknownCommand(std::string_view name) override { Log.push_back("Unknown(" + std::string(name) + ")"); }
     // Marked content shows as the Group[...] of its commands.
-    void BeginMarkedContent(TPDFDictionary*) override {}
+    void BeginMarkedContent(std::string_view, TPDFDictionary*) override {}
     void EndMarkedContent() override {}
     bool GetIsContentHidden() const override { return false; }
 

@@ -37,19 +37,21 @@ TEST(TextRecognition, WordsSplitBySpacesAndGapsLinesByBaseline)
     EXPECT_NEAR(hello.Top - hello.Height, 700 - 12 * 0.207, 0.05);
 }
 
-TEST(TextRecognition, AGapOfAFifthOfTheFontSizePartsWideLetters)
+TEST(TextRecognition, AGapOfMoreThanASeventhOfTheFontSizePartsWideLetters)
 {
     // Helvetica's m is 0.833 em wide: a share of two such widths would swallow the tight word
-    // spaces of justified text, so a gap over a fifth of an em parts the words whatever the
-    // letters; kerning and narrower gaps between them do not.
+    // spaces of justified text, so a gap over 0.15 em parts the words whatever the letters;
+    // kerning and narrower gaps between them do not.
     struct TCase {
         const char* Content;
         std::vector<std::string> Words;
     };
     const TCase cases[] = {
         {"[(Raum) -220 (mit)] TJ", {"Raum", "mit"}},
-        {"[(WM) -210 (MW)] TJ", {"WM", "MW"}},
-        {"[(Raum) -150 (mit)] TJ", {"Raummit"}},
+        {"[(WM) -160 (MW)] TJ", {"WM", "MW"}},
+        {"[(Raum) -120 (mit)] TJ", {"Raummit"}},
+        // The thin space mathematics sets after an operator name (a sixth of an em).
+        {"[(dim) -167 (Z)] TJ", {"dim", "Z"}},
         {"[(W) 80 (A) -60 (V)] TJ", {"WAV"}},
     };
     for (const TCase& c : cases) {
@@ -113,6 +115,32 @@ TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)
 {
     TLoadedText text(OnePage("BT /F1 12 Tf 72 700 Td (Bold) Tj ET BT /F1 12 Tf 72.4 700.2 Td (Bold) Tj ET"));
     EXPECT_EQ(text.Words(), (std::vector<std::string>{"Bold"}));
+}
+
+TEST(TextRecognition, ActualTextStandsForTheGlyphsOfItsSpan)
+{
+    struct TCase {
+        const char* Content;
+        std::vector<std::string> Lines;
+    };
+    const TCase cases[] = {
+        // A ligature glyph that says nothing of itself.
+        {"(Di) Tj /Span <</ActualText (ff)>> BDC (X) Tj EMC (erent) Tj", {"Different"}},
+        // UTF-16 text over several strings, and properties named in the resources.
+        {"/Span <</ActualText <FEFF00FC0062>>> BDC (u) Tj (b) Tj EMC ( er) Tj", {"\xC3\xBC" "b er"}},
+        {"/Span /P1 BDC (xyz) Tj EMC", {"one"}},
+        // An empty text hides the glyphs; an enclosing span's text wins over its inner spans'.
+        {"(Hello) Tj /Artifact <</ActualText ()>> BDC (-) Tj EMC", {"Hello"}},
+        {"/Span <</ActualText (AB)>> BDC (a) Tj /Span <</ActualText (x)>> BDC (b) Tj EMC (c) Tj EMC", {"AB"}},
+        // Marked content without ActualText changes nothing.
+        {"/P <</MCID 0>> BDC (plain) Tj EMC", {"plain"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Content);
+        test::TTextDocument layout = OnePage(std::string("BT /F1 12 Tf 72 700 Td ") + c.Content + " ET");
+        layout.Resources = "<</Font <</F1 10 0 R>> /Properties <</P1 <</ActualText (one)>>>>>>";
+        EXPECT_EQ(TLoadedText(layout).Lines(), c.Lines);
+    }
 }
 
 TEST(TextRecognition, SuperscriptStaysOnItsLine)

@@ -53,6 +53,25 @@ TEST(TextUnicode, ToUnicodeEntriesOfSeveralCharactersAndLigaturesSplit)
     EXPECT_EQ(characters[1].Text, u"fi");
 }
 
+TEST(TextUnicode, PresentationFormsBecomeTheirNominalLetters)
+{
+    for (const auto& [form, letters] : std::vector<std::pair<std::u16string, std::u16string>>{
+             {u"\uFB01x", u"fix"},                           // a typographic ligature
+             {u"\uFEE3\uFEA0", u"\u0645\u062C"},             // initial and medial forms
+             {u"\uFEFB", u"\u0644\u0627"},                   // the lam-alef ligature
+             {u"\uFDF2", u"\u0627\u0644\u0644\u0647"},       // a word ligature
+             {u"\uFE70", u"\u064B"},                          // a spacing vowel mark, without its space
+             {u"\uFB4F", u"\u05D0\u05DC"},                   // a Hebrew ligature
+             {u"\uFDFE\uFFFD", u"\uFDFE\uFFFD"},             // no letters to stand for
+         })
+        EXPECT_EQ(TPDFTextUnicode::ToNominalLetters(form), letters);
+    // Drawn as they show, the isolated meem left of the lam-alef ligature read "lam", in order.
+    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (\\001\\002) Tj ET",
+                                    "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 11 0 R>>");
+    layout.Streams = {{11, "<<>>", ToUnicode("<01> <FEE1> <02> <FEFB>", 2)}};
+    EXPECT_EQ(TLoadedText(layout).Lines(), (std::vector<std::string>{"\u0644\u0627\u0645"}));
+}
+
 TEST(TextUnicode, AccentsDrawnOverALetterBecomeItsCombiningMark)
 {
     // WinAnsi 0x98 is the tilde and 0xA8 the dieresis. An accent drawn before its letter, the

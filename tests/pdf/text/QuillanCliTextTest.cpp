@@ -47,6 +47,12 @@ TEST_F(QuillanCliText, TextPrintsLinesWithFormFeedsBetweenPages)
     EXPECT_EQ(second.Status, 0);
     EXPECT_EQ(second.Output, "Page two: second\n");
     EXPECT_EQ(RunCli("text " + FFile + " --page 3").Status, 4);
+    // Laid out, the rows keep their places: the second line starts at the page's left edge
+    // like the first, and the pages are parted by a form feed as well.
+    TRun layout = RunCli("text " + FFile + " --layout");
+    EXPECT_EQ(layout.Status, 0);
+    EXPECT_EQ(layout.Output, "First line here\nand a second one\n\fPage two: second\n");
+    EXPECT_EQ(RunCli("find " + FFile + " here --layout").Status, 1);
 }
 
 TEST_F(QuillanCliText, FindPrintsEachMatchWithItsPageAndLine)
