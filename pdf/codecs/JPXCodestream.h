@@ -11,6 +11,10 @@ namespace quillan {
 // Limits on what a codestream may ask for; anything above is refused before allocating.
 inline constexpr uint32_t JPXMaxComponents = 16384;
 inline constexpr uint64_t JPXMaxSamples = uint64_t(1) << 28;
+// Decoding holds about five bytes a sample (the coefficients and the 8-bit result): a larger
+// image is decoded at a lower resolution level, which a codestream of a few bytes could
+// otherwise make cost over a gigabyte.
+inline constexpr uint64_t JPXMaxDecodedSamples = uint64_t(1) << 26;
 inline constexpr int JPXMaxDecompositionLevels = 32;
 inline constexpr int JPXMaxBitDepth = 38;
 

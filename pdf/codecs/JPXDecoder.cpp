@@ -180,7 +180,7 @@ void ConvertYCCToRGB(std::vector<uint8_t>& pixels, int channels)
 
 } // namespace
 
-TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
+TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels, uint64_t maxSamples)
 {
     const TJPXFileFormat format = JPXReadFileFormat(data);
     TJPXCodestream codestream;
@@ -189,9 +189,23 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels)
     const TJPXCodingParameters& main = codestream.GetMainParameters();
     const size_t componentCount = size.FComponents.size();
 
-    int reduce = std::max(reduceLevels, 0);
+    int mostLevels = JPXMaxDecompositionLevels;
     for (const TJPXCodingStyleComponent& style : main.FCodingStyleComponents)
-        reduce = std::min(reduce, style.FDecompositionLevelCount);
+        mostLevels = std::min(mostLevels, style.FDecompositionLevelCount);
+    auto samplesAt = [&](int levels) {
+        uint64_t samples = 0;
+        for (const TJPXComponent& info : size.FComponents)
+            samples += uint64_t(JPXCeilDivPow2(JPXCeilDiv(size.FGridWidth, info.FHorizontalSeparation), levels) -
+                                JPXCeilDivPow2(JPXCeilDiv(size.FGridHorizontalOffset, info.FHorizontalSeparation), levels)) *
+                       uint64_t(JPXCeilDivPow2(JPXCeilDiv(size.FGridHeight, info.FVerticalSeparation), levels) -
+                                JPXCeilDivPow2(JPXCeilDiv(size.FGridVerticalOffset, info.FVerticalSeparation), levels));
+        return samples;
+    };
+    int reduce = std::min(std::max(reduceLevels, 0), mostLevels);
+    while (reduce < mostLevels && samplesAt(reduce) > maxSamples)
+        ++reduce;
+    if (samplesAt(reduce) > maxSamples)
+        throw EJPXException();
 
     std::vector<TJPXTileData>& tiles = codestream.GetTiles();
     uint64_t levelsPerTile = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/codecs/JPXCodestream.h"
 #include "pdf/codecs/JPXException.h"
 
 #include <cstdint>
@@ -43,9 +44,10 @@ class TJPXDecoder {
 public:
     // Decodes the whole image. reduceLevels drops that many of the finest resolution levels
     // (each halves width and height), as far as every component has them: for images drawn
-    // small. Damaged structure raises EJPXException; data that stops early decodes as far as
-    // it goes.
-    static TJPXImage Decode(std::string_view data, int reduceLevels = 0);
+    // small. More levels are dropped while the samples would exceed maxSamples; an image
+    // that cannot be reduced that far raises EJPXException, as does damaged structure; data
+    // that stops early decodes as far as it goes.
+    static TJPXImage Decode(std::string_view data, int reduceLevels = 0, uint64_t maxSamples = JPXMaxDecodedSamples);
 };
 
 } // namespace quillan

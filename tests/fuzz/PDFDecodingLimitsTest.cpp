@@ -3,6 +3,7 @@
 
 #include "fuzz/PDFFuzzEntryPoints.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "pdf/codecs/JPXDecoder.h"
 #include "support/PDFAllocationPeak.h"
 #include "support/PDFTestFile.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quillan {
@@ -197,6 +199,22 @@ TEST_P(PDFDecodingLimitsTest, StopsAtTheLimitWithoutABigAllocation)
 
 INSTANTIATE_TEST_SUITE_P(Limits, PDFDecodingLimitsTest, testing::ValuesIn(LimitCases),
                          [](const testing::TestParamInfo<TLimitCase>& info) { return info.param.Name; });
+
+TEST(JPXDecodingLimits, ImagesPastTheSampleLimitAreDecodedAtALowerLevel)
+{
+    // A few bytes can declare an image whose decoding would hold gigabytes: it comes out at the
+    // first resolution level within the limit, and the levels it was reduced by are said.
+    const std::string codestream = JPXCodestream(1024, 1000, 1);
+    for (const auto& [limit, side, levels] : std::vector<std::tuple<uint64_t, int, int>>{
+             {uint64_t(1) << 20, 1024, 0}, {uint64_t(1) << 16, 256, 2}, {4000, 32, 5}}) {
+        SCOPED_TRACE(limit);
+        const TJPXImage image = TJPXDecoder::Decode(codestream, 0, limit);
+        EXPECT_EQ(image.Width, side);
+        EXPECT_EQ(image.ReducedLevels, levels);
+    }
+    // Five levels down it is still 32 x 32: a limit below that is refused.
+    EXPECT_THROW(TJPXDecoder::Decode(codestream, 0, 1000), EJPXException);
+}
 
 } // namespace
 } // namespace quillan
