@@ -72,11 +72,48 @@ const cairo_user_data_key_t FaceDataKey{};
 
 // --- Faces ---------------------------------------------------------------------------------
 
-// The FreeType face and the bytes it reads from. Each cairo face made from it holds a
-// reference, so the face is closed only when cairo has let go of all of them.
+// A FreeType face, what it was opened from and the bytes it reads from. Each cairo face made
+// from cairo's face holds a reference to its data, so that face is closed only when cairo has
+// let go of all of them.
 struct TFontFace::TData {
     FT_Face Face = nullptr;
+    // The font data in memory; none for an installed font file.
     std::shared_ptr<const std::vector<std::uint8_t>> Bytes;
+    std::string FileName;
+    int Index = 0;
+    std::string MetricsFileName;
+
+    // Opens Face from the fields; false when FreeType cannot.
+    bool Open()
+    {
+        FT_Library library = Library();
+        if (!library)
+            return false;
+        std::lock_guard lock(LibraryLock());
+        const FT_Error error = Bytes ? FT_New_Memory_Face(library, Bytes->data(), FT_Long(Bytes->size()), Index, &Face)
+                                     : FT_New_Face(library, FileName.c_str(), Index, &Face);
+        if (error != 0) {
+            Face = nullptr;
+            return false;
+        }
+        // Kerning only; a face without it draws the same.
+        if (!MetricsFileName.empty())
+            FT_Attach_File(Face, MetricsFileName.c_str());
+        return true;
+    }
+
+    // Another face of the same font; none when FreeType cannot open it.
+    std::unique_ptr<TData> Reopen() const
+    {
+        auto copy = std::make_unique<TData>();
+        copy->Bytes = Bytes;
+        copy->FileName = FileName;
+        copy->Index = Index;
+        copy->MetricsFileName = MetricsFileName;
+        if (!copy->Open())
+            return nullptr;
+        return copy;
+    }
 
     ~TData()
     {
@@ -119,38 +156,23 @@ struct TFontFace::TPFMInfo {
 std::shared_ptr<TFontFace> TFontFace::FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
                                                const std::string& metricsFileName)
 {
-    FT_Library library = Library();
-    if (!library || !data || data->empty())
+    if (!data || data->empty())
         return nullptr;
     auto faceData = std::make_shared<TData>();
     faceData->Bytes = std::move(data);
-    {
-        std::lock_guard lock(LibraryLock());
-        if (FT_New_Memory_Face(library, faceData->Bytes->data(), FT_Long(faceData->Bytes->size()), 0,
-                               &faceData->Face) != 0) {
-            faceData->Face = nullptr;
-            return nullptr;
-        }
-        // Kerning only; a face without it draws the same.
-        if (!metricsFileName.empty())
-            FT_Attach_File(faceData->Face, metricsFileName.c_str());
-    }
+    faceData->MetricsFileName = metricsFileName;
+    if (!faceData->Open())
+        return nullptr;
     return Make(std::move(faceData), TPFMInfo::Read(metricsFileName));
 }
 
 std::shared_ptr<TFontFace> TFontFace::FromFile(const std::string& fileName, int index)
 {
-    FT_Library library = Library();
-    if (!library)
-        return nullptr;
     auto faceData = std::make_shared<TData>();
-    {
-        std::lock_guard lock(LibraryLock());
-        if (FT_New_Face(library, fileName.c_str(), index, &faceData->Face) != 0) {
-            faceData->Face = nullptr;
-            return nullptr;
-        }
-    }
+    faceData->FileName = fileName;
+    faceData->Index = index;
+    if (!faceData->Open())
+        return nullptr;
     return Make(std::move(faceData), {});
 }
 
@@ -158,13 +180,18 @@ std::shared_ptr<TFontFace> TFontFace::Make(std::shared_ptr<TData> data, const TP
 {
     if (!FT_IS_SCALABLE(data->Face) || data->Face->num_glyphs <= 0 || data->Face->num_glyphs > MaxGlyphCount)
         return nullptr;
-    return std::shared_ptr<TFontFace>(new TFontFace(std::move(data), pfm));
+    std::unique_ptr<TData> queryData = data->Reopen();
+    // Glyph indexes found in the one must name the same glyphs in the other.
+    if (!queryData || queryData->Face->num_glyphs != data->Face->num_glyphs)
+        return nullptr;
+    return std::shared_ptr<TFontFace>(new TFontFace(std::move(data), std::move(queryData), pfm));
 }
 
-TFontFace::TFontFace(std::shared_ptr<TData> data, const TPFMInfo& pfm) : FData(std::move(data))
+TFontFace::TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryData, const TPFMInfo& pfm)
+    : FData(std::move(data)), FQueryData(std::move(queryData))
 {
-    // The face is not shared yet, so FreeType may be asked directly.
-    FT_Face face = FData->Face;
+    // The face is not shared yet, so FreeType may be asked without the lock.
+    FT_Face face = FQueryData->Face;
     FGlyphCount = face->num_glyphs;
     for (FT_Int i = 0; i < face->num_charmaps; ++i) {
         FT_CharMap charmap = face->charmaps[i];
@@ -270,23 +297,40 @@ cairo_font_face_t* TFontFace::GetCairoFace(bool syntheticBold)
     return slot;
 }
 
-std::uint32_t TFontFace::MapCode(FT_Face face, std::uint32_t code, FT_CharMap charmap) const
+std::uint32_t TFontFace::MapCode(std::uint32_t code, FT_CharMap charmap) const
 {
+    FT_Face face = FQueryData->Face;
     if (!charmap || FT_Set_Charmap(face, charmap) != 0)
         return NoGlyph;
     FT_UInt index = FT_Get_Char_Index(face, code);
     return index != 0 && FT_Long(index) < FGlyphCount ? index : NoGlyph;
 }
 
-bool TFontFace::IsLoadable(FT_Face face, std::uint32_t index)
+bool TFontFace::IsLoadable(cairo_scaled_font_t* scaledFont, std::uint32_t index)
 {
     if (FT_Long(index) >= FGlyphCount)
         return false;
     if (FGlyphStates.empty())
         FGlyphStates.assign(std::size_t(FGlyphCount), 0);
     std::uint8_t& state = FGlyphStates[index];
-    if (state == 0)
+    if (state == 0) {
+        FT_Face face = FQueryData->Face;
+        // The glyph is tried at the size cairo sets its own face to for the scaled font: the
+        // length of the first basis vector across, the area over it up, a pixel at least.
+        cairo_matrix_t scale;
+        cairo_scaled_font_get_scale_matrix(scaledFont, &scale);
+        double x = std::hypot(scale.xx, scale.yx);
+        double y = x > 0 ? std::abs(scale.xx * scale.yy - scale.xy * scale.yx) / x : 0;
+        x = std::max(x, 1.0);
+        y = std::max(y, 1.0);
+        if (x != FQueryScaleX || y != FQueryScaleY) {
+            if (FT_Set_Char_Size(face, FT_F26Dot6(x * 64 + 0.5), FT_F26Dot6(y * 64 + 0.5), 0, 0) != 0)
+                throw ECanvasException("The font cannot be used.");
+            FQueryScaleX = x;
+            FQueryScaleY = y;
+        }
         state = FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) == 0 ? 1 : 2;
+    }
     return state == 1;
 }
 
@@ -294,13 +338,8 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
                               const std::vector<std::uint32_t>& glyphs, std::vector<std::uint32_t>& indexes)
 {
     indexes.assign(glyphs.size(), NoGlyph);
-    FT_Face face = cairo_ft_scaled_font_lock_face(scaledFont);
-    if (!face)
+    if (cairo_scaled_font_status(scaledFont) != CAIRO_STATUS_SUCCESS)
         throw ECanvasException("The font cannot be used.");
-    struct TUnlock {
-        cairo_scaled_font_t* Font;
-        ~TUnlock() { cairo_ft_scaled_font_unlock_face(Font); }
-    } unlock{scaledFont};
     std::lock_guard lock(FGlyphLock);
 
     if (kind == TCanvasGlyphKind::GlyphIndex) {
@@ -308,11 +347,10 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
             if (FT_Long(glyphs[i]) < FGlyphCount)
                 indexes[i] = glyphs[i];
     } else {
-        FT_CharMap previous = face->charmap;
         FT_CharMap primary = FUnicodeMap ? FUnicodeMap : FSymbolMap ? nullptr : FOtherMap;
         bool missing = false;
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            indexes[i] = MapCode(face, glyphs[i], primary);
+            indexes[i] = MapCode(glyphs[i], primary);
             missing = missing || indexes[i] == NoGlyph;
         }
         // Symbol fonts keep their codes in the private area at 0xF000, or at the code itself.
@@ -320,15 +358,13 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
             if (indexes[i] != NoGlyph)
                 continue;
             if (glyphs[i] <= 0xFFF)
-                indexes[i] = MapCode(face, 0xF000 + glyphs[i], FSymbolMap);
+                indexes[i] = MapCode(0xF000 + glyphs[i], FSymbolMap);
             if (indexes[i] == NoGlyph)
-                indexes[i] = MapCode(face, glyphs[i], FSymbolMap);
+                indexes[i] = MapCode(glyphs[i], FSymbolMap);
         }
-        if (previous && face->charmap != previous)
-            FT_Set_Charmap(face, previous);
     }
     for (std::uint32_t& index : indexes)
-        if (index != NoGlyph && !IsLoadable(face, index))
+        if (index != NoGlyph && !IsLoadable(scaledFont, index))
             index = NoGlyph;
 }
 

@@ -18,9 +18,11 @@ struct _cairo_scaled_font;
 
 namespace quillan {
 
-// One FreeType face and the cairo faces made from it, shared by every font drawn with it.
-// FreeType faces are not thread-safe: after construction the face is touched only under
-// cairo's lock of it, which cairo takes itself while it draws.
+// One font's FreeType faces and the cairo faces made from them, shared by every font drawn
+// with it. FreeType faces are not thread-safe, and cairo loads glyphs of its face while it
+// draws on any thread without a lock that others could take: that face is cairo's alone. Our
+// own questions (character maps, whether a glyph loads) go to a second face of the same
+// font under FGlyphLock.
 class TFontFace {
 public:
     // Marks a glyph that the face lacks or cannot load.
@@ -48,7 +50,8 @@ public:
     _cairo_font_face* GetCairoFace(bool syntheticBold);
 
     // The glyph indexes for a run's glyphs, NoGlyph where the face lacks the glyph or cannot
-    // load it; the scaled font must have been made from one of this face's cairo faces.
+    // load it at the size of the scaled font, which must have been made from one of this
+    // face's cairo faces.
     void ResolveGlyphs(_cairo_scaled_font* scaledFont, TCanvasGlyphKind kind, const std::vector<std::uint32_t>& glyphs,
                        std::vector<std::uint32_t>& indexes);
 
@@ -56,13 +59,17 @@ private:
     struct TData;
     struct TPFMInfo;
 
-    explicit TFontFace(std::shared_ptr<TData> data, const TPFMInfo& pfm);
+    TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryData, const TPFMInfo& pfm);
+    // Opens the font a second time for our own questions; none when either face is not usable.
     static std::shared_ptr<TFontFace> Make(std::shared_ptr<TData> data, const TPFMInfo& pfm);
-    // Under cairo's lock of the face.
-    std::uint32_t MapCode(FT_FaceRec_* face, std::uint32_t code, FT_CharMapRec_* charmap) const;
-    bool IsLoadable(FT_FaceRec_* face, std::uint32_t index);
+    // Under FGlyphLock, on the query face.
+    std::uint32_t MapCode(std::uint32_t code, FT_CharMapRec_* charmap) const;
+    bool IsLoadable(_cairo_scaled_font* scaledFont, std::uint32_t index);
 
+    // cairo's face: handed to cairo and never asked anything by us after that.
     std::shared_ptr<TData> FData;
+    // The face our questions go to; the charmaps below are its own.
+    std::unique_ptr<TData> FQueryData;
     long FGlyphCount = 0;
     FT_CharMapRec_* FUnicodeMap = nullptr;
     FT_CharMapRec_* FSymbolMap = nullptr;
@@ -75,11 +82,15 @@ private:
     std::mutex FLock;
     _cairo_font_face* FPlainFace = nullptr;
     _cairo_font_face* FBoldFace = nullptr;
+    // Guards the query face and what follows.
     std::mutex FGlyphLock;
     // Per glyph: 0 not tried yet, 1 loads, 2 does not load. cairo passes over a glyph that
     // FreeType fails to load and draws whatever of its outline was read; such glyphs are
     // skipped instead, as glyphs the face lacks are.
     std::vector<std::uint8_t> FGlyphStates;
+    // The scale factors the query face is set to, none yet.
+    double FQueryScaleX = 0;
+    double FQueryScaleY = 0;
 };
 
 // The font engine's realised font: a face at one size, width, slant and orientation.

@@ -29,6 +29,10 @@ void TPDFPostScriptCalculatorFunction::Read(TPDFDictionary* dictionary, const st
     FProgram = procedure->FElements;
     FInterpreter = std::make_unique<TPDFPostScriptInterpreter>();
     FInterpreter->FMaxOperationCount = MaxOperationCount;
+    // put can make the program's own procedures hold themselves; the interpreter breaks such
+    // cycles when it goes, with the function.
+    for (const TPDFBasePtr& object : FProgram)
+        FInterpreter->AdoptComposite(object);
 }
 
 std::vector<double> TPDFPostScriptCalculatorFunction::PerformTransformation(const std::vector<double>& arguments)

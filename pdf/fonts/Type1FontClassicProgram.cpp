@@ -107,6 +107,8 @@ TPDFType1FontClassicFontProgramPtr TPDFType1FontClassicFontProgram::Parse(const 
     {
         TPDFPostScriptFileParser parser;
         std::vector<TPDFBasePtr> objects = parser.Read(data.substr(0, static_cast<size_t>(plain)), 0);
+        for (const TPDFBasePtr& object : objects)
+            interpreter.AdoptComposite(object);
         interpreter.Execute(objects);
     }
     TPDFBasePtr top = interpreter.FStack.Peek();
@@ -118,13 +120,18 @@ TPDFType1FontClassicFontProgramPtr TPDFType1FontClassicFontProgram::Parse(const 
         interpreter.Execute(cipher->Decrypt());
 
     TPDFBasePtr program;
-    if (interpreter.FFontDirectory->TryGetValue(fontName, program) && interpreter.IsFontProgram(program.Get()))
-        return TPDFType1FontClassicFontProgramPtr(static_cast<TPDFType1FontClassicFontProgram*>(program.Get()));
-    const auto& items = interpreter.FFontDirectory->FItems;
-    for (auto item = items.rbegin(); item != items.rend(); ++item)
-        if (interpreter.IsFontProgram(item->FValue.Get()))
-            return TPDFType1FontClassicFontProgramPtr(static_cast<TPDFType1FontClassicFontProgram*>(item->FValue.Get()));
-    return nullptr;
+    if (!interpreter.FFontDirectory->TryGetValue(fontName, program) || !interpreter.IsFontProgram(program.Get())) {
+        program = nullptr;
+        const auto& items = interpreter.FFontDirectory->FItems;
+        for (auto item = items.rbegin(); item != items.rend() && !program; ++item)
+            if (interpreter.IsFontProgram(item->FValue.Get()))
+                program = item->FValue;
+    }
+    TPDFType1FontClassicFontProgramPtr result(static_cast<TPDFType1FontClassicFontProgram*>(program.Get()));
+    // Before the interpreter ends and empties the dictionaries of its run.
+    if (result)
+        result->FinishReading();
+    return result;
 }
 
 void TPDFType1FontClassicFontProgram::Read(const TPDFPostScriptDictionary& dictionary)
@@ -166,6 +173,19 @@ void TPDFType1FontClassicFontProgram::Read(const TPDFPostScriptDictionary& dicti
         }
     }
     SetPrivateData(std::make_unique<TType1FontClassicFontPrivateData>());
+}
+
+void TPDFType1FontClassicFontProgram::FinishReading()
+{
+    // The program may go on defining glyphs after definefont: what counts is what the
+    // dictionary holds when it ends.
+    FCharStringNames.clear();
+    if (FCharStrings)
+        for (const TPDFPostScriptDictionaryEntry& entry : FCharStrings->FItems)
+            FCharStringNames.push_back(entry.FKey);
+    FHasMetrics = FMetrics != nullptr;
+    FCharStrings = nullptr;
+    FMetrics = nullptr;
 }
 
 void TPDFType1FontClassicFontProgram::ReadFontInfo(const TPDFPostScriptDictionary& dictionary)
@@ -220,10 +240,7 @@ TType1FontGlyphMapping TPDFType1FontClassicFontProgram::GetGlyphMapping(bool wit
     // Glyphs are numbered as the font engine numbers a registered program: CharStrings
     // order, except that .notdef must be glyph 0. It swaps places with the first glyph; a
     // program without one gets it in front, and its first glyph moves to the end.
-    std::vector<std::string_view> order;
-    if (FCharStrings)
-        for (const TPDFPostScriptDictionaryEntry& entry : FCharStrings->FItems)
-            order.push_back(entry.FKey);
+    std::vector<std::string_view> order(FCharStringNames.begin(), FCharStringNames.end());
     auto notdef = std::find(order.begin(), order.end(), ".notdef");
     if (notdef != order.end())
         std::iter_swap(order.begin(), notdef);
@@ -330,7 +347,7 @@ std::string TPDFType1FontClassicFontProgram::ToPostScript() const
             "} readonly def\n";
     if (FUniqueID != 0)
         text += "/UniqueID " + std::to_string(FUniqueID) + " def\n";
-    if (FMetrics)
+    if (FHasMetrics)
         text += "/Metrics 1 dict dup begin\nend def\n";
     if (FStrokeWidth != 0)
         text += "/StrokeWidth " + PDFFormatFixedText(FStrokeWidth, 2) + " def\n";

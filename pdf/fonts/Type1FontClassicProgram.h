@@ -24,8 +24,12 @@ public:
     static TPDFPtr<TPDFType1FontClassicFontProgram> Parse(const std::string& fontName, std::string_view data,
                                                           int64_t plainTextLength, int64_t cipherTextLength);
 
-    // Takes the entries of a font dictionary, in the dictionary's order.
+    // Takes the entries of a font dictionary, in the dictionary's order; the CharStrings and
+    // Metrics dictionaries are only referred to until FinishReading.
     void Read(const TPDFPostScriptDictionary& dictionary);
+    // Copies what the program keeps of its CharStrings and Metrics dictionaries and lets them
+    // go: called when the program's run is over, before its interpreter ends and empties them.
+    void FinishReading();
 
     int FontType() const override { return 1; }
     // ".notdef" is glyph 0, then the CharStrings names in dictionary order from 1.
@@ -38,14 +42,20 @@ public:
 
     // Glyph names in code order.
     std::vector<std::string> FEncoding;
-    TPDFPtr<TPDFPostScriptDictionary> FCharStrings;
-    TPDFPtr<TPDFPostScriptDictionary> FMetrics;
+    // The keys of the CharStrings dictionary in its order, from FinishReading.
+    std::vector<std::string> FCharStringNames;
+    // Whether the program has a Metrics dictionary.
+    bool FHasMetrics = false;
     uint8_t FWMode = 0;
 
 private:
     void ReadFontInfo(const TPDFPostScriptDictionary& dictionary);
     void ReadEncoding(const TPDFBase* value);
     std::string FontInfoToPostScript() const;
+
+    // The program's dictionaries while the interpreter that reads it runs.
+    TPDFPtr<TPDFPostScriptDictionary> FCharStrings;
+    TPDFPtr<TPDFPostScriptDictionary> FMetrics;
 };
 
 using TPDFType1FontClassicFontProgramPtr = TPDFPtr<TPDFType1FontClassicFontProgram>;

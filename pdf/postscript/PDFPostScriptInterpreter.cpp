@@ -2,6 +2,8 @@
 
 #include "PDFPostScriptFileParser.h"
 
+#include <algorithm>
+
 namespace quillan {
 
 void PDFRegisterPostScriptOperators(TPDFPostScriptOperatorFactory& factory);
@@ -108,9 +110,63 @@ TPDFPostScriptInterpreter::TPDFPostScriptInterpreter()
       FSystemDictionary(MakePDF<TPDFPostScriptDictionary>()),
       FUserDictionary(MakePDF<TPDFPostScriptDictionary>())
 {
+    // A program can put these into themselves as well.
+    AdoptComposite(FFontDirectory);
+    AdoptComposite(FSystemDictionary);
+    AdoptComposite(FUserDictionary);
 }
 
-TPDFPostScriptInterpreter::~TPDFPostScriptInterpreter() = default;
+TPDFPostScriptInterpreter::~TPDFPostScriptInterpreter()
+{
+    ReleaseComposites();
+}
+
+void TPDFPostScriptInterpreter::AdoptComposite(const TPDFBasePtr& object)
+{
+    if (FComposites.size() >= FCompositeSweepCount) {
+        // Objects no program value refers to any more go now, so that a run that makes many
+        // short-lived arrays keeps no more of them than it has in use.
+        std::vector<TPDFBasePtr> kept;
+        kept.reserve(FComposites.size());
+        for (TPDFBasePtr& composite : FComposites)
+            if (composite->GetReferenceCount() > 1)
+                kept.push_back(std::move(composite));
+        std::swap(FComposites, kept);
+        kept.clear();
+        FCompositeSweepCount = std::max(MinCompositeSweepCount, 2 * FComposites.size());
+    }
+    std::vector<TPDFBase*> pending{object.Get()};
+    while (!pending.empty()) {
+        TPDFBase* current = pending.back();
+        pending.pop_back();
+        if (auto* array = dynamic_cast<TPDFPostScriptArray*>(current)) {
+            FComposites.emplace_back(array);
+            for (const TPDFBasePtr& element : array->FElements)
+                pending.push_back(element.Get());
+        } else if (auto* dictionary = dynamic_cast<TPDFPostScriptDictionary*>(current)) {
+            FComposites.emplace_back(dictionary);
+            for (const TPDFPostScriptDictionaryEntry& entry : dictionary->FItems)
+                pending.push_back(entry.FValue.Get());
+        }
+    }
+}
+
+void TPDFPostScriptInterpreter::ReleaseComposites()
+{
+    std::vector<TPDFBasePtr> composites = std::move(FComposites);
+    FComposites.clear();
+    FCompositeSweepCount = MinCompositeSweepCount;
+    // Every one is still held here while the others are emptied, so none is destroyed in the
+    // middle of this and no chain of them is destroyed recursively.
+    for (const TPDFBasePtr& composite : composites) {
+        if (auto* array = dynamic_cast<TPDFPostScriptArray*>(composite.Get())) {
+            std::vector<TPDFBasePtr> elements = std::move(array->FElements);
+            array->FElements.clear();
+        } else if (auto* dictionary = dynamic_cast<TPDFPostScriptDictionary*>(composite.Get())) {
+            dictionary->Clear();
+        }
+    }
+}
 
 void TPDFPostScriptInterpreter::ChargeOperations(int64_t count)
 {
@@ -174,6 +230,7 @@ void TPDFPostScriptInterpreter::Execute(std::string_view data)
             TPDFBasePtr object = parser->ReadNextObject();
             if (!object)
                 break;
+            AdoptComposite(object);
             ExecuteObject(object.Get());
             if (parser->GetCurrentPosition() == position)
                 break;

@@ -147,10 +147,24 @@ public:
     // Whether the last run stopped because it used up its budget.
     bool GetRanOutOfOperations() const { return FOperationCount > FMaxOperationCount; }
 
+    // Takes charge of a new array or dictionary and of the arrays nested in it, as the parser
+    // or an operator made them (a tree, no object met twice). A program can make such objects
+    // hold themselves (a dictionary defined in itself, an array put into itself), which
+    // counting references never frees: the interpreter empties every one it took charge of
+    // when it ends. Other objects are left alone.
+    void AdoptComposite(const TPDFBasePtr& object);
+    // Empties the arrays and dictionaries taken in charge and lets them go. Whatever must
+    // outlive the interpreter is copied out of them before.
+    void ReleaseComposites();
+
 private:
     friend class TPDFPostScriptRunScope;
     int FDepth = 0;
     int64_t FOperationCount = 0;
+    static constexpr size_t MinCompositeSweepCount = 1024;
+    std::vector<TPDFBasePtr> FComposites;
+    // The count at which objects that only FComposites still holds are let go.
+    size_t FCompositeSweepCount = MinCompositeSweepCount;
 };
 
 } // namespace quillan

@@ -34,6 +34,15 @@ void TPDFPostScriptDictionary::Add(std::string key, TPDFBasePtr value)
     FItems.push_back({std::move(key), std::move(value)});
 }
 
+void TPDFPostScriptDictionary::Clear()
+{
+    // The values are let go once the dictionary is empty: one of them may be the last holder
+    // of something that refers back to it.
+    std::vector<TPDFPostScriptDictionaryEntry> items = std::move(FItems);
+    FItems.clear();
+    FIndex.clear();
+}
+
 void TPDFPostScriptDictionary::Add(std::string key, const std::string& text)
 {
     Add(std::move(key), TPDFBasePtr(MakePDF<TPDFPostScriptString>(text)));

@@ -84,6 +84,8 @@ public:
     bool TryGetValue(std::string_view key, TPDFBasePtr& value) const;
     bool Contains(std::string_view key) const;
     int Count() const { return static_cast<int>(FItems.size()); }
+    // Removes every entry.
+    void Clear();
 
     // Typed getters: the default when the key is missing or holds another kind.
     TPDFBasePtr GetObject(std::string_view key) const;

@@ -644,7 +644,9 @@ void TPDFPostScriptArrayOperator::Execute(TPDFPostScriptInterpreter& interpreter
     Drop(interpreter, 1);
     // The elements share one zero: put replaces elements, it never changes them.
     TPDFBasePtr zero = MakePDF<TPDFInteger>(0);
-    interpreter.FStack.Push(MakePDF<TPDFPostScriptArray>(std::vector<TPDFBasePtr>(static_cast<size_t>(count), zero)));
+    TPDFBasePtr array = MakePDF<TPDFPostScriptArray>(std::vector<TPDFBasePtr>(static_cast<size_t>(count), zero));
+    interpreter.AdoptComposite(array);
+    interpreter.FStack.Push(std::move(array));
 }
 
 void TPDFPostScriptStringOperator::Execute(TPDFPostScriptInterpreter& interpreter)
@@ -663,7 +665,9 @@ void TPDFPostScriptDictOperator::Execute(TPDFPostScriptInterpreter& interpreter)
     if (!IsNumber(Operand(interpreter, 0)))
         return;
     Drop(interpreter, 1);
-    interpreter.FStack.Push(MakePDF<TPDFPostScriptDictionary>());
+    TPDFBasePtr dictionary = MakePDF<TPDFPostScriptDictionary>();
+    interpreter.AdoptComposite(dictionary);
+    interpreter.FStack.Push(std::move(dictionary));
 }
 
 void TPDFPostScriptBeginOperator::Execute(TPDFPostScriptInterpreter& interpreter)
@@ -890,7 +894,9 @@ void TPDFPostScriptStandardEncodingOperator::Execute(TPDFPostScriptInterpreter& 
     for (const char* name : names)
         elements.push_back(MakePDF<TPDFName>(name ? name : ".notdef"));
     interpreter.ChargeOperations(static_cast<int64_t>(names.size()));
-    interpreter.FStack.Push(MakePDF<TPDFPostScriptArray>(std::move(elements)));
+    TPDFBasePtr array = MakePDF<TPDFPostScriptArray>(std::move(elements));
+    interpreter.AdoptComposite(array);
+    interpreter.FStack.Push(std::move(array));
 }
 
 void TPDFPostScriptType1FontCustomOperator::Execute(TPDFPostScriptInterpreter& interpreter)

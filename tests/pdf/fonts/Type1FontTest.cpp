@@ -249,6 +249,21 @@ TEST(Type1FontProgram, NoProgramWithoutDictionaryOrFont)
     EXPECT_FALSE(TPDFType1FontClassicFontProgram::Parse("F", dictOnly, static_cast<int64_t>(dictOnly.size()), 0));
 }
 
+TEST(Type1FontProgram, KeepsGlyphsDefinedAfterDefineFontAndNothingOfItsDictionaries)
+{
+    // The font dictionary holds itself, and the program that definefont makes is put into its
+    // own CharStrings after it was made.
+    const std::string clearText = "/F 4 dict dup begin\n/FontName /F def\n"
+                                  "/CharStrings 2 dict dup begin /.notdef (x) def /a (y) def end def\n"
+                                  "/Self currentdict def\nend\n"
+                                  "dup /CharStrings get 3 1 roll dup 4 1 roll definefont /b exch put\n";
+    auto program = TPDFType1FontClassicFontProgram::Parse("F", clearText, static_cast<int64_t>(clearText.size()), 0);
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->GetGlyphMapping(false).FMapping, (TType1FontNameToGlyphMap{{".notdef", 0}, {"a", 1}, {"b", 2}}));
+    // Only this test holds the program: no dictionary of its run keeps it alive.
+    EXPECT_EQ(program->GetReferenceCount(), 1);
+}
+
 TEST(Type1FontFileData, SplitsTrailerAndRebuildsClearText)
 {
     TType1Fixture f = MakeProgram(CustomEncoding, "0 0 0 0");

@@ -118,6 +118,9 @@ TEST(PostScriptInterpreterTest, ProgramsLeaveTheExpectedStack)
         {"/x 1 def", "/x 1"},
         {"5 dict begin /x 1 def /x 2 def currentdict /x get currentdict /x known currentdict /y known end currentdict", "1 true false"},
         {"1 dict dup /k 7 put /k get", "7"},
+        // Many short-lived arrays and dictionaries; the ones still in use stay whole.
+        {"1 dict begin /a [1 [2]] def 3000 {0 array pop 1 dict pop} repeat currentdict /a get dup 1 get 0 get exch 0 get end",
+         "2 1"},
         // The Type 1 shorthands run what their names are defined as.
         {"1 dict begin /ND {8} def ND |- NP", "8 8"},
         {"userdict /RD {7} put -| 1 dict begin /RD {9} def RD", "7 9"},
@@ -163,6 +166,35 @@ TEST(PostScriptInterpreterTest, FaultsStopTheRunAndTheInterpreterGoesOn)
         interpreter.Execute(std::string_view("1 2 add"));
         EXPECT_EQ(DescribeStack(interpreter.FStack), "3");
         interpreter.FStack.Clear();
+    }
+}
+
+TEST(PostScriptInterpreterTest, ObjectsThatHoldThemselvesAreFreedWithTheInterpreter)
+{
+    struct TCase {
+        const char* Program;
+        const char* Emptied;
+    };
+    // Each program leaves on the stack an object that refers to itself, directly or not.
+    const std::vector<TCase> cases = {
+        {"/Info 1 dict dup begin def currentdict", "dict"},
+        {"1 array dup dup 0 exch put", "[]"},
+        {"[0 [1]] dup dup 1 get 0 3 -1 roll put", "[]"},
+        {"userdict dup /u exch put userdict", "dict"},
+        {"1 dict 1 array 2 copy exch 0 exch put 1 index exch /a exch put", "dict"},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Program);
+        TPDFBasePtr kept;
+        {
+            TPDFPostScriptInterpreter interpreter;
+            interpreter.Execute(std::string_view(test.Program));
+            kept = interpreter.FStack.Peek();
+        }
+        ASSERT_TRUE(kept);
+        // Nothing but this test holds it any more, so nothing holds what it held.
+        ASSERT_EQ(kept->GetReferenceCount(), 1);
+        EXPECT_EQ(DescribeObject(kept.Get()), test.Emptied);
     }
 }
 
