@@ -12,9 +12,14 @@ namespace quillan {
 // Bounds the work one page may cause: every pixel decoded or placed is paid for, so that
 // damaged sizes and counts (the arithmetic decoder never runs out of data) cannot keep
 // the decoder busy for long.
+//
+// 2^28 units a page: a letter page at 1200 dpi coded as one generic region costs about
+// 1.7e8 (its 1.35e8 pixels, the rows, the page bitmap and the composition), which leaves
+// room for the symbols and text of real pages; and since no unit takes more than a few
+// nanoseconds, damaged data stops within a second or two.
 class TJBIG2WorkBudget {
 public:
-    explicit TJBIG2WorkBudget(uint64_t units = uint64_t(1) << 29) : FRemaining(units) {}
+    explicit TJBIG2WorkBudget(uint64_t units = uint64_t(1) << 28) : FRemaining(units) {}
     void Spend(uint64_t units)
     {
         if (units > FRemaining)
@@ -25,6 +30,18 @@ public:
 private:
     uint64_t FRemaining;
 };
+
+// The work of decoding a generic region of width x height pixels: each pixel, and each row,
+// whose setup costs about as much as eight pixels (which tells in regions a few pixels
+// wide). Negative sizes cost more than any budget holds.
+inline uint64_t JBIG2GenericRegionWork(int64_t width, int64_t height)
+{
+    if (width == 0 || height == 0)
+        return 0;
+    if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX)
+        return UINT64_MAX;
+    return (uint64_t(width) + 8) * uint64_t(height);
+}
 
 // The arithmetic decoder of one segment with every context its decoding procedures use.
 class TJBIG2Decoder {

@@ -199,7 +199,7 @@ void TJBIG2Document::ProcessGenericRegion(const TJBIG2HeaderInfo& header, TSegme
         parameters.FHeight = int32_t(std::min<int64_t>(header.FRowCount, INT32_MAX));
     if (parameters.FHeight < 0)
         throw ECodecException("JBIG2 data: generic region of unknown height");
-    FBudget.Spend(uint64_t(parameters.FWidth) * uint64_t(parameters.FHeight));
+    FBudget.Spend(JBIG2GenericRegionWork(parameters.FWidth, parameters.FHeight));
     TJBIG2Image region;
     if (parameters.FMMR) {
         region = DecodeGenericRegionMMR(parameters, reader.GetRest());

@@ -10,10 +10,10 @@ namespace quillan {
 
 namespace {
 
-// Where the fixed pixels of a template sit: the rows above are kept as windows shifted one
-// pixel per step, the newest pixel (offset FRight from x) in bit 0; each window is masked
-// and moved to its bits of the context. The adaptive pixels in their nominal places are
-// part of the windows; elsewhere they are looked up one by one.
+// Where the fixed pixels of a template sit: in each row above, a run of pixels ending at
+// offset FRight from x (masked by FMask, moved to bit FShift of the context); in the row
+// being decoded, the pixels just decoded (FMask0). The adaptive pixels in their nominal
+// places are part of the runs; elsewhere they are read one by one at FATBits.
 struct TTemplateLayout {
     int FRight2;
     uint32_t FMask2;
@@ -49,6 +49,118 @@ constexpr int32_t NominalAT[4][8] = {
 // The context of the typical-prediction pseudo-pixel of each template.
 constexpr uint32_t SLTPContexts[4] = {0x9B25, 0x0795, 0x00E5, 0x0195};
 
+// Four bytes from p on, the first in the most significant byte.
+QUILLAN_ALWAYS_INLINE uint32_t LoadBig32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// A run of pixels of a row buffer read for the context of each pixel x: the pixels from
+// x + FRight - (bits in FMask - 1) to x + FRight, the rightmost one in bit 0, moved to
+// bit FShift of the context. For each eight pixels from x = 8 b on, the four bytes from
+// FBytes + b on are loaded once, and pixel 8 b + j takes its run from that word shifted
+// down by FDown - j. (Adaptive pixels use only FBytes and FDown.)
+struct TRowTap {
+    const uint8_t* FBytes;
+    int FDown;
+    uint32_t FMask;
+    int FShift;
+};
+
+// A tap of the pixels from x + right - (bits in mask - 1) to x + right of a row whose
+// first pixel is data[0]; the row needs padding for the bytes loaded around it.
+TRowTap MakeRowTap(const uint8_t* data, int32_t right, uint32_t mask, int shift)
+{
+    // Pixel x = 8 b + j + right lies in byte b + (right >> 3) at bit (j + (right & 7));
+    // the word loaded starts one byte before that byte.
+    const int32_t byte = right >> 3;
+    return {data + byte - 1, 23 - (right & 7), mask, shift};
+}
+
+// An adaptive pixel in the row being decoded, close enough to the left to be found among
+// the last 32 pixels decoded: bit FDown of that history, moved to bit FShift.
+struct TLeftTap {
+    int FDown;
+    int FShift;
+};
+
+// Spreads the eight bits of a byte over the eight bytes of a word: bit 7 - j of the byte
+// becomes bit 0 of byte j (counted from the least significant byte).
+constexpr uint64_t SpreadBits(uint32_t value)
+{
+    uint64_t result = 0;
+    for (int j = 0; j < 8; ++j)
+        result |= uint64_t((value >> (7 - j)) & 1) << (8 * j);
+    return result;
+}
+
+struct TSpreadTable {
+    uint64_t FValues[256];
+    constexpr TSpreadTable() : FValues()
+    {
+        for (uint32_t i = 0; i < 256; ++i)
+            FValues[i] = SpreadBits(i);
+    }
+};
+
+constexpr TSpreadTable Spread;
+
+// Decodes the pixels of one row into data (whose bytes are all written). taps are the
+// runs of the two rows above that hold the template's fixed pixels, then Above adaptive
+// pixels of rows above (or of this row, far enough to the left to have been written).
+// Those adaptive pixels are gathered eight pixels at a time: byte j of a word holds, for
+// the pixel j of the eight, one bit per adaptive pixel, which atContext turns into their
+// bits of the context. left are the Left adaptive pixels read from the pixels just
+// decoded. Template arguments, so that each combination gets its own loop.
+template <int Above, int Left>
+void DecodeRow(const TRowTap* taps, const uint32_t* atContext, const TLeftTap* left, uint32_t mask0, uint8_t* data,
+               int32_t width, int32_t y, const TJBIG2Image* skip, TArithmeticState& state, TArithmeticContext* cx)
+{
+    const TRowTap& tap1 = taps[0];
+    const TRowTap& tap2 = taps[1];
+    uint32_t window0 = 0;
+    for (int32_t x0 = 0; x0 < width; x0 += 8) {
+        const size_t b = size_t(x0) >> 3;
+        const uint32_t word1 = LoadBig32(tap1.FBytes + b);
+        const uint32_t word2 = LoadBig32(tap2.FBytes + b);
+        uint64_t adaptive = 0;
+        for (int t = 0; t < Above; ++t) {
+            const TRowTap& tap = taps[2 + t];
+            adaptive |= Spread.FValues[(LoadBig32(tap.FBytes + b) >> (tap.FDown - 7)) & 0xFF] << t;
+        }
+        const int count = std::min<int32_t>(8, width - x0);
+        uint32_t byte = 0;
+        for (int j = 0; j < count; ++j) {
+            int bit = 0;
+            if (skip == nullptr || !skip->GetPixel(x0 + j, y)) {
+                uint32_t context = (((word1 >> (tap1.FDown - j)) & tap1.FMask) << tap1.FShift) |
+                                   (((word2 >> (tap2.FDown - j)) & tap2.FMask) << tap2.FShift) | (window0 & mask0);
+                if constexpr (Above > 0)
+                    context |= atContext[(adaptive >> (8 * j)) & 0x0F];
+                for (int k = 0; k < Left; ++k)
+                    context |= ((window0 >> left[k].FDown) & 1) << left[k].FShift;
+                bit = state.Decode(cx[context]);
+            }
+            window0 = (window0 << 1) | uint32_t(bit);
+            byte = (byte << 1) | uint32_t(bit);
+        }
+        data[b] = uint8_t(byte << (8 - count));
+    }
+}
+
+using TDecodeRow = void (*)(const TRowTap*, const uint32_t*, const TLeftTap*, uint32_t, uint8_t*, int32_t, int32_t,
+                            const TJBIG2Image*, TArithmeticState&, TArithmeticContext*);
+
+// The row decoder for each number of adaptive pixels above (first index) and to the left
+// (second index); at most four in all.
+constexpr TDecodeRow RowDecoders[5][5] = {
+    {DecodeRow<0, 0>, DecodeRow<0, 1>, DecodeRow<0, 2>, DecodeRow<0, 3>, DecodeRow<0, 4>},
+    {DecodeRow<1, 0>, DecodeRow<1, 1>, DecodeRow<1, 2>, DecodeRow<1, 3>, nullptr},
+    {DecodeRow<2, 0>, DecodeRow<2, 1>, DecodeRow<2, 2>, nullptr, nullptr},
+    {DecodeRow<3, 0>, DecodeRow<3, 1>, nullptr, nullptr, nullptr},
+    {DecodeRow<4, 0>, nullptr, nullptr, nullptr, nullptr},
+};
+
 } // namespace
 
 TJBIG2Image DecodeGenericRegion(const TJBIG2GenericParameters& parameters, TArithmeticState& state,
@@ -64,59 +176,88 @@ TJBIG2Image DecodeGenericRegion(const TJBIG2GenericParameters& parameters, TArit
     const bool nominal = std::equal(parameters.FAT, parameters.FAT + 2 * atCount, NominalAT[templ]);
     const TTemplateLayout& layout = nominal ? NominalLayouts[templ] : FixedLayouts[templ];
     const int32_t width = image.GetWidth();
-    const int32_t stride = image.GetStride();
+    const int32_t height = image.GetHeight();
+    const size_t stride = size_t(image.GetStride());
     // A region without pixels codes nothing (and its rows have no memory to copy).
-    if (width == 0 || image.GetHeight() == 0)
+    if (width == 0 || height == 0)
         return image;
+
+    // Row buffers: [0] the row being decoded, [1] and [2] the two rows above, then one for
+    // each other row above that an adaptive pixel reads, by its distance up. Each row has
+    // pad zero bytes on either side, enough for the farthest adaptive pixel to the left or
+    // right and for the words loaded around the pixels, so that reads need no checks and
+    // pixels beyond the edges read as 0.
+    int32_t distances[7] = {0, 1, 2};
+    int bufferCount = 3;
+    struct TAdaptive {
+        int FBuffer;
+        int32_t FDX;
+        int FBit;
+    };
+    TAdaptive above[4];
+    int aboveCount = 0;
+    TLeftTap left[4];
+    int leftCount = 0;
+    int32_t reach = 0;
+    for (int k = 0; k < atCount && !nominal; ++k) {
+        const int32_t dx = parameters.FAT[2 * k];
+        const int32_t dy = parameters.FAT[2 * k + 1];
+        // Pixels below, the pixel itself and those to its right are not decoded yet, and
+        // offsets as large as the region only ever reach outside it: all of them read 0.
+        if (dy > 0 || (dy == 0 && dx >= 0) || dy <= -height || dx >= width || dx <= -width)
+            continue;
+        // Pixels just decoded are not in the row buffer yet (it is written eight at a time).
+        if (dy == 0 && dx >= -32) {
+            left[leftCount++] = {-dx - 1, layout.FATBits[k]};
+            continue;
+        }
+        int index = 0;
+        while (index < bufferCount && distances[index] != -dy)
+            ++index;
+        if (index == bufferCount)
+            distances[bufferCount++] = -dy;
+        above[aboveCount++] = {index, dx, layout.FATBits[k]};
+        reach = std::max(reach, dx < 0 ? -dx : dx);
+    }
+    const size_t pad = size_t(reach) / 8 + 2;
+    const size_t padded = pad + stride + pad;
+    std::vector<uint8_t> buffers(padded * size_t(bufferCount), 0);
+    auto rowData = [&](int index) { return buffers.data() + padded * size_t(index) + pad; };
+    TRowTap taps[6] = {
+        MakeRowTap(rowData(1), layout.FRight1, layout.FMask1, layout.FShift1),
+        MakeRowTap(rowData(2), layout.FRight2, layout.FMask2, layout.FShift2),
+    };
+    uint32_t atContext[16] = {};
+    for (int k = 0; k < aboveCount; ++k) {
+        taps[2 + k] = MakeRowTap(rowData(above[k].FBuffer), above[k].FDX, 1, above[k].FBit);
+        for (uint32_t v = 0; v < 16; ++v)
+            if (v & (1u << k))
+                atContext[v] |= uint32_t(1) << above[k].FBit;
+    }
+    const TDecodeRow decodeRow = RowDecoders[aboveCount][leftCount];
+
     const TJBIG2Image* skip = parameters.FSkip;
     TArithmeticContext* cx = contexts.data();
     int ltp = 0;
-    // The two rows above, copied with zero bytes behind them so that the windows can run
-    // past the right edge without checks.
-    const size_t padded = size_t(stride) + 4;
-    std::vector<uint8_t> above1(padded, 0), above2(padded, 0);
-    auto pixel = [](const uint8_t* row, int32_t x) { return uint32_t(row[x >> 3] >> (7 - (x & 7))) & 1; };
-    for (int32_t y = 0; y < image.GetHeight(); ++y) {
+    for (int32_t y = 0; y < height; ++y) {
         uint8_t* row = image.GetRow(y);
-        std::swap(above1, above2);
-        if (y >= 1)
-            std::memcpy(above1.data(), image.GetRow(y - 1), size_t(stride));
-        else
-            std::fill(above1.begin(), above1.end(), 0);
         if (parameters.FTPGDON) {
             ltp ^= state.Decode(cx[SLTPContexts[templ]]);
             if (ltp) {
                 // A typical row repeats the row above (the first row stays white).
                 if (y > 0)
-                    std::memcpy(row, row - stride, size_t(stride));
+                    std::memcpy(row, row - stride, stride);
                 continue;
             }
         }
-        const uint8_t* row1 = above1.data();
-        const uint8_t* row2 = above2.data();
-        uint32_t window2 = 0, window1 = 0, window0 = 0;
-        for (int i = 0; i < layout.FRight2; ++i)
-            window2 = (window2 << 1) | pixel(row2, i);
-        for (int i = 0; i < layout.FRight1; ++i)
-            window1 = (window1 << 1) | pixel(row1, i);
-        for (int32_t x = 0; x < width; ++x) {
-            window2 = (window2 << 1) | pixel(row2, x + layout.FRight2);
-            window1 = (window1 << 1) | pixel(row1, x + layout.FRight1);
-            int bit = 0;
-            if (skip == nullptr || !skip->GetPixel(x, y)) {
-                uint32_t context = ((window2 & layout.FMask2) << layout.FShift2) |
-                                   ((window1 & layout.FMask1) << layout.FShift1) | (window0 & layout.FMask0);
-                if (!nominal) {
-                    for (int k = 0; k < atCount; ++k)
-                        context |= uint32_t(image.GetPixel(x + parameters.FAT[2 * k], y + parameters.FAT[2 * k + 1]))
-                                   << layout.FATBits[k];
-                }
-                bit = state.Decode(cx[context]);
-            }
-            window0 = (window0 << 1) | uint32_t(bit);
-            if (bit)
-                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        for (int index = 1; index < bufferCount; ++index) {
+            if (y < distances[index])
+                std::memset(rowData(index), 0, stride);
+            else
+                std::memcpy(rowData(index), image.GetRow(y - distances[index]), stride);
         }
+        decodeRow(taps, atContext, left, layout.FMask0, rowData(0), width, y, skip, state, cx);
+        std::memcpy(row, rowData(0), stride);
     }
     return image;
 }

@@ -31,7 +31,7 @@ TJBIG2PatternDictionary::TJBIG2PatternDictionary(std::string_view data, TJBIG2Wo
     const uint64_t collectiveWidth = (uint64_t(grayMax) + 1) * uint64_t(patternWidth);
     if (collectiveWidth * uint64_t(patternHeight) > CodecMaxPixels)
         throw ECodecException("JBIG2 data: pattern dictionary too large");
-    budget.Spend(collectiveWidth * uint64_t(patternHeight));
+    budget.Spend(JBIG2GenericRegionWork(int64_t(collectiveWidth), patternHeight));
     TJBIG2GenericParameters parameters;
     parameters.FMMR = mmr;
     parameters.FWidth = int32_t(collectiveWidth);
@@ -81,7 +81,7 @@ TJBIG2Image DecodeHalftoneRegion(std::string_view data, int32_t width, int32_t h
     const int32_t patternHeight = patterns[0]->GetHeight();
     const uint32_t bitsPerPixel = JBIG2CodeLength(patterns.size());
     const uint64_t cells = uint64_t(gridWidth) * uint64_t(gridHeight);
-    budget.Spend(cells * (bitsPerPixel + 1) +
+    budget.Spend(JBIG2GenericRegionWork(gridWidth, gridHeight) * bitsPerPixel + cells +
                  cells * std::max<uint64_t>(1, uint64_t(patternWidth) * uint64_t(patternHeight) / 8));
 
     auto cellX = [&](int64_t m, int64_t n) { return (gridX + m * vectorY + n * vectorX) >> 8; };

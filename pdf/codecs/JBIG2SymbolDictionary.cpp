@@ -110,7 +110,7 @@ TJBIG2SymbolDictionary::TJBIG2SymbolDictionary(std::string_view data, const std:
             if (symbolWidth < 0 || symbolWidth > INT32_MAX)
                 throw ECodecException("JBIG2 data: negative symbol width");
             totalWidth += symbolWidth;
-            budget.Spend(uint64_t(symbolWidth) * uint64_t(heightClass) + 64);
+            budget.Spend(JBIG2GenericRegionWork(symbolWidth, heightClass) + 64);
             const int32_t width = int32_t(symbolWidth);
             const int32_t height = int32_t(heightClass);
             if (huffman && !refineAggregate) {
