@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,21 @@ public:
             throw ECodecException("JBIG2 data: too much work for one page");
         FRemaining -= units;
     }
+    // Once the page's size is known: real pages do a small multiple of their area in work
+    // (regions, refinements, symbols and their placement), so a small page whose damaged
+    // segments would spend the whole budget stops long before it.
+    void LimitToPage(uint64_t width, uint64_t height)
+    {
+        const uint64_t area = width * height;
+        const uint64_t limit = area > (uint64_t(1) << 40) ? FRemaining : std::max(MinPageLimit, area * PageAreaShare);
+        FRemaining = std::min(FRemaining, limit);
+    }
 
 private:
+    static constexpr uint64_t PageAreaShare = 16;
+    // Enough for the symbol dictionaries a small image may share with the pages of a book.
+    static constexpr uint64_t MinPageLimit = uint64_t(1) << 24;
+
     uint64_t FRemaining;
 };
 

@@ -144,6 +144,9 @@ void TJBIG2Document::ProcessPageInformation(const TJBIG2HeaderInfo& header)
         throw ECodecException("JBIG2 data: page size out of range");
     FPage.emplace(int32_t(width), FPageHeightUnknown ? 0 : int32_t(height));
     FBudget.Spend(uint64_t(FPage->GetData().size()));
+    // A page that grows stripe by stripe keeps the whole budget.
+    if (!FPageHeightUnknown)
+        FBudget.LimitToPage(width, height);
     if (FPageDefaultPixel)
         FPage->Clear(1);
 }

@@ -147,15 +147,17 @@ TEST(JBIG2GenericRegionTest, SkippedPixelsStayWhiteAndCodeNothing)
 }
 
 // A page information segment and an MMR generic region without data (all white) of the
-// given sizes: cheap to decode, but paid for in full.
-std::string PageWithBlankRegion(uint32_t width, uint32_t height)
+// given sizes (the region as large as the page unless given): cheap to decode, but paid for
+// in full.
+std::string PageWithBlankRegion(uint32_t width, uint32_t height, uint32_t regionWidth = 0, uint32_t regionHeight = 0)
 {
     auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     auto segment = [&](uint32_t number, uint8_t type, const std::string& data) {
         return be32(number) + char(type) + '\0' + '\1' + be32(uint32_t(data.size())) + data;
     };
     const std::string page = be32(width) + be32(height) + be32(0) + be32(0) + std::string(3, '\0');
-    const std::string region = be32(width) + be32(height) + be32(0) + be32(0) + '\0' + '\1';
+    const std::string region = be32(regionWidth ? regionWidth : width) + be32(regionHeight ? regionHeight : height) +
+                               be32(0) + be32(0) + '\0' + '\1';
     return segment(0, 48, page) + segment(1, 38, region);
 }
 
@@ -166,15 +168,22 @@ TEST(JBIG2GenericRegionTest, TheWorkBudgetHoldsARealPageButNotATallNarrowRegion)
         uint32_t FWidth;
         uint32_t FHeight;
         bool FDamaged;
+        uint32_t FRegionWidth = 0;
+        uint32_t FRegionHeight = 0;
     };
     const TCase cases[] = {
         {"letter page at 1200 dpi", 10200, 13200, false},
         // Few pixels, but every row has its cost.
         {"one pixel wide, 2^25 rows", 1, 1u << 25, true},
+        // A small page may do a small multiple of its area, and no less than 2^24 units.
+        {"small page, region of 2^24 pixels", 64, 64, true, 4096, 4096},
+        {"small page, region of 2^23 pixels", 64, 64, false, 4096, 2048},
+        {"page of 2^24 pixels, the same region", 4096, 4096, false, 4096, 4096},
     };
     for (const TCase& test : cases) {
         TJBIG2Document document;
-        const TJBIG2Image page = document.DecodePage(PageWithBlankRegion(test.FWidth, test.FHeight), "");
+        const TJBIG2Image page =
+            document.DecodePage(PageWithBlankRegion(test.FWidth, test.FHeight, test.FRegionWidth, test.FRegionHeight), "");
         EXPECT_EQ(document.GetDamaged(), test.FDamaged) << test.FName << ": " << document.GetErrorMessage();
         EXPECT_EQ(page.GetWidth(), int32_t(test.FWidth)) << test.FName;
     }
