@@ -32,9 +32,9 @@ public:
     // segments would spend the whole budget stops long before it.
     void LimitToPage(uint64_t width, uint64_t height)
     {
-        const uint64_t area = width * height;
-        const uint64_t limit = area > (uint64_t(1) << 40) ? FRemaining : std::max(MinPageLimit, area * PageAreaShare);
-        FRemaining = std::min(FRemaining, limit);
+        // An area past what remains cannot limit anything (and its multiple could overflow).
+        const uint64_t area = std::min(width * height, FRemaining);
+        FRemaining = std::min(FRemaining, std::max(MinPageLimit, area * PageAreaShare));
     }
 
 private:

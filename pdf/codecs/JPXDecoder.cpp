@@ -31,6 +31,18 @@ struct TComponentPlane {
     std::vector<uint16_t> Samples;
 };
 
+// Where a component's samples lie with the finest reduce levels dropped; no samples yet.
+TComponentPlane PlaceComponentPlane(const TJPXSize& size, const TJPXComponent& info, int reduce)
+{
+    TComponentPlane plane;
+    plane.X0 = JPXCeilDivPow2(JPXCeilDiv(size.FGridHorizontalOffset, info.FHorizontalSeparation), reduce);
+    plane.Y0 = JPXCeilDivPow2(JPXCeilDiv(size.FGridVerticalOffset, info.FVerticalSeparation), reduce);
+    plane.Width = int(JPXCeilDivPow2(JPXCeilDiv(size.FGridWidth, info.FHorizontalSeparation), reduce) - plane.X0);
+    plane.Height = int(JPXCeilDivPow2(JPXCeilDiv(size.FGridHeight, info.FVerticalSeparation), reduce) - plane.Y0);
+    plane.Depth = std::min(info.FBitsPerComponent, 16);
+    return plane;
+}
+
 // A channel of the output: a component taken as it is or through a palette column.
 struct TChannel {
     int Component = 0;
@@ -194,11 +206,10 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels, uint64_t 
         mostLevels = std::min(mostLevels, style.FDecompositionLevelCount);
     auto samplesAt = [&](int levels) {
         uint64_t samples = 0;
-        for (const TJPXComponent& info : size.FComponents)
-            samples += uint64_t(JPXCeilDivPow2(JPXCeilDiv(size.FGridWidth, info.FHorizontalSeparation), levels) -
-                                JPXCeilDivPow2(JPXCeilDiv(size.FGridHorizontalOffset, info.FHorizontalSeparation), levels)) *
-                       uint64_t(JPXCeilDivPow2(JPXCeilDiv(size.FGridHeight, info.FVerticalSeparation), levels) -
-                                JPXCeilDivPow2(JPXCeilDiv(size.FGridVerticalOffset, info.FVerticalSeparation), levels));
+        for (const TJPXComponent& info : size.FComponents) {
+            const TComponentPlane plane = PlaceComponentPlane(size, info, levels);
+            samples += uint64_t(plane.Width) * uint64_t(plane.Height);
+        }
         return samples;
     };
     int reduce = std::min(std::max(reduceLevels, 0), mostLevels);
@@ -220,15 +231,8 @@ TJPXImage TJPXDecoder::Decode(std::string_view data, int reduceLevels, uint64_t 
     image.Height = int(JPXCeilDivPow2(size.FGridHeight, reduce) - JPXCeilDivPow2(size.FGridVerticalOffset, reduce));
 
     std::vector<TComponentPlane> planes(componentCount);
-    for (size_t c = 0; c < componentCount; ++c) {
-        const TJPXComponent& info = size.FComponents[c];
-        TComponentPlane& plane = planes[c];
-        plane.X0 = JPXCeilDivPow2(JPXCeilDiv(size.FGridHorizontalOffset, info.FHorizontalSeparation), reduce);
-        plane.Y0 = JPXCeilDivPow2(JPXCeilDiv(size.FGridVerticalOffset, info.FVerticalSeparation), reduce);
-        plane.Width = int(JPXCeilDivPow2(JPXCeilDiv(size.FGridWidth, info.FHorizontalSeparation), reduce) - plane.X0);
-        plane.Height = int(JPXCeilDivPow2(JPXCeilDiv(size.FGridHeight, info.FVerticalSeparation), reduce) - plane.Y0);
-        plane.Depth = std::min(info.FBitsPerComponent, 16);
-    }
+    for (size_t c = 0; c < componentCount; ++c)
+        planes[c] = PlaceComponentPlane(size, size.FComponents[c], reduce);
 
     // Output channels: the components, or the palette's columns when the file maps them.
     std::vector<TChannel> channels;
