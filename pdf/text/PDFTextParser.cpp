@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
@@ -522,7 +523,11 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
     if (FState.FIsFinished)
         return;
     int32_t wordNumber = 0;
-    double lineXOffset = 1;
+    // The right edge of the line's words so far, in their turned frame: a hyphenated part
+    // must lie right of it to be the line's last word. Each line starts it afresh, since the
+    // lines above say nothing about where this one ends.
+    constexpr double LineStart = -std::numeric_limits<double>::infinity();
+    double lineXOffset = LineStart;
     std::vector<TPDFTextWordPtr> lineWords;
     std::vector<TPDFTextWordPartPtr> carriedParts;
 
@@ -565,20 +570,16 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
                     carriedParts = {word->FWordPartList[i]};
                     closeLine();
                 }
+                const TPDFTextWordPart& last = *word->FWordPartList.back();
                 carriedParts = {word->FWordPartList.back()};
-                lineXOffset = 1;
+                lineXOffset = PDFGetTextFrameBox(last.FBounds, last.FBounds.Angle).Right;
             }
         }
         if (FState.FIsLineStart || FState.FIsFinished) {
-            if (!lineWords.empty() || !carriedParts.empty()) {
-                closeLine();
-                if (FState.FIsFinished)
-                    break;
-            } else {
-                if (FState.FIsFinished)
-                    break;
-                lineXOffset = 1;
-            }
+            closeLine();
+            if (FState.FIsFinished)
+                break;
+            lineXOffset = LineStart;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "pdf/text/TextTestDocument.h"
 
+#include "pdf/text/PDFDocumentTextSearch.h"
 #include "pdf/text/PDFTextParser.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,43 @@ TEST(TextRecognition, HyphenatedWordIsOneWordOnTwoLines)
     EXPECT_EQ(lines[0]->FWordList.size(), 2u);
     EXPECT_EQ(lines[1]->FWordList.size(), 1u);
     EXPECT_EQ(lines[1]->FWordPartList.size(), 2u);
+}
+
+// A word hyphenated at a line's end is found as the joined word however the lines are set,
+// and the lines keep the hyphen as printed.
+TEST(TextRecognition, HyphenatedWordsAreFoundWhateverTheLinesAreLike)
+{
+    struct TCase {
+        const char* Name;
+        const char* Content;
+    };
+    const TCase cases[] = {
+        {"ShortLines", "BT /F1 12 Tf 72 700 Td (An exam-) Tj 0 -14 Td (ple here) Tj ET"},
+        {"LongerLineAbove", "BT /F1 12 Tf 72 714 Td (A much longer first line of the text) Tj 0 -14 Td (An exam-) Tj "
+                            "0 -14 Td (ple here) Tj ET"},
+        {"LongerLineBelow", "BT /F1 12 Tf 72 700 Td (An exam-) Tj 0 -14 Td (ple and a much longer line after it) Tj ET"},
+        {"Kerning", "BT /F1 12 Tf 72 700 Td [(An ex) 20 (am) -15 (-)] TJ 0 -14 Td [(pl) 10 (e here)] TJ ET"},
+        {"CharacterSpacing", "BT /F1 12 Tf 1.5 Tc 72 700 Td (An exam-) Tj 0 -14 Td (ple here) Tj ET"},
+        {"NextLineOperator", "BT /F1 12 Tf 14 TL 72 700 Td (An exam-) Tj T* (ple here) Tj ET"},
+        {"QuoteOperator", "BT /F1 12 Tf 14 TL 72 700 Td (An exam-) Tj (ple here) ' ET"},
+        {"HyphenDrawnAlone", "BT /F1 12 Tf 72 700 Td (An exam) Tj 42.7 0 Td (-) Tj -42.7 -14 Td (ple here) Tj ET"},
+        {"WordByWord", "BT /F1 12 Tf 72 714 Td (Words set one by one) Tj 0 -14 Td (An) Tj 20 0 Td (exam-) Tj "
+                       "-20 -14 Td (ple) Tj 24 0 Td (here) Tj ET"},
+        {"RightAlignedShortLine", "BT /F1 12 Tf 72 714 Td (Wide justified line of text) Tj 100 -14 Td (exam-) Tj "
+                                  "-100 -14 Td (ple here) Tj ET"},
+        {"TurnedPage", "BT /F1 12 Tf -1 0 0 -1 540 100 Tm (A much longer first line of the text) Tj 0 -14 Td (An exam-) Tj "
+                       "0 -14 Td (ple here) Tj ET"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLoadedText text(OnePage(c.Content));
+        const std::vector<std::string> words = text.Words();
+        EXPECT_NE(std::find(words.begin(), words.end(), "example"), words.end()) << ::testing::PrintToString(words);
+        EXPECT_EQ(PDFFindAllText(text.Document, "example", {}).size(), 1u);
+        const std::vector<std::string> lines = text.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with("exam-"); }))
+            << ::testing::PrintToString(lines);
+    }
 }
 
 TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)
