@@ -4,6 +4,7 @@
 #include "PDFTextUnicode.h"
 #include "pdf/content/PDFGraphicsState.h"
 #include "pdf/fonts/PDFFont.h"
+#include "platform/PDFUnicodeData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,22 @@ void CombineAccents(std::vector<TPDFTextCharacter>& characters, double angle)
         }
         ++i;
     }
+}
+
+// Text made of combining marks only.
+bool IsMarkText(std::u16string_view text)
+{
+    // No mark comes before U+0300.
+    if (text.empty() || text[0] < 0x300)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t codePoint = text[i];
+        if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (!TPDFUnicodeData::IsMark(codePoint))
+            return false;
+    }
+    return true;
 }
 
 bool IsFiniteValue(double value)
@@ -373,6 +390,9 @@ bool TPDFTextParser::IsGap() const
     const TPDFTextBlock& currentBlock = FBlocks[FState.FBlockIndex];
     const TPDFTextCharacter& previous = Previous();
     const TPDFTextCharacter& current = Current();
+    // A combining mark belongs to the letter before it wherever it was placed.
+    if (IsMarkText(current.Text))
+        return false;
     // An accent and the letter it stands over are one word however far back the pen moved.
     if (TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) == TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) &&
         IsAccentOfTheOther(previous, current, previousBlock.FAngle))
@@ -409,7 +429,10 @@ bool TPDFTextParser::IsGap() const
 
 bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
 {
-    if (!(character.Bounds.Width > 0) || !(character.Bounds.Height > 0))
+    // Combining marks (Thai vowels and tones, Devanagari signs, accents) are often drawn
+    // without an advance of their own, over the letter before them.
+    const bool mark = character.Bounds.Width == 0 && IsMarkText(character.Text);
+    if (!(character.Bounds.Width > 0 || mark) || !(character.Bounds.Height > 0))
         return false;
     // The axis-aligned box of the turned rectangle must meet the page.
     const double angle = character.Bounds.Angle;
@@ -422,7 +445,7 @@ bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
     const double ys[4] = {y0, y0 + wy, y0 + hy, y0 + wy + hy};
     const double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
     const double bottom = *std::min_element(ys, ys + 4), top = *std::max_element(ys, ys + 4);
-    return right > left && top > bottom && right >= 0 && left <= FWidth && top >= 0 && bottom <= FHeight;
+    return (right > left || mark) && top > bottom && right >= 0 && left <= FWidth && top >= 0 && bottom <= FHeight;
 }
 
 TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)

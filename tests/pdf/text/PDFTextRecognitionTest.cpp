@@ -15,6 +15,7 @@ namespace {
 
 using test::OnePage;
 using test::TLoadedText;
+using test::ToUnicodePage;
 
 TEST(TextRecognition, WordsSplitBySpacesAndGapsLinesByBaseline)
 {
@@ -147,6 +148,41 @@ TEST(TextRecognition, HyphenatedWordsAreFoundWhateverTheLinesAreLike)
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with("exam-"); }))
             << ::testing::PrintToString(lines);
     }
+}
+
+TEST(TextRecognition, ZeroWidthCombiningMarksStayInTheirWords)
+{
+    struct TCase {
+        const char* Name;
+        const char* Widths;
+        const char* Shown;
+        const char* Word;
+    };
+    // Codes 1-5: Thai SARA E, RO RUA, SARA II (a mark), YO YAK, NO NU; 6: Devanagari KA, 7: the
+    // sign VIRAMA, 8: e, 9: a combining acute accent.
+    const std::string cmap = "9 beginbfchar <01> <0E40> <02> <0E23> <03> <0E35> <04> <0E22> <05> <0E19> <06> <0915> "
+                             "<07> <094D> <08> <0065> <09> <0301> endbfchar";
+    const TCase cases[] = {
+        {"ThaiVowel", "500 500 0 500 500 500 0 500 0", "<0102030405>", "\u0E40\u0E23\u0E35\u0E22\u0E19"},
+        {"DevanagariSign", "500 500 0 500 500 500 0 500 0", "<0607>", "\u0915\u094D"},
+        {"CombiningAccent", "500 500 0 500 500 500 0 500 0", "<0809>", "e\u0301"},
+        // A mark drawn back over its letter by kerning is no word space either.
+        {"KernedBack", "500 500 400 500 500 500 0 500 0", "[<0102> 400 <03> <0405>]", "\u0E40\u0E23\u0E35\u0E22\u0E19"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLoadedText text(ToUnicodePage(c.Widths, cmap, std::string("BT /F1 12 Tf 72 700 Td ") + c.Shown +
+                                                           (c.Shown[0] == '[' ? " TJ ET" : " Tj ET")));
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{c.Word}));
+    }
+}
+
+TEST(TextRecognition, LaterToUnicodeEntriesOverrideEarlierOnes)
+{
+    TLoadedText text(ToUnicodePage("500 500 500 500 500 500 500 500 500",
+                                   "1 beginbfrange <01> <03> <0061> endbfrange 1 beginbfchar <02> <0058> endbfchar",
+                                   "BT /F1 12 Tf 72 700 Td <010203> Tj ET"));
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"aXc"}));
 }
 
 TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)

@@ -94,4 +94,16 @@ inline TTextDocument OnePage(std::string content)
     return layout;
 }
 
+// One page showing the content with F1, a font whose codes 1 to 9 have the widths given and
+// the texts of a ToUnicode CMap's blocks.
+inline TTextDocument ToUnicodePage(const std::string& widths, const std::string& cmap, std::string content)
+{
+    TTextDocument layout = OnePage(std::move(content));
+    layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 9 /Widths [" + widths +
+                               "] /ToUnicode 11 0 R>>"}};
+    layout.Streams = {{11, "<<>>", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n" + cmap +
+                                       "\nendcmap CMapName currentdict /CMap defineresource pop end end"}};
+    return layout;
+}
+
 } // namespace quillan::test
