@@ -1,5 +1,6 @@
 #include "pdf/text/TextTestDocument.h"
 
+#include "support/PDFQpdf.h"
 #include "pdf/text/PDFDocumentTextSearch.h"
 #include "pdf/text/PDFTextParser.h"
 
@@ -183,6 +184,34 @@ TEST(TextRecognition, LaterToUnicodeEntriesOverrideEarlierOnes)
                                    "1 beginbfrange <01> <03> <0061> endbfrange 1 beginbfchar <02> <0058> endbfchar",
                                    "BT /F1 12 Tf 72 700 Td <010203> Tj ET"));
     EXPECT_EQ(text.Words(), (std::vector<std::string>{"aXc"}));
+}
+
+// Digits 1 to 7, each in its own group; 2, 3, 4 and 6 are off. Their dictionaries may sit in
+// object streams, where they have no file offset of their own.
+TEST(TextRecognition, OptionalContentThatIsOffIsNotRecognised)
+{
+    test::TTextDocument layout;
+    std::string content = "BT /F1 12 Tf 72 700 Td ";
+    std::string groups, properties;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string number = std::to_string(20 + i);
+        layout.Objects.push_back({20 + i, "<</Type /OCG /Name (Digit " + std::to_string(i) + ")>>"});
+        groups += number + " 0 R ";
+        properties += "/oc" + std::to_string(i) + " " + number + " 0 R ";
+        content += "/OC /oc" + std::to_string(i) + " BDC (" + std::to_string(i) + " ) Tj EMC ";
+    }
+    layout.Pages = {content + "ET"};
+    layout.Resources = "<</Font <</F1 10 0 R>> /Properties <<" + properties + ">>>>";
+    layout.CatalogEntries = "/OCProperties <</OCGs [" + groups + "] /D <</OFF [22 0 R 23 0 R 24 0 R 26 0 R]>>>>";
+    const std::string plain = layout.Make();
+    for (const std::string& file : {plain, test::RunQpdf(plain, {"--object-streams=generate"})}) {
+        if (file.empty())
+            GTEST_SKIP() << "qpdf is not installed";
+        TPDFDocument document;
+        document.Load(file);
+        TPDFRecognizedContentPtr content = PDFGetRecognizedContent(*document.GetPages()->GetPage(0), document.GetState());
+        EXPECT_EQ(content->GetText(), u"1 5 7\r\n");
+    }
 }
 
 TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)

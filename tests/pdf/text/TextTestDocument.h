@@ -28,13 +28,14 @@ struct TTextDocument {
     std::vector<std::pair<int32_t, std::string>> Objects = {{10, HelveticaFont}};
     std::vector<std::tuple<int32_t, std::string, std::string>> Streams;
     std::string MediaBox = "[0 0 612 792]";
-    // More entries of every page dictionary (Annots, CropBox).
+    // More entries of every page dictionary (Annots, CropBox), and of the catalog.
     std::string PageEntries;
+    std::string CatalogEntries;
 
     std::string Make() const
     {
         TPDFTestFile file;
-        file.AddObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+        file.AddObject(1, "<</Type /Catalog /Pages 2 0 R " + CatalogEntries + ">>");
         std::string kids;
         for (size_t i = 0; i < Pages.size(); ++i)
             kids += std::to_string(100 + 2 * i) + " 0 R ";
