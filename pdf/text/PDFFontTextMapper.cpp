@@ -3,6 +3,7 @@
 #include "PDFTextUnicode.h"
 #include "pdf/fonts/FontFile.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
+#include "pdf/fonts/PDFEncodingTables.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFGlyphNames.h"
 #include "pdf/fonts/Type1FontProgram.h"
@@ -234,28 +235,27 @@ bool IsUnusedWinAnsiCode(uint32_t value)
     return value == 0x7F || value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
 }
 
-// Whether a glyph name is a short prefix of letters and the code's own number: in decimal
-// ("a72", "g72" for 72) or in two hexadecimal digits ("C48", "c4b").
-bool NamesItsOwnCode(std::string_view name, uint32_t value)
+// The text of a code in the encoding's base table (its BaseEncoding or built-in encoding);
+// an encoding without one, as a Type 3 font's usually is, is read as WinAnsiEncoding, the
+// Latin text most such fonts show.
+std::u16string BaseEncodingText(const TPDFSimpleFontEncoding* encoding, uint32_t value)
 {
-    const size_t digits = name.find_first_of("0123456789");
-    if (digits != std::string_view::npos && digits > 0 && digits + 3 >= name.size()) {
-        uint32_t number = 0;
-        bool decimal = true;
-        for (char c : name.substr(digits)) {
-            decimal = decimal && c >= '0' && c <= '9';
-            number = number * 10 + static_cast<uint32_t>(c - '0');
-        }
-        if (decimal && number == value)
-            return true;
-    }
-    if (name.size() < 3 || name.size() > 4)
-        return false;
-    for (char c : name.substr(0, name.size() - 2))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    uint32_t number = 0;
-    return ParseHexDigits(name.substr(name.size() - 2), number) && number == value;
+    std::string name = encoding ? encoding->GetBaseGlyphName(value) : std::string();
+    if (name.empty())
+        if (const char* winAnsi = PDFWinAnsiEncodingTable[value & 0xFF])
+            name = winAnsi;
+    return TPDFFontTextMapper::GlyphNameToText(name);
+}
+
+// A Type 3 font has no built-in encoding to fall back on: only a BaseEncoding it names gives
+// its codes a meaning of their own.
+bool HasOwnBaseEncoding(const TPDFSimpleFont& font)
+{
+    if (!dynamic_cast<const TPDFType3Font*>(&font))
+        return true;
+    const TPDFReaderDictionary* dictionary = font.GetDictionary();
+    const TPDFReaderDictionary* encoding = dictionary ? dictionary->GetDictionary("Encoding") : nullptr;
+    return encoding && encoding->GetObject("BaseEncoding");
 }
 
 std::u16string WithoutControlCharacters(const std::u16string& text)
@@ -375,15 +375,15 @@ std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
         dynamic_cast<const TPDFWinAnsiEncoding*>(font->GetSimpleEncoding()))
         return u"\u2022";
     const bool printable = value >= 0x21 && value <= 0x7E;
+    const bool unnamed = name.empty() || name == ".notdef";
     // A code the encoding leaves undefined in a font that names no glyph for it: such fonts
     // (symbolic TrueType subsets above all) place their glyphs at the ASCII codes.
-    if ((name.empty() || name == ".notdef") && printable && !dynamic_cast<TPDFType3Font*>(font))
+    if (unnamed && printable && !dynamic_cast<TPDFType3Font*>(font))
         return std::u16string(1, static_cast<char16_t>(value));
-    // Names that are only their code's number ("a72" or "g72" for code 72, "C48" in
-    // hexadecimal), as some producers of Type 3 fonts write them, keep the glyphs at their
-    // ASCII codes too.
-    if (value >= 0x20 && value <= 0x7E && NamesItsOwnCode(name, value))
-        return std::u16string(1, static_cast<char16_t>(value));
+    // A name that means nothing ("g12", "glyph5", "C1", "a225" for code 225, as producers of
+    // subsets and Type 3 fonts write them) leaves the code its meaning in the base encoding.
+    if (!unnamed)
+        return BaseEncodingText(HasOwnBaseEncoding(*font) ? font->GetSimpleEncoding() : nullptr, value);
     return {};
 }
 

@@ -120,7 +120,7 @@ TEST(TextUnicode, GlyphNamesGiveTheirCharacters)
                                     "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /uni0041 "
                                     "/u1F600 /f_i /a.sc /fi /uni00480069 /g17 /afii57664]>>>>");
     TLoadedText text(layout);
-    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "\xF0\x9F\x98\x80", "fi", "a", "fi", "Hi", "\xEF\xBF\xBD", "\xD7\x90"}));
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "\xF0\x9F\x98\x80", "fi", "a", "fi", "Hi", "G", "\xD7\x90"}));
 }
 
 TEST(TextUnicode, GlyphNameForms)
@@ -161,8 +161,8 @@ TEST(TextUnicode, StandardFontsShowBulletsAndDingbats)
          {"\xE2\x9C\x81", "\xE2\x9C\x84", "\xE2\x9D\xA8", "\xE2\x9E\xBE"}},
         {"<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding <</Differences [65 /a191 /a80]>>>>", "<4120412042>",
          {"\xE2\x9E\xBE", "\xE2\x9E\xBE", replacement}},
-        // Elsewhere a name like a1 means nothing.
-        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /a1]>>>>", "<41>", {replacement}},
+        // Elsewhere a name like a1 means nothing: the code keeps its meaning.
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /a1]>>>>", "<41>", {"A"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Font);
@@ -190,10 +190,10 @@ TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBDH", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
-TEST(TextUnicode, GlyphNamesThatNumberTheirOwnCodesKeepTheCode)
+TEST(TextUnicode, GlyphNamesThatMeanNothingKeepTheCodesMeaningInTheBaseEncoding)
 {
-    // Decimal or two hexadecimal digits after a letter or two, equal to the code itself; a
-    // number that is not the code's own means nothing.
+    // Names that number their codes or not ("C41", "a67", "g17"): each code reads as the base
+    // encoding has it, WinAnsiEncoding without a BaseEncoding.
     TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <412042434445> Tj ET",
                                     "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
                                     "/CharProcs <</C20 11 0 R /C41 11 0 R /c42 11 0 R /a67 11 0 R /g17 11 0 R /C46 11 0 R>> "
@@ -201,7 +201,20 @@ TEST(TextUnicode, GlyphNamesThatNumberTheirOwnCodesKeepTheCode)
                                     "/LastChar 69 /Widths [500" + Zeros(32) + " 500 500 500 500 500]>>");
     layout.Streams = {{11, "<<>>", "500 0 d0 0 0 500 500 re f"}};
     TLoadedText text(layout);
-    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "BC\xEF\xBF\xBD\xEF\xBF\xBD"}));
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "BCDE"}));
+    // A code above ASCII ("a225" and "glyph5" at 0xE1), and a BaseEncoding that gives the
+    // code another meaning (0xE1 is AE in StandardEncoding).
+    for (const auto& [differences, word] : {std::pair{"[225 /a225]", "\xC3\xA1"}, std::pair{"[225 /glyph5]", "\xC3\xA1"},
+                                            std::pair{"[225 /g1] /BaseEncoding /StandardEncoding", "\xC3\x86"}}) {
+        TTextDocument accented = WithFont("BT /F1 12 Tf 72 700 Td <E1> Tj ET",
+                                          std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix "
+                                                      "[0.001 0 0 0.001 0 0] /CharProcs <</a225 11 0 R /glyph5 11 0 R /g1 11 0 R>> "
+                                                      "/Encoding <</Type /Encoding /Differences ") +
+                                              differences + ">> /FirstChar 225 /LastChar 225 /Widths [500]>>");
+        accented.Streams = layout.Streams;
+        TLoadedText accentedText(accented);
+        EXPECT_EQ(accentedText.Words(), (std::vector<std::string>{word})) << differences;
+    }
 }
 
 TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
