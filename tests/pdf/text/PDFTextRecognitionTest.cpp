@@ -214,6 +214,27 @@ TEST(TextRecognition, OptionalContentThatIsOffIsNotRecognised)
     }
 }
 
+// A negative font size turns the glyphs round; on a page turned upside down (by its matrix or
+// by Rotate) they stand upright and read in order, every glyph inside the page.
+TEST(TextRecognition, NegativeFontSizesOnATurnedPageReadInOrder)
+{
+    struct TCase {
+        const char* Content;
+        const char* PageEntries;
+    };
+    const TCase cases[] = {
+        {"q -1 0 0 -1 612 792 cm BT /F1 -12 Tf 540 100 Td (Hello brave new world) Tj 0 -14 Td (Second line here) Tj ET Q", ""},
+        {"BT /F1 -12 Tf 540 700 Td (Hello brave new world) Tj 0 14 Td (Second line here) Tj ET", " /Rotate 180"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Content);
+        test::TTextDocument layout = OnePage(c.Content);
+        layout.PageEntries = c.PageEntries;
+        TLoadedText text(layout);
+        EXPECT_EQ(text.Lines(), (std::vector<std::string>{"Hello brave new world", "Second line here"}));
+    }
+}
+
 TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)
 {
     TLoadedText text(OnePage("BT /F1 12 Tf 72 700 Td (Bold) Tj ET BT /F1 12 Tf 72.4 700.2 Td (Bold) Tj ET"));
