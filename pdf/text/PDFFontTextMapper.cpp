@@ -6,6 +6,7 @@
 #include "pdf/fonts/PDFEncodingTables.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFGlyphNames.h"
+#include "pdf/fonts/PDFPredefinedCMaps.h"
 #include "pdf/fonts/Type1FontProgram.h"
 
 #include <algorithm>
@@ -407,16 +408,42 @@ std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
 std::u16string TPDFFontTextMapper::MapCompositeCode(uint16_t cid)
 {
     auto* font = static_cast<TPDFCompositeFont*>(FFont);
-    if (TPDFCharacterMappingPtr collection = font->GetCIDToUnicode()) {
+    uint16_t glyphIndex = cid;
+    if (!font->FCIDToGIDMap.empty())
+        glyphIndex = cid < font->FCIDToGIDMap.size() ? font->FCIDToGIDMap[cid] : 0;
+    // Shown through Identity-H or Identity-V, an embedded TrueType program's CIDs are its
+    // glyphs, whatever collection the descendant names: the program's own cmap tells them.
+    const TPDFCustomEncoding* encoding = font->GetEncoding();
+    const bool identity = dynamic_cast<const TPDFHorizontalIdentityEncoding*>(encoding) ||
+                          dynamic_cast<const TPDFVerticalIdentityEncoding*>(encoding);
+    if (identity && dynamic_cast<TPDFCIDType2Font*>(font))
+        if (std::u16string text = MapProgramGlyph(glyphIndex); !text.empty())
+            return text;
+    if (TPDFCharacterMappingPtr collection = GetCollectionMap()) {
         const char code[2] = {static_cast<char>(cid >> 8), static_cast<char>(cid & 0xFF)};
         TPDFCharacterMappingSearchResult found = collection->Lookup(std::string_view(code, 2));
         if (found.Mapped && !found.IsCID && !found.Value.empty())
             return std::move(found.Value);
     }
-    uint16_t glyphIndex = cid;
-    if (!font->FCIDToGIDMap.empty())
-        glyphIndex = cid < font->FCIDToGIDMap.size() ? font->FCIDToGIDMap[cid] : 0;
     return MapProgramGlyph(glyphIndex);
+}
+
+TPDFCharacterMappingPtr TPDFFontTextMapper::GetCollectionMap()
+{
+    if (FCollectionMap)
+        return *FCollectionMap;
+    auto* font = static_cast<TPDFCompositeFont*>(FFont);
+    TPDFCharacterMappingPtr map = font->GetCIDToUnicode();
+    // A descendant that names no collection of its own (Identity, or none at all): the
+    // predefined CMap of the encoding still says which collection its CIDs belong to.
+    if (auto* predefined = dynamic_cast<const TPDFPredefinedCompositeFontEncoding*>(font->GetEncoding()); !map && predefined) {
+        const std::string collection = TPDFPredefinedCMaps::GetCollection(predefined->FName);
+        if (const size_t dash = collection.find('-'); dash != std::string::npos)
+            map = TPDFPredefinedCMaps::GetCIDToUnicode(std::string_view(collection).substr(0, dash),
+                                                       std::string_view(collection).substr(dash + 1));
+    }
+    FCollectionMap = map;
+    return map;
 }
 
 std::u16string TPDFFontTextMapper::MapProgramGlyph(uint16_t glyphIndex)

@@ -230,15 +230,20 @@ TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
                                            {"hmtx", HmtxTable({500, 500, 500})},
                                            {"loca", LocaTable({0, 12, 24, 36}, false)},
                                            {"maxp", MaxpTable(3)}});
-    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <00010002> Tj ET",
-                                    "<</Type /Font /Subtype /Type0 /BaseFont /Embedded /Encoding /Identity-H /DescendantFonts [11 0 R]>>");
-    layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Embedded /CIDSystemInfo <</Registry (Adobe) "
-                                  "/Ordering (Identity) /Supplement 0>> /FontDescriptor 12 0 R /DW 500>>"});
-    layout.Objects.push_back({12, "<</Type /FontDescriptor /FontName /Embedded /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
-                                  "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 13 0 R>>"});
-    layout.Streams = {{13, "<<>>", program}};
-    TLoadedText text(layout);
-    EXPECT_EQ(text.Words(), (std::vector<std::string>{"Hi"}));
+    // Through Identity-H the CIDs are the program's glyphs even when the descendant names a
+    // collection (in Japan1, CIDs 1 and 2 are a space and an exclamation mark).
+    for (const char* ordering : {"Identity", "Japan1"}) {
+        SCOPED_TRACE(ordering);
+        TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <00010002> Tj ET",
+                                        "<</Type /Font /Subtype /Type0 /BaseFont /Embedded /Encoding /Identity-H /DescendantFonts [11 0 R]>>");
+        layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Embedded /CIDSystemInfo <</Registry (Adobe) "
+                                      "/Ordering (" + std::string(ordering) + ") /Supplement 0>> /FontDescriptor 12 0 R /DW 500>>"});
+        layout.Objects.push_back({12, "<</Type /FontDescriptor /FontName /Embedded /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+                                      "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 13 0 R>>"});
+        layout.Streams = {{13, "<<>>", program}};
+        TLoadedText text(layout);
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{"Hi"}));
+    }
 }
 
 TEST(TextUnicode, PredefinedCollectionsMapTheirCIDs)
@@ -254,6 +259,40 @@ TEST(TextUnicode, PredefinedCollectionsMapTheirCIDs)
     // Each ideograph or kana is a word of its own; the line reads them without spaces.
     EXPECT_EQ(text.Words(), (std::vector<std::string>{"\xE3\x81\x82", "\xE3\x81\x84"}));
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xE3\x81\x82\xE3\x81\x84"}));
+}
+
+// Legacy Chinese, Japanese and Korean encodings without ToUnicode read through their character
+// collection's Unicode map, whether the descendant names the collection or not.
+TEST(TextUnicode, LegacyCJKEncodingsReadThroughTheCollectionsMap)
+{
+    if (!std::filesystem::exists(std::filesystem::path(TPDFPredefinedCMaps::GetFolder()) / "Adobe-GB1" / "GBK-EUC-H"))
+        GTEST_SKIP() << "the CMap files of poppler-data are not installed";
+    struct TCase {
+        const char* Encoding;
+        const char* Ordering;
+        const char* Shown;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"GBK-EUC-H", "GB1", "<D6D0CEC4>", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"GB-EUC-H", "GB1", "<D6D0CEC4>", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"B5pc-H", "CNS1", "<A4A4A4E5>", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"90ms-RKSJ-H", "Japan1", "<93FA967B>", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"EUC-H", "Japan1", "<C6FCCBDC>", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"KSC-EUC-H", "Korea1", "<C7D1B1B9>", "\xED\x95\x9C\xEA\xB5\xAD"},
+    };
+    for (const TCase& c : cases) {
+        for (const std::string ordering : {std::string(c.Ordering), std::string("Identity")}) {
+            SCOPED_TRACE(std::string(c.Encoding) + " " + ordering);
+            TTextDocument layout = WithFont(std::string("BT /F1 12 Tf 72 700 Td ") + c.Shown + " Tj ET",
+                                            std::string("<</Type /Font /Subtype /Type0 /BaseFont /Legacy /Encoding /") +
+                                                c.Encoding + " /DescendantFonts [11 0 R]>>");
+            layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType0 /BaseFont /Legacy /CIDSystemInfo <</Registry "
+                                          "(Adobe) /Ordering (" + ordering + ") /Supplement 0>> /DW 1000>>"});
+            TLoadedText text(layout);
+            EXPECT_EQ(text.Lines(), (std::vector<std::string>{c.Text}));
+        }
+    }
 }
 
 // Hebrew letters alef, bet and gimel at codes 1 to 3, each 600 thousandths wide.
