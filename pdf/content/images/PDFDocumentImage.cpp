@@ -1,4 +1,5 @@
 #include "PDFDocumentImage.h"
+#include "platform/PDFCanvasException.h"
 
 #include "pdf/content/colorspaces/PDFColorSpaceTransformation.h"
 #include "PDFDocumentImageDataStorage.h"
