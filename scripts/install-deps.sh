@@ -14,7 +14,6 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   desktop-file-utils
   libcups2-dev
-  libicu-dev
 )
 
 missing=()

@@ -1,13 +1,13 @@
 #include "PDFDocumentTextSearch.h"
 
 #include "PDFRecognizedTextUtils.h"
+#include "PDFTextFolding.h"
 #include "PDFTextUnicode.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
-#include "platform/PDFUnicodeData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +128,10 @@ std::u16string TPDFTextMatcher::Prepare(std::u16string word) const
     // Most words are ASCII, which has no accents and folds by itself.
     const bool ascii = std::all_of(word.begin(), word.end(), [](char16_t unit) { return unit < 0x80; });
     if (FOptions.IgnoreAccents && !ascii)
-        word = TPDFUnicodeData::RemoveMarks(word);
+        word = TPDFTextFolding::RemoveMarks(word);
     if (!FOptions.CaseSensitive) {
         if (!ascii)
-            return TPDFUnicodeData::FoldCase(word);
+            return TPDFTextFolding::FoldCase(word);
         for (char16_t& unit : word)
             if (unit >= u'A' && unit <= u'Z')
                 unit = static_cast<char16_t>(unit - u'A' + u'a');

@@ -1,10 +1,10 @@
 #include "PDFTextParser.h"
 
+#include "PDFTextFolding.h"
 #include "PDFTextGeometry.h"
 #include "PDFTextUnicode.h"
 #include "pdf/content/interpreter/PDFGraphicsState.h"
 #include "pdf/fonts/PDFFont.h"
-#include "platform/PDFUnicodeData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +103,7 @@ bool IsMarkText(std::u16string_view text)
         uint32_t codePoint = text[i];
         if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (!TPDFUnicodeData::IsMark(codePoint))
+        if (!TPDFTextFolding::IsMark(codePoint))
             return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include "pdf/text/PDFFontTextMapper.h"
 #include "pdf/text/PDFRecognizedTextUtils.h"
 
+#include "pdf/text/PDFTextFolding.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -330,6 +332,33 @@ TEST(TextUnicode, VerticalTextReadsDownwards)
     EXPECT_NEAR(line->GetAngle(), 3 * std::numbers::pi / 2, 1e-4);
     // The column runs 36 units down from the top of its first glyph.
     EXPECT_NEAR(line->GetBounds().Width, 36, 0.01);
+}
+
+TEST(TextUnicode, FoldingCaseAndRemovingMarks)
+{
+    struct TCase {
+        std::u16string Text;
+        std::u16string Folded;
+        std::u16string WithoutMarks;
+    };
+    const TCase cases[] = {
+        {u"Straße", u"strasse", u"Straße"},
+        {u"ΣΑΣ ς", u"σασ σ", u"ΣΑΣ ς"},
+        {u"ANNÉE", u"année", u"ANNEE"},
+        {u"e\u0301\u00C5", u"e\u0301\u00E5", u"eA"},
+        // A letter beyond the first plane folds as a surrogate pair.
+        {u"\U00010400", u"\U00010428", u"\U00010400"},
+        // Hangul syllables stay whole; Thai marks go without accents.
+        {u"\uD55C\u0E40\u0E23\u0E35", u"\uD55C\u0E40\u0E23\u0E35", u"\uD55C\u0E40\u0E23"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TPDFTextFolding::FoldCase(c.Text), c.Folded);
+        EXPECT_EQ(TPDFTextFolding::RemoveMarks(c.Text), c.WithoutMarks);
+    }
+    for (uint32_t mark : {0x0301u, 0x0E35u, 0x093Eu, 0x20DDu})
+        EXPECT_TRUE(TPDFTextFolding::IsMark(mark)) << mark;
+    for (uint32_t other : {0x41u, 0x0E40u, 0x05D0u, 0xFFFDu})
+        EXPECT_FALSE(TPDFTextFolding::IsMark(other)) << other;
 }
 
 TEST(TextUnicode, BidiBuilderMirrorsBracketsAndKeepsNumbers)
