@@ -6,6 +6,7 @@
 #include "pdf/fontfiles/PDFEncodingTables.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fontfiles/PDFGlyphNames.h"
+#include "pdf/fontfiles/Type1FontFileData.h"
 #include "pdf/fontfiles/Type1FontProgram.h"
 #include "pdf/fonts/PDFPredefinedCMaps.h"
 
@@ -248,6 +249,52 @@ std::u16string BaseEncodingText(const TPDFSimpleFontEncoding* encoding, uint32_t
     return TPDFFontTextMapper::GlyphNameToText(name);
 }
 
+// The encoding a Type 1 program's clear text defines as "/Encoding 256 array ... dup 65 /A put
+// ... readonly def", as every font writer sets it down, or an empty one for StandardEncoding;
+// none for any other form (the program must then be run) and without a program.
+std::optional<TType1FontCodeToNameMap> ReadClearTextEncoding(const TPDFType1FontFileData* data)
+{
+    if (!data)
+        return std::nullopt;
+    const std::string_view text =
+        std::string_view(data->FData).substr(0, static_cast<size_t>(std::clamp<int64_t>(data->FPlainTextLength, 0, int64_t(data->FData.size()))));
+    const size_t start = text.find("/Encoding");
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::vector<std::string_view> tokens;
+    TType1FontCodeToNameMap encoding;
+    for (size_t i = start + 9; i < text.size();) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+               (end == i || (text[end] != '/' && text[end] != '{' && text[end] != '}')))
+            ++end;
+        if (end == i)
+            break;
+        const std::string_view token = text.substr(i, end - i);
+        i = end;
+        if (tokens.empty() && token == "StandardEncoding")
+            return encoding;
+        if (tokens.empty() && token != "256")
+            return std::nullopt;
+        if (token == "def")
+            return encoding;
+        tokens.push_back(token);
+        // "dup CODE /NAME put"
+        const size_t n = tokens.size();
+        if (token == "put" && n >= 4 && tokens[n - 4] == "dup" && tokens[n - 2].size() > 1 && tokens[n - 2][0] == '/') {
+            int code = -1;
+            const std::string_view digits = tokens[n - 3];
+            if (!digits.empty() && digits.size() <= 3 && std::all_of(digits.begin(), digits.end(), ::isdigit))
+                code = std::stoi(std::string(digits));
+            if (code >= 0 && code <= 255)
+                encoding[static_cast<uint8_t>(code)] = std::string(tokens[n - 2].substr(1));
+        }
+    }
+    return std::nullopt;
+}
+
 // A Type 3 font has no built-in encoding to fall back on: only a BaseEncoding it names gives
 // its codes a meaning of their own.
 bool HasOwnBaseEncoding(const TPDFSimpleFont& font)
@@ -388,7 +435,7 @@ std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
     return {};
 }
 
-std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
+std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value)
 {
     // The glyph that is drawn: the name Differences gives, else the one of the embedded
     // program's own encoding when the program is drawn by it, else the encoding's.
@@ -397,10 +444,25 @@ std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
     if (encoding && encoding->HasDifferences())
         if (auto found = encoding->FDifferences.find(static_cast<int32_t>(value & 0xFF)); found != encoding->FDifferences.end())
             return found->second;
-    if (font->GetUseGlyphIndexes() && font->FProgramGlyphMapping && font->FProgramGlyphMapping->FEncoding) {
-        const TType1FontCodeToNameMap& program = *font->FProgramGlyphMapping->FEncoding;
-        if (auto found = program.find(static_cast<uint8_t>(value & 0xFF)); found != program.end())
-            return found->second;
+    // Only a font drawn by its program's own encoding looks at the program, and a Type 1
+    // program's encoding is read from its clear text alone: interpreting the whole program
+    // costs more than all the rest of a page's text.
+    if (font->GetShouldUseEmbeddedFontEncoding()) {
+        if (!FProgramEncoding) {
+            auto* type1 = dynamic_cast<TPDFType1Font*>(font);
+            FProgramEncoding = ReadClearTextEncoding(type1 && type1->FCompactFontFileData.empty() ? type1->FType1FontFileData.get()
+                                                                                                   : nullptr);
+        }
+        if (*FProgramEncoding) {
+            const TType1FontCodeToNameMap& program = **FProgramEncoding;
+            auto found = program.find(static_cast<uint8_t>(value & 0xFF));
+            return found != program.end() ? found->second : font->GetGlyphName(value);
+        }
+        if (font->GetUseGlyphIndexes() && font->FProgramGlyphMapping && font->FProgramGlyphMapping->FEncoding) {
+            const TType1FontCodeToNameMap& program = *font->FProgramGlyphMapping->FEncoding;
+            if (auto found = program.find(static_cast<uint8_t>(value & 0xFF)); found != program.end())
+                return found->second;
+        }
     }
     return font->GetGlyphName(value);
 }

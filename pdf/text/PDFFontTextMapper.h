@@ -39,7 +39,7 @@ private:
     // The code's text; empty when the font says it has none, nothing when no source knows it.
     std::optional<std::u16string> MapCode(const std::vector<uint8_t>& code, uint16_t glyph);
     std::u16string MapSimpleCode(uint32_t value);
-    std::string GetSimpleGlyphName(uint32_t value) const;
+    std::string GetSimpleGlyphName(uint32_t value);
     std::u16string MapCompositeCode(uint16_t cid);
     // The CID-to-Unicode map of the composite font's character collection, or none.
     std::shared_ptr<const TPDFCharacterMapping> GetCollectionMap();
@@ -55,6 +55,9 @@ private:
     std::unordered_map<uint16_t, std::u16string> FGlyphTexts;
     std::unordered_map<uint32_t, uint16_t> FCodeGlyphs;
     std::optional<std::shared_ptr<const TPDFCharacterMapping>> FCollectionMap;
+    // The built-in encoding a Type 1 program's clear text gives, read once; none inside when
+    // the program must be run for it.
+    std::optional<std::optional<std::map<uint8_t, std::string>>> FProgramEncoding;
 };
 
 } // namespace quillan

@@ -528,13 +528,13 @@ bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPD
     const size_t first = lineWords.size() > MaxDuplicateCheckWords ? lineWords.size() - MaxDuplicateCheckWords : 0;
     for (size_t i = first; i < lineWords.size(); ++i) {
         const TPDFTextWord& other = *lineWords[i];
-        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size() ||
-            other.GetText() != word.GetText())
+        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size())
             continue;
+        // The boxes first: words of a line rarely overlap, and their texts cost more to make.
         bool overlapping = true;
         for (size_t p = 0; p < word.FWordPartList.size() && overlapping; ++p)
             overlapping = word.FWordPartList[p]->FBounds.Overlaps(other.FWordPartList[p]->FBounds);
-        if (overlapping)
+        if (overlapping && other.GetText() == word.GetText())
             return true;
     }
     return false;
