@@ -248,6 +248,35 @@ TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
     }
 }
 
+// A Type 1 font without an Encoding entry shows its codes through its program's built-in
+// encoding, which the program's clear text sets down.
+TEST(TextUnicode, TheBuiltInEncodingOfAType1ProgramNamesItsGlyphs)
+{
+    struct TCase {
+        const char* Encoding;
+        const char* Words;
+    };
+    const TCase cases[] = {
+        {"/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66/Aring put\nreadonly def\n",
+         "B\xC3\x85"},
+        {"/Encoding StandardEncoding def\n", "AB"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        const std::string clearText = std::string("%!PS-AdobeFont-1.0: Bars 001\n12 dict begin\n/FontName /Bars def\n/FontType 1 def\n") +
+                                      c.Encoding + "currentdict end\ncurrentfile eexec\n";
+        const std::string encrypted(16, '\x55');
+        TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (AB) Tj ET",
+                                        "<</Type /Font /Subtype /Type1 /BaseFont /Bars /FirstChar 65 /LastChar 66 /Widths [600 600] "
+                                        "/FontDescriptor 11 0 R>>");
+        layout.Objects.push_back({11, "<</Type /FontDescriptor /FontName /Bars /Flags 32 /FontBBox [0 0 600 1000] /ItalicAngle 0 "
+                                      "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile 12 0 R>>"});
+        layout.Streams = {{12, "<</Length1 " + std::to_string(clearText.size()) + " /Length2 16 /Length3 0>>", clearText + encrypted}};
+        TLoadedText text(layout);
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{c.Words}));
+    }
+}
+
 TEST(TextUnicode, PredefinedCollectionsMapTheirCIDs)
 {
     if (!std::filesystem::exists(std::filesystem::path(TPDFPredefinedCMaps::GetFolder()) / "Adobe-Japan1" / "UniJIS-UCS2-H"))
