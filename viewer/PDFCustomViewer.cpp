@@ -133,6 +133,16 @@ void TPDFCustomViewer::SetCurrentPageIndex(int index)
     StoreViewState(vsctScrolling);
 }
 
+void TPDFCustomViewer::GoToPage(int index)
+{
+    if (!IsDocumentLoaded() || GetPageCount() == 0)
+        return;
+    index = std::clamp(index, 0, GetPageCount() - 1);
+    ScrollToPage(index);
+    SetSelPageIndex(index);
+    StoreViewState(vsctScrolling);
+}
+
 void TPDFCustomViewer::SetRotationAngle(TPDFViewRotation angle)
 {
     if (angle == FRotationAngle)

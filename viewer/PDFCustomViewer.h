@@ -59,6 +59,8 @@ public:
     bool KeyDown(TPreviewKey key, int shift) override;
 
     void SetCurrentPageIndex(int index);
+    // Shows the page from its top (a page number typed by the reader); one history step.
+    void GoToPage(int index);
 
     void SetRotationAngle(TPDFViewRotation angle);
     void RotateClockwise() override;
