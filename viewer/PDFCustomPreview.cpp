@@ -241,8 +241,9 @@ void TCustomPreview::CalculateZoomByMode()
                 width *= 2;
             widest = std::max(widest, width);
         }
+        // Rounded down: each page rounds its own size, and the pair must not overflow.
         if (widest > 0)
-            factor = PreviewMulDiv(100, std::max(1, area.Width() - GetGap()), widest);
+            factor = static_cast<int>(100LL * std::max(1, area.Width() - GetGap()) / widest);
     } else if (FZoomMode == pzmPageWidth) {
         int widest = 0;
         for (int i = first; i <= last; ++i)
