@@ -75,6 +75,9 @@ TReadingBar::TReadingBar(TPDFCustomViewer& viewer, QWidget* parent) : QWidget(pa
     ContinuousAction = layoutAction(QStringLiteral("desplazamiento continuo (C)"), &TReadingBar::FOnToggleContinuous);
     TwoPagesAction = layoutAction(QStringLiteral("dos páginas (D)"), &TReadingBar::FOnToggleTwoPages);
     CoverAloneAction = layoutAction(QStringLiteral("portada sola"), &TReadingBar::FOnToggleCoverAlone);
+    ZoomMenu->addSeparator();
+    NightKeepsImagesAction =
+        layoutAction(QStringLiteral("lectura nocturna: imágenes sin invertir"), &TReadingBar::FOnToggleNightKeepsImages);
     ZoomModeButton = new QToolButton(this);
     ZoomModeButton->setObjectName(QStringLiteral("ZoomModeButton"));
     ZoomModeButton->setText(QStringLiteral("▾"));
@@ -116,6 +119,11 @@ void TReadingBar::Update()
     TwoPagesAction->setChecked(layout.TwoPages);
     CoverAloneAction->setChecked(layout.CoverAlone);
     CoverAloneAction->setEnabled(layout.TwoPages);
+}
+
+void TReadingBar::SetNightKeepsImages(bool value)
+{
+    NightKeepsImagesAction->setChecked(value);
 }
 
 void TReadingBar::FocusPageBox()

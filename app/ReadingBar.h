@@ -22,6 +22,9 @@ class TReadingBar : public QWidget {
 public:
     TReadingBar(TPDFCustomViewer& viewer, QWidget* parent = nullptr);
 
+    // Shows whether the night reading leaves images alone (the menu's check mark).
+    void SetNightKeepsImages(bool value);
+
     // Shows the viewer's page, page count and zoom, unless the reader is typing in a box.
     void Update();
     // Ctrl+G and Ctrl+L: the cursor goes into the page box, its number selected.
@@ -41,11 +44,13 @@ public:
     QAction* ContinuousAction = nullptr;
     QAction* TwoPagesAction = nullptr;
     QAction* CoverAloneAction = nullptr;
+    QAction* NightKeepsImagesAction = nullptr;
     QLabel* NoticeLabel = nullptr;
     // The layout entries of the menu; the window's controller answers them.
     std::function<void()> FOnToggleContinuous;
     std::function<void()> FOnToggleTwoPages;
     std::function<void()> FOnToggleCoverAlone;
+    std::function<void()> FOnToggleNightKeepsImages;
     // How the keyboard goes back to the viewer.
     std::function<void()> FOnDone;
 

@@ -7,8 +7,10 @@
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerNavigationPane.h"
 #include "viewer/PDFViewerPasswordDialog.h"
+#include "viewer/PDFViewerTextSearch.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -18,6 +20,8 @@
 namespace quillan {
 
 namespace {
+
+constexpr int PostponeInterval = 500;
 
 const QString FileGoneNotice = QStringLiteral("el archivo ya no está en el disco: se muestran sus páginas anteriores");
 const QString UnreadableNotice = QStringLiteral("el archivo cambió y no se pudo leer: se muestran sus páginas anteriores");
@@ -36,6 +40,9 @@ TReadingController::TReadingController(TForm2& form, QString caption, QString st
     FBar->FOnToggleCoverAlone = [this] { ToggleCoverAlone(); };
     FStates.Load();
     FViewer.SetNightReading(FStates.FNightReading);
+    FViewer.SetNightKeepsImages(FStates.FNightKeepsImages);
+    FBar->SetNightKeepsImages(FStates.FNightKeepsImages);
+    FBar->FOnToggleNightKeepsImages = [this] { SetNightKeepsImages(!FViewer.GetNightKeepsImages()); };
 
     FAskPassword = [this](std::string& password) { return ShowPasswordDialog(&FForm, password); };
     FViewer.Viewer().FOnGetPassword = [this](std::string& password) {
@@ -136,7 +143,22 @@ void TReadingController::UpdateTitle()
 
 void TReadingController::ViewChanged()
 {
+    if (FPresenting)
+        FitWholePage();
     FBar->Update();
+}
+
+void TReadingController::FitWholePage()
+{
+    TPDFCustomViewer& viewer = FViewer.Viewer();
+    if (FFitting || viewer.GetPageCount() == 0)
+        return;
+    FFitting = true;
+    const TViewerSize size = viewer.GetPage(viewer.GetCurrentPageIndex()).FPageSize;
+    const TViewerRect area = viewer.GetPagesArea();
+    if (size.Width > 0 && size.Height > 0 && !area.IsEmpty())
+        viewer.SetZoomFactor(static_cast<int>(std::min(100LL * area.Width() / size.Width, 100LL * area.Height() / size.Height)));
+    FFitting = false;
 }
 
 void TReadingController::Reload()
@@ -172,6 +194,13 @@ void TReadingController::TryReload()
 {
     if (FDocumentPath.isEmpty() || !FRetry.IsActive())
         return;
+    // Not while a dialog works with the pages (printing, a password asked by this very
+    // reload) or a search reads them: the reload waits for them.
+    if (FReloading || QApplication::activeModalWidget() || FViewer.Viewer().GetTextSearch().IsLocked()) {
+        FRetry.Changed(FClock.elapsed());
+        FRetryTimer.start(PostponeInterval);
+        return;
+    }
     if (!QFileInfo(FDocumentPath).isFile()) {
         FRetry.Finished();
         FBar->ShowNotice(FileGoneNotice);
@@ -253,9 +282,19 @@ bool TReadingController::FilterEvent(QObject* watched, QEvent* event)
             return false;
         }
     }
-    if (FPresenting && event->type() == QEvent::MouseButtonRelease && watched == FViewer.viewport() &&
+    if (FPresenting && event->type() == QEvent::Resize && watched == &FViewer) {
+        // The window takes the screen's size when the window system says so; the page follows
+        // once the viewer knows its new size.
+        QMetaObject::invokeMethod(this, [this] { FitWholePage(); }, Qt::QueuedConnection);
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    if (FPresenting && watched == FViewer.viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        FViewer.Viewer().GoToNextPage();
+        // A click turns the page; it selects nothing.
+        if (type == QEvent::MouseButtonRelease)
+            FViewer.Viewer().GoToNextPage();
         return true;
     }
     return false;
@@ -299,10 +338,10 @@ void TReadingController::StartPresentation()
     FViewer.SetPresentation(true);
     const int page = viewer.GetCurrentPageIndex();
     viewer.SetLayout({false, false, true});
-    viewer.SetZoomMode(pzmPages);
     viewer.GoToPage(page);
     FForm.showFullScreen();
     FViewer.setFocus();
+    FitWholePage();
 }
 
 void TReadingController::StopPresentation()
@@ -342,6 +381,16 @@ void TReadingController::SetNightReading(bool value)
     if (FStates.FNightReading == value)
         return;
     FStates.FNightReading = value;
+    FStates.Save();
+}
+
+void TReadingController::SetNightKeepsImages(bool value)
+{
+    FViewer.SetNightKeepsImages(value);
+    FBar->SetNightKeepsImages(value);
+    if (FStates.FNightKeepsImages == value)
+        return;
+    FStates.FNightKeepsImages = value;
     FStates.Save();
 }
 

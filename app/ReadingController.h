@@ -52,6 +52,7 @@ public:
     void StopPresentation();
     bool IsPresenting() const { return FPresenting; }
     void SetNightReading(bool value);
+    void SetNightKeepsImages(bool value);
     void ToggleContinuous();
     void ToggleTwoPages();
     void ToggleCoverAlone();
@@ -68,6 +69,9 @@ private:
     // Whether the file reads as a document now (a half-written one does not).
     bool Probe() const;
     void ChangeLayout(const std::function<void(TPreviewLayout&)>& change);
+    // A presentation shows the whole page, however its shape compares with the screen's.
+    void FitWholePage();
+    void SaveStates();
 
     TForm2& FForm;
     TPDFViewer& FViewer;
@@ -90,6 +94,7 @@ private:
 
     // What a presentation changes, to be put back when it ends.
     bool FPresenting = false;
+    bool FFitting = false;
     bool FWasFullScreen = false;
     bool FWasMaximized = false;
     TReadingState FViewBeforePresentation;

@@ -88,7 +88,7 @@ QString TReadingStateFile::Key(const QString& documentPath)
 void TReadingStateFile::Load()
 {
     FDocuments.clear();
-    FNightReading = false;
+    FNightReading = FNightKeepsImages = false;
     QFile file(FPath);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
         return;
@@ -97,6 +97,7 @@ void TReadingStateFile::Load()
         return;
     const QJsonObject root = json.object();
     FNightReading = ReadBool(root, "nightReading", false);
+    FNightKeepsImages = ReadBool(root, "nightKeepsImages", false);
     for (const QJsonValue& value : root.value(QLatin1String("documents")).toArray()) {
         const QJsonObject object = value.toObject();
         const QString path = object.value(QLatin1String("path")).toString();
@@ -116,6 +117,7 @@ bool TReadingStateFile::Save() const
     QJsonObject root;
     root.insert(QStringLiteral("version"), FormatVersion);
     root.insert(QStringLiteral("nightReading"), FNightReading);
+    root.insert(QStringLiteral("nightKeepsImages"), FNightKeepsImages);
     root.insert(QStringLiteral("documents"), documents);
     QSaveFile file(FPath);
     if (!file.open(QIODevice::WriteOnly))

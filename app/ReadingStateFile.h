@@ -37,6 +37,7 @@ public:
     int GetCount() const { return static_cast<int>(FDocuments.size()); }
 
     bool FNightReading = false;
+    bool FNightKeepsImages = false;
 
 private:
     static QString Key(const QString& documentPath);

@@ -284,8 +284,11 @@ void TCustomPreview::LayoutRows()
             bool close;
             if (FLayout.TwoPages)
                 close = planRow + 1 < plan.size() && plan[planRow + 1].StartIndex == i;
+            else if (FZoomMode == pzmPages)
+                close = column == FPageXCount;
             else
-                close = FZoomMode == pzmPages ? column == FPageXCount : x + width > area.Right;
+                // Single page means one page, even where several would fit side by side.
+                close = !FLayout.Continuous || x + width > area.Right;
             if (close) {
                 FRows.push_back({firstOfRow, i - 1, {area.Left, y, x - gap, rowBottom}});
                 y = rowBottom + gap;

@@ -395,6 +395,17 @@ int TPDFCustomViewer::HitTestObjects(int page, TPointF point) const
     return content->FindImage(point) ? hcImage : 0;
 }
 
+std::vector<TRectF> TPDFCustomViewer::ImageAreas(int page) const
+{
+    std::vector<TRectF> areas;
+    if (!IsDocumentLoaded() || page < 0 || page >= GetPageCount())
+        return areas;
+    if (TPDFRecognizedContentPtr content = PDFGetPageContent(*FDocument, page, false))
+        for (const TPDFImagePtr& image : content->GetImages())
+            areas.push_back(DocumentToViewer(page, image->FBounds));
+    return areas;
+}
+
 bool TPDFCustomViewer::KeyDown(TPreviewKey key, int shift)
 {
     if (FTextSearch->IsLocked())

@@ -84,6 +84,9 @@ public:
     TRectF ViewerToDocument(int page, const TRectF& rect) const;
 
     TPDFViewerHitTest HitTest(TViewerPoint point) const;
+    // Where the page's images stand on the screen, as far as the page is recognised (a page a
+    // worker is drawing gives none until later).
+    std::vector<TRectF> ImageAreas(int page) const;
     // The link (an annotation that does something) at a point of a page's space; invalid when
     // there is none.
     TPDFAnnotationHit FindLinkAt(int page, TPointF pagePoint) const;

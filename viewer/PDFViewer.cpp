@@ -371,9 +371,28 @@ void TPDFViewer::DrawNightPage(QPainter& painter, int page, const TViewerRect& b
         offscreen.translate(-visible.topLeft());
         FViewer.GetRenderer().DrawPage(offscreen, page, bounds);
     }
+    const QImage original = FNightKeepsImages ? image.copy() : QImage();
     for (int y = 0; y < image.height(); ++y)
         PDFNightReadingFilter(reinterpret_cast<uint32_t*>(image.scanLine(y)), static_cast<size_t>(image.width()));
+    if (FNightKeepsImages) {
+        QPainter restore(&image);
+        for (const TRectF& area : FViewer.ImageAreas(page)) {
+            const QRectF onScreen = QRectF(QPointF(area.Left, area.Top), QPointF(area.Right, area.Bottom)).normalized();
+            const QRectF target = onScreen.translated(-visible.topLeft()) & QRectF(QPointF(0, 0), visible.size());
+            if (!target.isEmpty())
+                restore.drawImage(target, original, QRectF(target.topLeft() * ratio, target.size() * ratio));
+        }
+    }
     painter.drawImage(visible.topLeft(), image);
+}
+
+void TPDFViewer::SetNightKeepsImages(bool value)
+{
+    if (value == FNightKeepsImages)
+        return;
+    FNightKeepsImages = value;
+    if (FNightReading)
+        viewport()->update();
 }
 
 void TPDFViewer::SetNightReading(bool value)

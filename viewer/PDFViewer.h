@@ -50,6 +50,9 @@ public:
     // Night reading: the pages are shown with their lightness turned over (white pages dark).
     bool GetNightReading() const { return FNightReading; }
     void SetNightReading(bool value);
+    // With night reading, the page's images keep their own colours.
+    bool GetNightKeepsImages() const { return FNightKeepsImages; }
+    void SetNightKeepsImages(bool value);
     // Presentation: black around the pages, no frames.
     bool GetPresentation() const { return FPresentation; }
     void SetPresentation(bool value);
@@ -118,6 +121,7 @@ private:
     QElapsedTimer FSearchEventClock;
     bool FCancelSearch = false;
     bool FNightReading = false;
+    bool FNightKeepsImages = false;
     bool FPresentation = false;
 };
 

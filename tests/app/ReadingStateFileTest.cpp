@@ -45,12 +45,14 @@ TEST(TReadingStateFile, StatesAndTheNightSettingComeBackFromTheFileKeyedByAbsolu
     file.Store(folder.filePath("book.pdf"), SampleState(41));
     file.Store(folder.filePath("other.pdf"), TReadingState{});
     file.FNightReading = true;
+    file.FNightKeepsImages = true;
     ASSERT_TRUE(file.Save()) << "the folders are made";
 
     TReadingStateFile again(path);
     again.Load();
     EXPECT_EQ(again.GetCount(), 2);
     EXPECT_TRUE(again.FNightReading);
+    EXPECT_TRUE(again.FNightKeepsImages);
     // The same file by another spelling of its path.
     EXPECT_EQ(again.Find(folder.filePath("sub/../book.pdf")), SampleState(41));
     EXPECT_EQ(again.Find(folder.filePath("other.pdf")), TReadingState{});

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -237,16 +238,37 @@ TEST_F(TReadingWindowTest, EscEndsPresentationAndFullScreenBeforeItClosesTheWind
     form->Reading->StartPresentation();
     EXPECT_TRUE(form->PDFViewer1->GetPresentation());
     EXPECT_FALSE(form->Panel1->isVisible());
-    EXPECT_EQ(viewer.GetZoomMode(), pzmPages);
+    // One page, whole.
+    auto shown = [&] {
+        std::vector<int> pages;
+        for (int i = 0; i < viewer.GetPageCount(); ++i)
+            if (viewer.GetPage(i).FBounds.Intersects(viewer.GetClientBounds())) {
+                EXPECT_TRUE(viewer.GetClientBounds().Contains(viewer.GetPage(i).FBounds));
+                pages.push_back(i);
+            }
+        return pages;
+    };
+    EXPECT_EQ(shown(), std::vector<int>{0});
     press(Qt::Key_Space);
+    EXPECT_EQ(shown(), std::vector<int>{1});
     EXPECT_EQ(viewer.GetCurrentPageIndex(), 1);
     press(Qt::Key_Backspace);
     EXPECT_EQ(viewer.GetCurrentPageIndex(), 0);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, QPointF(100, 100), QPointF(100, 100), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form->PDFViewer1->viewport(), &click);
+    }
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 1) << "a click turns the page";
     press(Qt::Key_Escape);
     EXPECT_FALSE(form->Reading->IsPresenting());
     EXPECT_TRUE(form->Panel1->isVisible());
     EXPECT_EQ(viewer.GetZoomMode(), pzmNone);
     EXPECT_EQ(viewer.GetLayout(), TPreviewLayout{});
+    EXPECT_EQ(AboutWindows, 0);
+    form->Reading->ToggleFullScreen();
+    EXPECT_TRUE(form->isFullScreen());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(form->isFullScreen());
     EXPECT_EQ(AboutWindows, 0);
     press(Qt::Key_Escape);
     EXPECT_EQ(AboutWindows, 1) << "then Esc closes as before";

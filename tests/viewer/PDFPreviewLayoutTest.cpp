@@ -119,6 +119,11 @@ TEST(PDFPreviewLayout, SinglePageShowsOnlyTheCurrentRowAndScrollingStaysInIt)
     preview.GoToLastPage();
     EXPECT_EQ(shown(), std::vector<int>{4});
 
+    // One page even where several would fit side by side.
+    preview.SetZoomFactor(20);
+    EXPECT_EQ(shown(), std::vector<int>{4});
+    preview.SetZoomFactor(100);
+
     // Two pages, one row at a time.
     preview.SetLayout({false, true, true});
     EXPECT_EQ(shown(), (std::vector<int>{3, 4}));
