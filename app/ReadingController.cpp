@@ -94,6 +94,8 @@ void TReadingController::CreateShortcuts()
 
 void TReadingController::DocumentClosing()
 {
+    // The place kept is the reader's own, not the presentation's.
+    StopPresentation();
     FRetryTimer.stop();
     FRetry.Finished();
     FWatcher.Watch({});
@@ -135,7 +137,7 @@ void TReadingController::UpdateTitle()
         FForm.setWindowTitle(FCaption);
         return;
     }
-    QString name = QString::fromStdString(FViewer.Viewer().GetDocument().GetInformation().FTitle).trimmed();
+    QString name = QString::fromStdString(FViewer.Viewer().GetDocument().GetInformation().FTitle).simplified();
     if (name.isEmpty())
         name = QFileInfo(FDocumentPath).fileName();
     FForm.setWindowTitle(name + QStringLiteral(" - ") + FCaption);

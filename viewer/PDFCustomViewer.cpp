@@ -453,6 +453,9 @@ void TPDFCustomViewer::MakeDocumentRectVisible(int page, const TRectF& rect, boo
 {
     if (page < 0 || page >= GetPageCount())
         return;
+    // One page at a time: the page is shown first.
+    if (!GetLayout().Continuous)
+        SetSelPageIndex(page);
     const TRectF r = DocumentToViewer(page, rect);
     const float left = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
     const float top = std::min(r.Top, r.Bottom), bottom = std::max(r.Top, r.Bottom);

@@ -1,4 +1,6 @@
 #include "viewer/PDFCustomPreview.h"
+#include "viewer/PDFCustomViewer.h"
+#include "viewer/PDFViewerTesting.h"
 #include "viewer/PDFPreviewLayout.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +148,21 @@ TEST(PDFPreviewLayout, SinglePageFitsTheShownPageWholeInPageMode)
     const TViewerRect page = preview.GetPage(1).FBounds;
     EXPECT_TRUE(preview.GetClientBounds().Contains(page));
     EXPECT_EQ(preview.GetZoomFactor(), zoom);
+}
+
+TEST(PDFPreviewLayout, OnePageAtATimeAFoundPlaceOnAnotherPageShowsThatPage)
+{
+    test::TTemporaryPDF file(std::vector<std::pair<int, int>>(4, {612, 792}));
+    test::TRecordingHost host;
+    TPDFCustomViewer viewer(&host);
+    viewer.SetClientSize(1000, 800);
+    viewer.LoadFromFile(file.Path());
+    viewer.SetLayout({false, false, true});
+    // A search result or a selection near the bottom of page 3.
+    viewer.MakeDocumentRectVisible(2, TRectF{100, 120, 200, 100}, true);
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 2);
+    const TRectF onScreen = viewer.DocumentToViewer(2, TRectF{100, 120, 200, 100});
+    EXPECT_TRUE(viewer.GetClientBounds().Contains(TViewerPoint{int(onScreen.Left), int(onScreen.Bottom)}));
 }
 
 } // namespace
