@@ -608,7 +608,10 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
     case TPreviewKey::Space: {
         // A screenful less one line, so that the last line read stays in view.
         const int step = std::max(LineScrollStep, FClientHeight - LineScrollStep);
-        if (CanScrollVertically())
+        // One page at a time, reading on past the page's end turns the page.
+        if (!FLayout.Continuous && (shifted ? FTop <= 0 : FTop >= GetMaxTop()))
+            shifted ? GoToPrevPage() : GoToNextPage();
+        else if (CanScrollVertically())
             ScrollBy(0, shifted ? -step : step);
         break;
     }

@@ -114,10 +114,14 @@ TEST(PDFPreviewLayout, SinglePageShowsOnlyTheCurrentRowAndScrollingStaysInIt)
     EXPECT_EQ(preview.GetCurrentPageIndex(), 0);
     EXPECT_EQ(shown(), std::vector<int>{0});
 
-    preview.GoToNextPage();
+    // Space at the page's end reads on to the next page, shown from its top.
+    preview.KeyDown(TPreviewKey::Space, ssNone);
     EXPECT_EQ(preview.GetCurrentPageIndex(), 1);
     EXPECT_EQ(shown(), std::vector<int>{1});
     EXPECT_EQ(preview.GetLeftTop().Y, 0) << "another page is shown from its top";
+    preview.KeyDown(TPreviewKey::Space, ssNone);
+    EXPECT_EQ(preview.GetLeftTop().Y, 1068 - 800);
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 1);
     preview.GoToLastPage();
     EXPECT_EQ(shown(), std::vector<int>{4});
 
