@@ -219,6 +219,13 @@ def main():
         print(f"words of -layout found on the page in any order: {total.share('any'):.2%}")
     refused = [(name, tally) for name, status, tally in results if status != 0]
     if refused:
+        kept = Tally()
+        for _, status, tally in results:
+            if status == 0:
+                for figure in figures:
+                    kept.add(figure, tally.words[figure], tally.agreed[figure])
+        shares = ", ".join(f"{figure} {kept.share(figure):.2%}" for figure in figures)
+        print(f"without the files quillan-cli refused or failed on: {shares}")
         print(f"files quillan-cli refused or failed on, counted with all "
               f"{sum(tally.words[key] for _, tally in refused)} words lost:")
         for name, tally in refused:

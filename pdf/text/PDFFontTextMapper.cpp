@@ -11,6 +11,7 @@
 #include "pdf/fonts/PDFPredefinedCMaps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -280,14 +281,17 @@ std::optional<TType1FontCodeToNameMap> ReadClearTextEncoding(const TPDFType1Font
             return std::nullopt;
         if (token == "def")
             return encoding;
+        // The last four tokens are all an entry needs.
+        if (tokens.size() == 4)
+            tokens.erase(tokens.begin());
         tokens.push_back(token);
         // "dup CODE /NAME put"
         const size_t n = tokens.size();
         if (token == "put" && n >= 4 && tokens[n - 4] == "dup" && tokens[n - 2].size() > 1 && tokens[n - 2][0] == '/') {
-            int code = -1;
             const std::string_view digits = tokens[n - 3];
-            if (!digits.empty() && digits.size() <= 3 && std::all_of(digits.begin(), digits.end(), ::isdigit))
-                code = std::stoi(std::string(digits));
+            int code = digits.empty() || digits.size() > 3 ? -1 : 0;
+            for (char digit : digits)
+                code = code >= 0 && digit >= '0' && digit <= '9' ? code * 10 + (digit - '0') : -1;
             if (code >= 0 && code <= 255)
                 encoding[static_cast<uint8_t>(code)] = std::string(tokens[n - 2].substr(1));
         }
