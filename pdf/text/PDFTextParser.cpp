@@ -352,11 +352,34 @@ void TPDFTextParser::UpdateFlags()
                       IsGap();
     FState.FIsSeparator = IsSeparatorText(previous.Text);
     FState.FIsWrap = false;
-    if (FState.FIsLineStart && IsHyphenText(previous.Text)) {
+    if (FState.FIsLineStart && IsHyphenText(LastTextOf(previousBlock, FState.FPreviousCharIndex).Text)) {
         const float previousY = PDFRotateTextPoint(previousBlock.FLocation, -previousBlock.FAngle).Y;
         const float currentY = PDFRotateTextPoint(currentBlock.FLocation, -previousBlock.FAngle).Y;
         FState.FIsWrap = currentY <= previousY;
     }
+}
+
+const TPDFTextCharacter& TPDFTextParser::LastTextOf(const TPDFTextBlock& block, size_t index) const
+{
+    size_t last = std::min(index, block.FCharacters.size() - 1);
+    while (last > 0 && TPDFTextUnicode::IsSpaceText(block.FCharacters[last].Text))
+        --last;
+    return block.FCharacters[last];
+}
+
+void TPDFTextParser::SkipTrailingSpaces()
+{
+    if (FState.FIsFinished || FState.FIsLineStart || !FState.FIsSpace)
+        return;
+    const TPDFTextBlock& block = FBlocks[FState.FBlockIndex];
+    for (size_t i = FState.FCharIndex; i < block.FCharacters.size(); ++i)
+        if (!TPDFTextUnicode::IsSpaceText(block.FCharacters[i].Text))
+            return;
+    const size_t blockIndex = FState.FBlockIndex;
+    while (!FState.FIsFinished && FState.FBlockIndex == blockIndex)
+        MoveNext();
+    // Past the spaces a new word starts in any case.
+    FState.FIsSpace = true;
 }
 
 bool TPDFTextParser::IsNewLine(const TPDFTextBlock& previous, const TPDFTextBlock& current) const
@@ -486,6 +509,9 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             if (FState.FIsSpace || FState.FIsSeparator || FState.FIsFinished || FState.FIsCJKWord)
                 break;
         }
+        // Spaces that end a string ("exam- ") stand before the line's end: the walk goes on
+        // to the next string, so that a word hyphenated before them still continues there.
+        SkipTrailingSpaces();
         bool hasText = false;
         for (const TPDFTextCharacter& character : part->FCharacters)
             hasText = hasText || !character.Text.empty();

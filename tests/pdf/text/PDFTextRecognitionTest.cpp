@@ -131,6 +131,8 @@ TEST(TextRecognition, HyphenatedWordsAreFoundWhateverTheLinesAreLike)
         {"CharacterSpacing", "BT /F1 12 Tf 1.5 Tc 72 700 Td (An exam-) Tj 0 -14 Td (ple here) Tj ET"},
         {"NextLineOperator", "BT /F1 12 Tf 14 TL 72 700 Td (An exam-) Tj T* (ple here) Tj ET"},
         {"QuoteOperator", "BT /F1 12 Tf 14 TL 72 700 Td (An exam-) Tj (ple here) ' ET"},
+        {"SpaceAfterTheHyphen", "BT /F1 12 Tf 72 700 Td (An exam-  ) Tj 0 -14 Td (ple here) Tj ET"},
+        {"SoftHyphen", "BT /F1 12 Tf 72 700 Td (An exam\\255) Tj 0 -14 Td (ple here) Tj ET"},
         {"HyphenDrawnAlone", "BT /F1 12 Tf 72 700 Td (An exam) Tj 42.7 0 Td (-) Tj -42.7 -14 Td (ple here) Tj ET"},
         {"WordByWord", "BT /F1 12 Tf 72 714 Td (Words set one by one) Tj 0 -14 Td (An) Tj 20 0 Td (exam-) Tj "
                        "-20 -14 Td (ple) Tj 24 0 Td (here) Tj ET"},
