@@ -55,7 +55,11 @@ int RunFind(const TCliArguments& arguments)
                 }
                 writer.BeginObject();
                 writer.Member("page", index + 1);
-                writer.Member("text", PDFUTF16ToUTF8(content->GetRangeText(match)));
+                // The range's text ends with the line break of a match at a line's end.
+                std::string text = PDFUTF16ToUTF8(content->GetRangeText(match));
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                    text.pop_back();
+                writer.Member("text", text);
                 writer.Member("line", line);
                 // One box per line the match runs over.
                 writer.Key("boxes");

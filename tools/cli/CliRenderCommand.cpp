@@ -139,23 +139,26 @@ double ResolveDpi(const TSizing& sizing, double widthPoints, double heightPoints
 }
 
 // The crop in pixels at the resolution, within the page; raises when nothing of it is left.
+// Its size is truncated to whole pixels as the page's is.
 TCanvasRect CropArea(TPDFPage& page, const TCrop& crop, double dpi)
 {
     const TCanvasRect whole = PDFPagePixelBounds(page, dpi);
     const double perPoint = dpi / 72.0 * page.GetUserUnit();
-    const double left = std::floor(crop.X * perPoint), top = std::floor(crop.Y * perPoint);
-    const double right = std::min<double>(whole.Width, std::ceil((crop.X + crop.Width) * perPoint));
-    const double bottom = std::min<double>(whole.Height, std::ceil((crop.Y + crop.Height) * perPoint));
-    if (!(right > left && bottom > top))
+    const double left = std::round(crop.X * perPoint), top = std::round(crop.Y * perPoint);
+    const double width = std::min(std::max(1.0, std::trunc(crop.Width * perPoint)), whole.Width - left);
+    const double height = std::min(std::max(1.0, std::trunc(crop.Height * perPoint)), whole.Height - top);
+    if (!(width >= 1 && height >= 1))
         throw EPDFException("The crop region lies outside the page.");
-    return {int(left), int(top), int(right - left), int(bottom - top)};
+    return {int(left), int(top), int(width), int(height)};
 }
 
 std::string RenderPage(TPDFPage& page, const TRenderRequest& request)
 {
     const TSizeF shown = ShownSize(page);
-    const double regionWidth = request.Crop ? std::min<double>(request.Crop->Width, shown.Width) : shown.Width;
-    const double regionHeight = request.Crop ? std::min<double>(request.Crop->Height, shown.Height) : shown.Height;
+    // The region drawn in points: the crop within the page, or the whole page.
+    const TCrop region = request.Crop.value_or(TCrop{0, 0, shown.Width, shown.Height});
+    const double regionWidth = std::min<double>(region.Width, shown.Width - region.X);
+    const double regionHeight = std::min<double>(region.Height, shown.Height - region.Y);
     const double dpi = ResolveDpi(request.Sizing, regionWidth, regionHeight);
     TPDFPageRenderOptions options;
     options.FillBackground = !request.Alpha;
@@ -165,11 +168,9 @@ std::string RenderPage(TPDFPage& page, const TRenderRequest& request)
         options.Factory = &TCairoCanvasFactory::Aliased();
     if (!CliIsVectorFormat(request.Format))
         return EncodeCliPicture(*PDFRenderPage(page, dpi, options), request.Format, request.Gray);
-    // The vector page has the region's size in points; its canvas pixels are 1/dpi inch.
-    const TCanvasRect area = options.Area.value_or(PDFPagePixelBounds(page, dpi));
-    const double perPoint = dpi / 72.0;
+    // The vector page has the region's exact size in points; its canvas pixels are 1/dpi inch.
     TCairoVectorPage vector(request.Format == TCliImageFormat::PDF ? TCairoVectorFormat::PDF : TCairoVectorFormat::SVG,
-                            std::max(1.0, area.Width / perPoint), std::max(1.0, area.Height / perPoint), dpi);
+                            std::max(1.0, regionWidth), std::max(1.0, regionHeight), dpi);
     PDFRenderPageOn(page, dpi, vector.GetCanvas(), options);
     return vector.Finish();
 }
@@ -196,7 +197,7 @@ int RunRender(const TCliArguments& arguments)
     const std::optional<int> single = arguments.GetPage("--page");
     const std::string range = arguments.GetText("--pages");
     if (!range.empty() || arguments.Has("--pages"))
-        ParseCliPageRange(range, 1000000000); // the syntax, before the file is opened
+        ParseCliPageRange(range, 0); // the syntax, before the file is opened
     TPDFDocument document;
     if (std::optional<int> failed = OpenCliDocument(document, arguments))
         return *failed;
