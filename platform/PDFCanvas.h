@@ -350,6 +350,9 @@ constexpr std::uint8_t CanvasGrayLevel(unsigned r, unsigned g, unsigned b)
     return static_cast<std::uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
 }
 
+// Whether every pixel of the bitmap is opaque.
+bool IsCanvasBitmapOpaque(const TCanvasBitmap& bitmap);
+
 // The bitmap as a PNG file image: RGB, or RGBA with straight alpha when a pixel is not opaque;
 // with gray, the grey levels (and alpha) instead.
 std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap, bool gray = false);

@@ -32,17 +32,6 @@ void AppendChunk(std::string& out, const char* type, const std::string& data)
     AppendUInt32(out, static_cast<std::uint32_t>(crc));
 }
 
-bool IsOpaque(const TCanvasBitmap& bitmap)
-{
-    for (int y = 0; y < bitmap.GetHeight(); ++y) {
-        const std::uint8_t* row = bitmap.GetScanline(y);
-        for (int x = 0; x < bitmap.GetWidth(); ++x)
-            if (row[4 * x + 3] != 255)
-                return false;
-    }
-    return true;
-}
-
 // Samples per pixel in the PNG.
 int Channels(bool opaque, bool gray)
 {
@@ -116,9 +105,20 @@ std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque, bool gray)
 
 } // namespace
 
+bool IsCanvasBitmapOpaque(const TCanvasBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.GetHeight(); ++y) {
+        const std::uint8_t* row = bitmap.GetScanline(y);
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            if (row[4 * x + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
 std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap, bool gray)
 {
-    const bool opaque = IsOpaque(bitmap);
+    const bool opaque = IsCanvasBitmapOpaque(bitmap);
     std::string header;
     AppendUInt32(header, static_cast<std::uint32_t>(bitmap.GetWidth()));
     AppendUInt32(header, static_cast<std::uint32_t>(bitmap.GetHeight()));

@@ -80,17 +80,6 @@ void AppendSamples(const TCanvasBitmap& bitmap, bool gray, bool colors, bool alp
     }
 }
 
-bool IsOpaque(const TCanvasBitmap& bitmap)
-{
-    for (int y = 0; y < bitmap.GetHeight(); ++y) {
-        const std::uint8_t* row = bitmap.GetScanline(y);
-        for (int x = 0; x < bitmap.GetWidth(); ++x)
-            if (row[4 * x + 3] != 255)
-                return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TCliImageFormat CliOutputFormat(const std::string& fileName, const std::string& format, bool gray)
@@ -145,7 +134,7 @@ std::string EncodeCliPicture(const TCanvasBitmap& bitmap, TCliImageFormat format
         AppendSamples(bitmap, gray, true, false, out);
         return out;
     case TCliImageFormat::PAM: {
-        const bool alpha = !IsOpaque(bitmap);
+        const bool alpha = !IsCanvasBitmapOpaque(bitmap);
         out = "P7\nWIDTH " + std::to_string(bitmap.GetWidth()) + "\nHEIGHT " + std::to_string(bitmap.GetHeight()) +
               "\nDEPTH " + std::to_string((gray ? 1 : 3) + (alpha ? 1 : 0)) + "\nMAXVAL 255\nTUPLTYPE " +
               (gray ? "GRAYSCALE" : "RGB") + (alpha ? "_ALPHA" : "") + "\nENDHDR\n";
