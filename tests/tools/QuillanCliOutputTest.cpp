@@ -240,6 +240,14 @@ TEST_F(QuillanCliOutput, LookOptionsChangeThePixels)
     const std::string gray = smooth.Output.substr(smooth.Output.find("255\n") + 4);
     EXPECT_EQ(gray[0], '\xff');
     EXPECT_EQ(gray[size_t(792 - 125) * 612 + 125], '\0');
+
+    // PNG's colour type (the byte after IHDR's size and depth): grey, RGB, RGB with alpha.
+    const std::vector<std::pair<std::string, char>> types = {{"--gray", 0}, {"", 2}, {"--alpha", 6}, {"--gray --alpha", 4}};
+    for (const auto& [options, type] : types) {
+        const TSeparateRun png = RunCliApart(Expand("render {doc} -o - " + options));
+        ASSERT_GT(png.Output.size(), 26u) << options;
+        EXPECT_EQ(png.Output[25], type) << options;
+    }
 }
 
 TEST_F(QuillanCliOutput, JsonHoldsEveryFactAndBox)
