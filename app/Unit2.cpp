@@ -10,6 +10,7 @@
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerNavigationPane.h"
+#include "viewer/PDFViewerSelectionController.h"
 #include "viewer/PDFViewerTextSearch.h"
 
 #include <QApplication>
@@ -377,10 +378,12 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
     // While the viewer's find panel is open (or its search runs) Esc belongs to the panel: it
-    // stops the search and closes the panel; the next Esc closes the window.
+    // stops the search and closes the panel; the next Esc closes the window. A shown caret is
+    // hidden by an Esc of its own first.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !PDFViewer1->IsFindPanelVisible() &&
-        !PDFViewer1->Viewer().GetTextSearch().IsLocked()) {
+        !PDFViewer1->Viewer().GetTextSearch().IsLocked() &&
+        !PDFViewer1->Viewer().GetSelectionController().IsCaretShown()) {
         close();
         return true;
     }

@@ -526,21 +526,24 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
         break;
     }
     case TPreviewKey::Plus:
-        if (ctrl && shifted)
-            RotateClockwise();
-        else if (ctrl)
-            ZoomIn();
-        else
-            return false;
-        break;
     case TPreviewKey::Minus:
+        // The main keyboard's keys zoom whatever the Shift state: on many layouts the plus
+        // itself needs Shift.
+        if (!ctrl)
+            return false;
+        key == TPreviewKey::Plus ? ZoomIn() : ZoomOut();
+        break;
+    case TPreviewKey::KeypadPlus:
+    case TPreviewKey::KeypadMinus: {
+        const bool plus = key == TPreviewKey::KeypadPlus;
         if (ctrl && shifted)
-            RotateCounterclockwise();
+            plus ? RotateClockwise() : RotateCounterclockwise();
         else if (ctrl)
-            ZoomOut();
+            plus ? ZoomIn() : ZoomOut();
         else
             return false;
         break;
+    }
     default:
         return false;
     }

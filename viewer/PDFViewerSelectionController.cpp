@@ -141,8 +141,23 @@ void TPDFViewerSelectionController::Clear()
     SetSelection(nullptr);
 }
 
+void TPDFViewerSelectionController::SetCaretBrowsing(bool value)
+{
+    if (value == FCaretBrowsing)
+        return;
+    FCaretBrowsing = value;
+    FCaretShown = value;
+    // Turned on without a caret, browsing starts at the current page's first character.
+    if (value && !FCaret.IsValid() && FViewer.IsDocumentLoaded())
+        MoveCaretTo({FViewer.GetCurrentPageIndex(), {1, 0}});
+    if (IsCaretShown())
+        MakeCaretVisible();
+    FViewer.InvalidateAll();
+}
+
 void TPDFViewerSelectionController::HideCaret()
 {
+    FCaretShown = false;
     if (FCaret.Position.IsValid() || FCaret.ViewData.Height > 0) {
         FCaret = TPDFDocumentCaret::Invalid();
         FViewer.InvalidateAll();
@@ -236,6 +251,7 @@ bool TPDFViewerSelectionController::StartTextSelector(const TPDFPosition& positi
     FStartPoint = position.Point;
     FStartTextPosition = {position.PageIndex, start};
     MoveCaretTo(FStartTextPosition);
+    FCaretShown = FCaretBrowsing;
     SetSelection(nullptr);
     return true;
 }
@@ -374,6 +390,12 @@ bool TPDFViewerSelectionController::KeyDown(TPreviewKey key, int shift)
 {
     if (!FCaret.Position.IsValid() || !FViewer.IsDocumentLoaded())
         return false;
+    // Unless the reader asked for a caret the keys move the view: the plain arrows move the
+    // caret only while it is shown, Home and End only in caret browsing. With Shift the keys
+    // extend the selection from the caret.
+    const bool homeOrEnd = key == TPreviewKey::Home || key == TPreviewKey::End;
+    if (!(shift & ssShift) && (!IsCaretShown() || (homeOrEnd && !FCaretBrowsing)))
+        return false;
     const bool ctrl = shift & ssCtrl;
     TPDFMovementDirection direction;
     switch (key) {
@@ -400,6 +422,7 @@ bool TPDFViewerSelectionController::KeyDown(TPreviewKey key, int shift)
     }
     direction = TPDFDocumentCaret::RotateDirection(direction, FViewer.GetRotationAngle());
     if (shift & ssShift) {
+        FCaretShown = true;
         FixAnchor();
         MoveCaret(direction);
         if (FCaret.IsValid()) {

@@ -69,6 +69,14 @@ public:
 
     const TPDFCustomSelection* GetSelection() const { return FSelection.get(); }
     const TPDFDocumentCaret& GetCaret() const { return FCaret; }
+    // Whether the caret is drawn and the plain arrow keys move it. A click on text places the
+    // caret (Shift+click and Shift with the caret keys extend from it) but shows it only with
+    // caret browsing on; extending with the keys shows it too.
+    bool IsCaretShown() const { return FCaretShown && FCaret.IsValid(); }
+    // Caret browsing (F7): the caret is shown wherever it is placed and Home and End move it
+    // too instead of going to the first and last page.
+    bool GetCaretBrowsing() const { return FCaretBrowsing; }
+    void SetCaretBrowsing(bool value);
     TPDFViewerClickController& GetClickController() { return FClickController; }
 
     std::function<void()> OnSelectionChanged;
@@ -98,6 +106,8 @@ private:
     TPDFCustomViewer& FViewer;
     std::unique_ptr<TPDFCustomSelection> FSelection;
     TPDFDocumentCaret FCaret;
+    bool FCaretShown = false;
+    bool FCaretBrowsing = false;
     TPDFPosition FStartSelectionPosition;
     int FGestureClickCount = 0;
     TPDFViewerClickController FClickController;

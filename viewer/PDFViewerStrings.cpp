@@ -156,6 +156,12 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("Close");
     case sPDFViewerFindPanelSearching:
         return QStringLiteral("Searching... %1%");
+    case sPDFViewerFindPanelMatchOf:
+        return QStringLiteral("%1 of %2");
+    case sPDFViewerFindPanelMatchOfCounting:
+        return QStringLiteral("%1 of %2\u2026");
+    case sPDFViewerFindPanelMatchesCounting:
+        return QStringLiteral("%1 matches\u2026");
     case sPDFViewerFindNoMatches:
         return QStringLiteral("Finished searching the document. No matches were found.");
     case sPDFViewerFindNoMoreMatches:

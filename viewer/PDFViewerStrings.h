@@ -79,6 +79,9 @@ enum TPDFViewerStringKey {
     sPDFViewerFindPanelOptions,
     sPDFViewerFindPanelClose,
     sPDFViewerFindPanelSearching,
+    sPDFViewerFindPanelMatchOf,
+    sPDFViewerFindPanelMatchOfCounting,
+    sPDFViewerFindPanelMatchesCounting,
     sPDFViewerFindNoMatches,
     sPDFViewerFindNoMoreMatches,
 };

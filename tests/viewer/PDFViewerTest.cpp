@@ -4,6 +4,7 @@
 #include "viewer/PDFViewerPasswordDialog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,36 @@ TEST(TPDFViewer, WithoutADocumentItShowsTheEmptyMessage)
     for (int x = 0; x < shot.width(); ++x)
         text = text || qGray(shot.pixel(x, shot.height() / 2)) < 150;
     EXPECT_TRUE(text);
+}
+
+TEST(TPDFViewer, CtrlWithTheMainPlusAndMinusZoomsWhateverTheShiftStateAndTheKeypadRotates)
+{
+    TTemporaryPDF file({{612, 792}});
+    TPDFViewer widget;
+    widget.resize(900, 700);
+    widget.show();
+    widget.LoadFromFile(file.Path());
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+    struct TCase {
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Zoom;
+        TPDFViewRotation Rotation;
+    };
+    // As a US layout reports them: plus is Shift+equals, Shift+minus the underscore.
+    const TCase cases[] = {
+        {Qt::Key_Plus, ctrl | shift, 110, ra0},          {Qt::Key_Equal, ctrl, 120, ra0},
+        {Qt::Key_Underscore, ctrl | shift, 110, ra0},    {Qt::Key_Minus, ctrl, 100, ra0},
+        {Qt::Key_Plus, ctrl | shift | keypad, 100, raMinus90}, {Qt::Key_Minus, ctrl | shift | keypad, 100, ra0},
+        {Qt::Key_Plus, ctrl | keypad, 110, ra0},         {Qt::Key_Minus, ctrl | keypad, 100, ra0},
+        {Qt::Key_Equal, {}, 100, ra0},
+    };
+    for (const TCase& c : cases) {
+        QKeyEvent event(QEvent::KeyPress, c.Key, c.Modifiers);
+        QApplication::sendEvent(&widget, &event);
+        EXPECT_EQ(widget.Viewer().GetZoomFactor(), c.Zoom) << c.Key << " " << c.Modifiers;
+        EXPECT_EQ(widget.Viewer().GetRotationAngle(), c.Rotation) << c.Key << " " << c.Modifiers;
+    }
 }
 
 TEST(TPDFViewerPasswordDialogForm, HasTheTextsAMaskedFieldAndTwoButtons)
