@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QSplitter>
@@ -41,6 +42,13 @@ constexpr int ClientHeight = 580;
 constexpr int ToolBarWidth = 73;
 constexpr int ToolButtonWidth = 65;
 
+// A file named relative to the working folder is kept by its full, clean path: the history
+// entry must open from wherever the program starts next time.
+QString AbsoluteDocumentPath(const QString& path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(parent), FSettings(settings)
@@ -51,7 +59,7 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     resize(ClientWidth, ClientHeight);
 
     FChooseFile = [this] {
-        QFileDialog OpenDialog1(this);
+        QFileDialog OpenDialog1(this, QString(), OpenDialogFolder());
         OpenDialog1.setNameFilter(QStringLiteral("lospedf (*.pdf)"));
         OpenDialog1.setDefaultSuffix(QStringLiteral("pdf"));
         OpenDialog1.setFileMode(QFileDialog::ExistingFile);
@@ -248,7 +256,7 @@ void TForm2::FormShow(const QStringList& arguments, const QString& executableFol
     // Further arguments are ignored.
     if (arguments.isEmpty())
         return;
-    archivoaleer = arguments.constFirst();
+    archivoaleer = AbsoluteDocumentPath(arguments.constFirst());
     if (!LoadDocument(archivoaleer))
         return;
     if (!ExisteEnListITEMS())
@@ -270,8 +278,11 @@ bool TForm2::LoadDocument(const QString& path)
 
 void TForm2::Button1Click()
 {
-    const QString path = FChooseFile();
-    if (path.isEmpty() || !LoadDocument(path))
+    const QString path = AbsoluteDocumentPath(FChooseFile());
+    if (path.isEmpty())
+        return;
+    FLastOpenFolder = QFileInfo(path).absolutePath();
+    if (!LoadDocument(path))
         return;
     archivoaleer = path;
     if (!ExisteEnListITEMS()) {
@@ -282,7 +293,20 @@ void TForm2::Button1Click()
 
 void TForm2::ButtonpdfhistoricosClick()
 {
-    SetHistoryPanelWidth(HistoryPanelOpenWidth);
+    // The button opens the panel, and closes it again when it is open.
+    SetHistoryPanelWidth(HistoryPanelWidth() > 0 ? 0 : HistoryPanelOpenWidth);
+}
+
+QString TForm2::OpenDialogFolder() const
+{
+    if (PDFViewer1->Viewer().IsDocumentLoaded() && !archivoaleer.isEmpty()) {
+        const QFileInfo document(archivoaleer);
+        if (document.absoluteDir().exists())
+            return document.absolutePath();
+    }
+    if (!FLastOpenFolder.isEmpty() && QFileInfo(FLastOpenFolder).isDir())
+        return FLastOpenFolder;
+    return QDir::homePath();
 }
 
 void TForm2::ListpdfDblClick()
