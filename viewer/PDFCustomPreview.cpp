@@ -126,8 +126,10 @@ void TCustomPreview::SetZoomMode(TPDFZoomMode mode)
 {
     if (mode == FZoomMode)
         return;
+    const int page = GetCurrentPageIndex();
     FZoomMode = mode;
     LayoutChanged();
+    ShowWholePage(page);
     ZoomModeChanged();
     if (FUpdateCount == 0)
         StoreViewState(vsctZooming);
@@ -148,9 +150,22 @@ void TCustomPreview::SetClientSize(int width, int height)
     height = std::max(0, height);
     if (width == FClientWidth && height == FClientHeight)
         return;
+    const int page = GetCurrentPageIndex();
     FClientWidth = width;
     FClientHeight = height;
     LayoutChanged();
+    ShowWholePage(page);
+}
+
+void TCustomPreview::ShowWholePage(int index)
+{
+    // Fitting whole pages scales the current page to the view's height; the view is then
+    // moved to show it from its top, not left about the old centre, which would cut the page
+    // and show part of the next one.
+    if (FZoomMode != pzmPages || FUpdateCount > 0 || index < 0 || index >= GetPageCount())
+        return;
+    ScrollToPage(index);
+    SetSelPageIndex(index);
 }
 
 void TCustomPreview::SetPages(std::vector<TPreviewPage> pages)
@@ -220,8 +235,13 @@ void TCustomPreview::CalculateZoomByMode()
         int widest = 0;
         for (int i = first; i <= last; ++i)
             widest = std::max(widest, FPages[static_cast<size_t>(i)].FPageSize.Width);
-        if (widest > 0)
+        if (widest > 0) {
             factor = PreviewMulDiv(100, area.Width(), widest);
+            // A factor rounded up would make the page a few pixels wider than the area, and
+            // the view would scroll sideways for nothing.
+            while (factor > FMinZoomFactor && PreviewMulDiv(widest, factor, 100) > area.Width())
+                --factor;
+        }
     } else {
         const int height = FPages[static_cast<size_t>(GetCurrentPageIndex())].FPageSize.Height;
         if (height > 0)

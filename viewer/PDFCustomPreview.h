@@ -171,6 +171,7 @@ protected:
 
 private:
     void SetZoomFactorCore(int value, const TViewerPoint* anchor);
+    void ShowWholePage(int index);
     void Layout(bool scrollOnly);
     void CalculateZoomByMode();
     void LayoutRows();

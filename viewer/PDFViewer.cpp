@@ -147,7 +147,12 @@ TPDFViewer::TPDFViewer(QWidget* parent)
 
     verticalScrollBar()->setSingleStep(TCustomPreview::LineScrollStep);
     horizontalScrollBar()->setSingleStep(TCustomPreview::LineScrollStep);
-    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] { ShowPageHint(); });
+    // The slider tells of the thumb's move before the view follows it: the view is moved
+    // first, so that the hint names the page now under the thumb.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        FViewer.SetLeftTop({FViewer.GetLeftTop().X, value});
+        ShowPageHint();
+    });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
 
     FFindPanel = new TPDFViewerFindPanel(this, FViewer);

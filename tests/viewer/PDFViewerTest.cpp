@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,23 @@ TEST(TPDFViewer, CtrlWithTheMainPlusAndMinusZoomsWhateverTheShiftStateAndTheKeyp
         EXPECT_EQ(widget.Viewer().GetZoomFactor(), c.Zoom) << c.Key << " " << c.Modifiers;
         EXPECT_EQ(widget.Viewer().GetRotationAngle(), c.Rotation) << c.Key << " " << c.Modifiers;
     }
+}
+
+TEST(TPDFViewer, TheThumbsPageHintNamesThePageUnderTheThumb)
+{
+    TTemporaryPDF file(std::vector<std::pair<int, int>>(5, {612, 792}));
+    TPDFViewer widget;
+    widget.resize(900, 700);
+    widget.show();
+    widget.LoadFromFile(file.Path());
+    QScrollBar* bar = widget.verticalScrollBar();
+    bar->setSliderDown(true);
+    // Each step lands on the middle of a page.
+    for (const int page : {2, 3, 1}) {
+        bar->setSliderPosition(widget.Viewer().GetLeftTop().Y + widget.Viewer().GetPage(page).FBounds.Top);
+        EXPECT_EQ(QToolTip::text().toStdString(), "Page:  " + std::to_string(page + 1));
+    }
+    bar->setSliderDown(false);
 }
 
 TEST(TPDFViewerPasswordDialogForm, HasTheTextsAMaskedFieldAndTwoButtons)
