@@ -314,7 +314,7 @@ void TPDFViewer::UpdatePrimarySelection()
         return;
     const QString value = controller.AsText();
     if (!value.isEmpty())
-        QGuiApplication::clipboard()->setText(value, QClipboard::Selection);
+        QGuiApplication::clipboard()->setText(PDFClipboardText(value), QClipboard::Selection);
 }
 
 void TPDFViewer::hideEvent(QHideEvent* event)

@@ -47,6 +47,14 @@ bool Intersects(const TRectF& userA, const TRectF& userB)
 
 } // namespace
 
+QString PDFClipboardText(QString text)
+{
+#ifndef Q_OS_WIN
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------
 // TPDFViewerClickController
 
@@ -635,7 +643,7 @@ bool TPDFViewerSelectionController::CopyToClipboard()
         clipboard->setImage(bitmap);
         return true;
     }
-    clipboard->setText(AsText());
+    clipboard->setText(PDFClipboardText(AsText()));
     return true;
 }
 

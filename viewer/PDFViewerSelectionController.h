@@ -16,6 +16,10 @@ namespace quillan {
 
 class TPDFCustomViewer;
 
+// Text as the system clipboard takes it: lines end as the platform's text files do (a CR LF
+// pasted into a terminal or an editor on Linux shows as ^M).
+QString PDFClipboardText(QString text);
+
 enum TPDFMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
 // Counts the presses of one series: the same button at the same pixel within one double-click

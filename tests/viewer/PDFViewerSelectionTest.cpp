@@ -104,7 +104,7 @@ TEST(ViewerSelection, DraggingSelectsFromThePressToThePointerAndCopiesTheLines)
     EXPECT_EQ(f.Controller().GetCaret().Position, (TPDFTextPosition{0, {6, 0}}));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     f.Key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "world, again\r\nsecond line");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "world, again\nsecond line");
     // A drag backwards (starting off the selection) selects the same stretch.
     f.Click(f.WordPoint(0, 1, 0.5));
     EXPECT_TRUE(f.Controller().IsEmpty());
@@ -204,6 +204,26 @@ TEST(ViewerSelection, KeysMoveTheViewUnlessTheReaderAskedForACaret)
     f.Key(Qt::Key_F7);
     f.Click(f.WordPoint(0, 2, 0.02));
     EXPECT_FALSE(f.Controller().IsCaretShown());
+}
+
+TEST(ViewerSelection, SuperscriptsAndSubscriptsStayOnTheirLineAndTheClipboardGetsLineFeeds)
+{
+    TTextDocument layout;
+    // As TeX sets them: the letter, then the exponent on a line of its own a little higher,
+    // then the rest of the line placed anew on the baseline.
+    // As TeX sets them: the letter, then the index on its own a little higher or lower, then
+    // the rest of the line placed anew on the baseline; indices nearly the line's size.
+    layout.Pages = {"BT /F1 10.9 Tf 0.99 0 0 1 90 327 Tm (The sphere) Tj 1 0 0 1 149 327 Tm (S) Tj /F1 9 Tf 6.5 4 Td (2) Tj "
+                    "/F1 10.9 Tf 0.99 0 0 1 166 327 Tm (and the torus) Tj 1 0 0 1 238 327 Tm (T) Tj /F1 9 Tf 6.7 4 Td (2) Tj "
+                    "/F1 10.9 Tf 0.99 0 0 1 255 327 Tm (are surfaces,) Tj 1 0 0 1 330 327 Tm (H) Tj /F1 9 Tf 8 -2 Td (2) Tj "
+                    "/F1 10.9 Tf 0.99 0 0 1 343.5 327 Tm (O is not.) Tj 0.99 0 0 1 90 313.7 Tm (A second line.) Tj ET"};
+    TViewerFixture f(layout.Make());
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    const std::string expected = "The sphere S2 and the torus T2 are surfaces, H2O is not.\r\nA second line.\r\n";
+    EXPECT_EQ(f.SelectedText(), expected);
+    f.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "The sphere S2 and the torus T2 are surfaces, H2O is not.\nA second line.\n");
 }
 
 TEST(ViewerSelection, ADocumentThatForbidsExtractionKeepsTheClipboard)
