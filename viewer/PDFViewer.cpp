@@ -719,7 +719,7 @@ void TPDFViewer::RenderWorkPending()
 
 bool TPDFViewer::ShowPasswordDialog(std::string& password)
 {
-    return quillan::ShowPasswordDialog(this, password);
+    return quillan::ShowPasswordDialog(this, password, FViewer.GetPasswordPrompts() > 1);
 }
 
 } // namespace quillan

@@ -15,6 +15,8 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("This document is password protected. Enter a valid user or owner password to open it.");
     case sPDFViewerPasswordDialogPasswordCaption:
         return QStringLiteral("Password:");
+    case sPDFViewerPasswordDialogWrongPassword:
+        return QStringLiteral("The password you supplied is not correct.");
     case sPDFViewerButtonOK:
         return QStringLiteral("OK");
     case sPDFViewerButtonCancel:

@@ -9,6 +9,7 @@ enum TPDFViewerStringKey {
     sPDFViewerPasswordDialogCaption,
     sPDFViewerPasswordDialogMessage,
     sPDFViewerPasswordDialogPasswordCaption,
+    sPDFViewerPasswordDialogWrongPassword,
     sPDFViewerButtonOK,
     sPDFViewerButtonCancel,
     sPDFViewerNoPages,

@@ -2,6 +2,7 @@
 #include "viewer/PDFDocumentViewerRenderer.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerPasswordDialog.h"
+#include "support/PDFQpdf.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,41 @@ TEST(TPDFViewer, TheThumbsPageHintNamesThePageUnderTheThumb)
         EXPECT_EQ(QToolTip::text().toStdString(), "Page:  " + std::to_string(page + 1));
     }
     bar->setSliderDown(false);
+}
+
+TEST(TPDFViewer, AWrongPasswordIsToldBeforeTheNextAttempt)
+{
+    if (!test::QpdfPath())
+        GTEST_SKIP() << "qpdf is not installed";
+    const std::string encrypted = test::RunQpdf(test::LetterDocument(1), {"--encrypt", "user", "owner", "256", "--"});
+    ASSERT_FALSE(encrypted.empty());
+    TTemporaryPDF file({}, encrypted);
+    TPDFViewer widget;
+    widget.resize(600, 400);
+    widget.show();
+    // Each dialog as it opens: whether it said the last password was wrong; then an answer.
+    const std::vector<QString> answers = {"wrong", "also wrong", "user"};
+    std::vector<bool> toldWrong;
+    QTimer answering;
+    answering.setInterval(5);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<TPDFViewerPasswordDialogForm*>(QApplication::activeModalWidget());
+        if (!dialog || toldWrong.size() >= answers.size())
+            return;
+        toldWrong.push_back(dialog->GetWrongPasswordLabel()->isVisibleTo(dialog));
+        EXPECT_EQ(dialog->GetWrongPasswordLabel()->text(), QStringLiteral("The password you supplied is not correct."));
+        dialog->GetPasswordEdit()->setText(answers[toldWrong.size() - 1]);
+        dialog->accept();
+    });
+    answering.start();
+    widget.LoadFromFile(file.Path());
+    EXPECT_TRUE(widget.Viewer().IsDocumentLoaded());
+    EXPECT_EQ(toldWrong, (std::vector<bool>{false, true, true}));
+    // A new document starts without the notice.
+    toldWrong.clear();
+    widget.LoadFromFile(file.Path());
+    ASSERT_FALSE(toldWrong.empty());
+    EXPECT_FALSE(toldWrong.front());
 }
 
 TEST(TPDFViewerPasswordDialogForm, HasTheTextsAMaskedFieldAndTwoButtons)
