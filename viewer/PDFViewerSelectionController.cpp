@@ -337,6 +337,18 @@ bool TPDFViewerSelectionController::UpdateImageSelector(const TPDFPosition& posi
     return true;
 }
 
+bool TPDFViewerSelectionController::CoversPage(const TPDFImage& image, int32_t pageIndex) const
+{
+    // A scan fills its page, give or take a margin.
+    constexpr double ScannedPageShare = 0.8;
+    if (pageIndex < 0 || pageIndex >= FViewer.GetPageCount() || !FViewer.GetPage(pageIndex).FDocumentPage)
+        return false;
+    const TSizeF size = FViewer.GetPage(pageIndex).FDocumentPage->GetSize();
+    const TRectF bounds = Normalized(image.FBounds);
+    const double area = (double(bounds.Right) - bounds.Left) * (double(bounds.Top) - bounds.Bottom);
+    return double(size.Width) * size.Height > 0 && area >= ScannedPageShare * double(size.Width) * size.Height;
+}
+
 void TPDFViewerSelectionController::FixAnchor()
 {
     if (!FSelection && FCaret.Position.IsValid())
@@ -369,12 +381,14 @@ void TPDFViewerSelectionController::MouseUp(TPDFMouseButton button, int shift, T
     const TPDFPosition position = PositionAt(point, &hitCodes);
     if (position.IsNear(FStartSelectionPosition) && FGestureClickCount < 2) {
         if (FImageInProgress || ((hitCodes & hcImage) && !(hitCodes & hcText))) {
-            // A click on an image: the whole image, made below.
+            // A click on an image: the whole image, made below; but not on a scanned page,
+            // where it would tint the whole page at every click.
             TPDFImagePtr image = FSelectedImage;
             const int32_t page = FSelectedImagePageIndex;
             Clear();
-            FSelectedImage = image;
-            FSelectedImagePageIndex = page;
+            const bool scan = image && CoversPage(*image, page);
+            FSelectedImage = scan ? nullptr : image;
+            FSelectedImagePageIndex = scan ? -1 : page;
         } else if (shift & ssShift) {
             FTextInProgress = true;
             UpdateTextSelector(position);

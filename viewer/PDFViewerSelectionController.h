@@ -101,6 +101,8 @@ private:
     bool UpdateImageSelector(const TPDFPosition& position);
     void UpdateTextSelector(const TPDFPosition& position);
     void FixAnchor();
+    // Whether the image fills most of its page (a scanned page).
+    bool CoversPage(const TPDFImage& image, int32_t pageIndex) const;
     void SetCaret(const TPDFDocumentCaret& caret);
     void MoveCaretTo(const TPDFTextPosition& position);
     void MoveCaret(TPDFMovementDirection direction);

@@ -264,6 +264,32 @@ TEST(ViewerSelection, AClickedImageCopiesAsABitmapOfItsOwnPixels)
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(16, 8));
 }
 
+TEST(ViewerSelection, AClickOnAScannedPageSelectsNothingButADragSelectsPartOfIt)
+{
+    // The page is one image from edge to edge, as a scanner makes it.
+    TTextDocument layout;
+    layout.MediaBox = "[0 0 512 768]";
+    layout.Resources = "<</XObject <</Im1 20 0 R>>>>";
+    layout.Streams.push_back({20, "<</Type /XObject /Subtype /Image /Width 16 /Height 24 /ColorSpace /DeviceGray /BitsPerComponent 8>>",
+                              std::string(16 * 24, '\x80')});
+    layout.Pages = {"q 512 0 0 768 0 0 cm /Im1 Do Q"};
+    TViewerFixture f(layout.Make());
+    const TPointF center = f.Widget.Viewer().DocumentToViewer(0, TPointF{256, 384});
+    const QPoint point(int(center.X), int(center.Y));
+    f.Click(point);
+    EXPECT_TRUE(f.Controller().IsEmpty());
+    f.Now += 1000;
+    f.Drag(point, point + QPoint(60, 40));
+    ASSERT_TRUE(f.Controller().IsImageSelection());
+    const auto* image = dynamic_cast<const TPDFImageSelection*>(f.Controller().GetSelection());
+    const TRectF part = image->GetBounds();
+    EXPECT_LT(part.Right - part.Left, 100);
+    // A click elsewhere on the page clears the part again.
+    f.Now += 1000;
+    f.Click(point - QPoint(100, 100));
+    EXPECT_TRUE(f.Controller().IsEmpty());
+}
+
 TEST(ViewerFind, TheFindPanelStepsThroughMatchesAndWrapsAround)
 {
     TViewerFixture f(ViewerTextDocument().Make());
