@@ -1,6 +1,7 @@
 #include "PDFTextFieldAppearanceBuilder.h"
 
 #include "PDFAppearanceForm.h"
+#include "PDFFieldFallbackFont.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFUtils.h"
 #include "pdf/common/PDFExceptions.h"
@@ -59,14 +60,6 @@ bool IsSimpleFontDictionary(TPDFDictionary* fonts, std::string_view name)
         return false;
     const std::string subtype = PDFGetNameValue(static_cast<TPDFDictionary*>(entry), "Subtype");
     return subtype == "Type1" || subtype == "TrueType" || subtype == "MMType1" || subtype == "Type3";
-}
-
-void WriteLine(TPDFCommandConstructor& c, const std::vector<TPDFFieldGlyph>& glyphs)
-{
-    std::string codes;
-    for (const TPDFFieldGlyph& glyph : glyphs)
-        codes += char(glyph.Code);
-    c.HexString(codes).Operator("Tj");
 }
 
 } // namespace
@@ -276,12 +269,16 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
         fontName = std::string(FallbackFontName);
         fonts->Add(fontName, MakeFallbackFont(repository));
     }
+    // Filled once the value is laid out, with the characters the field's font cannot show.
+    auto fallbackDictionary = MakePDF<TPDFReaderDictionary>(repository);
+    fonts->Add(TPDFFieldFallbackFont::ResourceName, fallbackDictionary);
     resources->Add("Font", fonts);
 
     TPDFFormXObjectPtr result = PDFCreateGeneratedForm(repository, box, matrix, resources.Get(), {}, widget.FNumber);
     TPDFResourcesPtr formResources = result->GetResources();
     auto font = formResources ? PDFCast<TPDFCustomFont>(formResources->GetFont(fontName)) : nullptr;
-    TPDFFieldFont fieldFont(font.Get());
+    TPDFFieldFallbackFont fallback;
+    TPDFFieldFont fieldFont(font.Get(), &fallback);
     if (!fieldFont.IsUsable())
         return nullptr;
 
@@ -377,7 +374,7 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
                     c.Number(x).Number(y).Operator("Td");
                 else
                     c.Number((glyphs[size_t(i - 1)].Width - glyphs[size_t(i)].Width) * size / 2 + step).Number(0).Operator("Td");
-                WriteLine(c, {glyphs[size_t(i)]});
+                PDFWriteFieldGlyphs(c, {glyphs[size_t(i)]}, fontName, size);
             }
             c.Operator("ET");
         } else {
@@ -399,8 +396,10 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
                 else if (quadding == tjRightJustified)
                     x = contentLeft + contentWidth - line.Width;
                 double y;
+                // A line taller than the field keeps its descenders inside it: centred, the
+                // clip would cut off the lower half of every letter below the baseline.
                 if (i == 0)
-                    y = multiline ? contentTop - a : contentTop - (contentHeight - (a + d)) / 2 - a;
+                    y = multiline ? contentTop - a : std::max(contentTop - (contentHeight - (a + d)) / 2 - a, contentBottom + d);
                 else
                     y = previousY - lineSpacing;
                 // Lines wholly below the field show nothing.
@@ -409,13 +408,14 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
                 c.Number(x - previousX).Number(y - previousY).Operator("Td");
                 previousX = x;
                 previousY = y;
-                WriteLine(c, line.Glyphs);
+                PDFWriteFieldGlyphs(c, line.Glyphs, fontName, size);
             }
             c.Operator("ET");
         }
     }
     c.RestoreState();
     c.Operator("EMC");
+    fallback.Fill(*fallbackDictionary);
     result->FStream = MakePDF<TPDFStream>(result->FDictionary.Get(), c.GetCommands());
     return result;
 }
