@@ -318,7 +318,10 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
     c.RestoreState();
     c.Name("Tx").Operator("BMC");
     c.SaveState();
-    c.Rectangle(TRectF{float(contentLeft), float(contentTop), float(contentLeft + contentWidth), float(contentBottom)});
+    // The text is clipped to the field's box, not to the box within the border: a value set
+    // in a size close to the field's height would lose the foot of its letters to the border's
+    // width.
+    c.Rectangle(box);
     c.Operator("W").Operator("n");
 
     const double ascent = fieldFont.GetAscent();
@@ -396,10 +399,8 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
                 else if (quadding == tjRightJustified)
                     x = contentLeft + contentWidth - line.Width;
                 double y;
-                // A line taller than the field keeps its descenders inside it: centred, the
-                // clip would cut off the lower half of every letter below the baseline.
                 if (i == 0)
-                    y = multiline ? contentTop - a : std::max(contentTop - (contentHeight - (a + d)) / 2 - a, contentBottom + d);
+                    y = multiline ? contentTop - a : contentTop - (contentHeight - (a + d)) / 2 - a;
                 else
                     y = previousY - lineSpacing;
                 // Lines wholly below the field show nothing.

@@ -159,18 +159,19 @@ TEST(TextFieldAppearance, LinesFollowTheMultilineAndCombFlags)
     EXPECT_GT(free.CountDark(FieldRight - 20, FieldBottom, FieldRight, FieldTop), 0);
 }
 
-TEST(TextFieldAppearance, ALineTallerThanTheFieldKeepsItsDescenders)
+TEST(TextFieldAppearance, AValueAsTallAsItsFieldKeepsTheFeetOfItsLetters)
 {
-    // 15 points in a field of 11 (a point of border below): the letters below the baseline are
-    // drawn as whole as in a roomy field.
-    TTestPage roomy = FieldPage("/V (gpqy) /DA (/Helv 15 Tf 0 g)");
+    // 12 points in a field 11 points high with a border of 1, as office suites make them: the
+    // letters below the baseline reach into the border's strip and are drawn as whole as in a
+    // roomy field.
+    TTestPage roomy = FieldPage("/V (gpqy) /DA (/Helv 12 Tf 0 g)");
     TTestPage tight = roomy;
-    tight.Objects[0].second = "<</Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [20 100 180 112] "
-                              "/V (gpqy) /DA (/Helv 15 Tf 0 g)>>";
+    tight.Objects[0].second = "<</Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [20 100 180 111] "
+                              "/V (gpqy) /DA (/Helv 12 Tf 0 g)>>";
     const TRectF whole = TRendered(roomy).InkBox();
     const TRectF kept = TRendered(tight).InkBox();
     EXPECT_GE(kept.Top - kept.Bottom, whole.Top - whole.Bottom - 0.5f);
-    EXPECT_GE(kept.Bottom, 100);
+    EXPECT_EQ(TRendered(tight).DarkOutsideField(), 0);
 }
 
 TEST(TextFieldAppearance, CharactersTheFontLacksComeFromAFallbackFontNotAsQuestionMarks)
