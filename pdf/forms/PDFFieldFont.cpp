@@ -2,6 +2,7 @@
 
 #include "PDFFieldFallbackFont.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
+#include "pdf/fonts/PDFSimpleFonts.h"
 
 #include <cmath>
 
