@@ -75,6 +75,7 @@ enum TPDFViewerStringKey {
     sPDFViewerBookmarkOptions,
     sPDFViewerFindPanelCaseSensitive,
     sPDFViewerFindPanelWholeWords,
+    sPDFViewerFindPanelIgnoreAccents,
     sPDFViewerFindPanelPrevious,
     sPDFViewerFindPanelNext,
     sPDFViewerFindPanelOptions,
