@@ -1,6 +1,7 @@
 #include "PDFPages.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <unordered_set>
 
@@ -83,7 +84,18 @@ void TPDFPageTreeObjectList::WalkTree(TPDFReaderDictionary* root)
         if (!kid || kid->GetObjectType() != otIndirectReference || !IsValidNumber(kid->FNumber))
             continue;
         int32_t number = kid->FNumber;
-        auto kidDictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(number));
+        TPDFPtr<TPDFReaderDictionary> kidDictionary;
+        try {
+            kidDictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(number));
+        } catch (const EPDFException& error) {
+            if (dynamic_cast<const EPDFEncryptionException*>(&error))
+                throw;
+            // A kid whose definition cannot be read is taken for a page without content, so
+            // that one damaged object does not cost the rest of the document.
+            PDFWarn("page tree", error);
+            kidDictionary = MakePDF<TPDFReaderDictionary>(repository);
+            kidDictionary->FNumber = number;
+        }
         if (!kidDictionary)
             continue;
         if (kidDictionary->FNumber != number)

@@ -1,6 +1,7 @@
 #include "DocumentTestFile.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFStructureParser.h"
 #include "pdf/document/PDFDocumentState.h"
 
@@ -330,6 +331,8 @@ TEST(PageData, ContentsAreConcatenatedWithASpaceAfterEachStream)
         {"one stream", "/Contents 5 0 R", "BT /F1 12 Tf ET "},
         {"a reference to an array", "/Contents 7 0 R", "BT /F1 12 Tf ET 0 0 m 10 10 l S "},
         {"array elements that are not streams are skipped", "/Contents [5 0 R 8 0 R 99 0 R (x) 6 0 R]", "BT /F1 12 Tf ET 0 0 m 10 10 l S "},
+        {"a stream whose definition cannot be read is skipped", "/Contents [9 0 R 6 0 R]", "0 0 m 10 10 l S "},
+        {"a lone unreadable stream leaves the page empty", "/Contents 9 0 R", ""},
         {"no Contents", "", ""},
         {"an empty dictionary", "/Contents <<>>", ""},
         {"a reference to a plain dictionary", "/Contents 8 0 R", ""},
@@ -340,13 +343,32 @@ TEST(PageData, ContentsAreConcatenatedWithASpaceAfterEachStream)
         SCOPED_TRACE(c.Name);
         TTestDocument document({Object(1, "<</Type /Catalog /Pages 2 0 R>>"), Object(2, "<</Type /Pages /Kids [3 0 R]>>"),
                                 Object(3, "<</Type /Page " + c.Contents + ">>"), Stream(5, "<<>>", "BT /F1 12 Tf ET"),
-                                Stream(6, "<<>>", "0 0 m 10 10 l S", true), Object(7, "[5 0 R 6 0 R]"), Object(8, "<</A 1>>")});
+                                Stream(6, "<<>>", "0 0 m 10 10 l S", true), Object(7, "[5 0 R 6 0 R]"), Object(8, "<</A 1>>"),
+                                // Text after "stream" on its line is a format error.
+                                Object(9, "<</Length 3>>\nstream junk\nabc\nendstream")});
         TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
         TPDFPtr<TPDFPageData> data = catalog->GetPages()->GetPage(0)->GetData();
         ASSERT_TRUE(data);
         ASSERT_TRUE(data->GetContents());
         EXPECT_EQ(data->GetContents()->GetData(), c.Data);
     }
+}
+
+TEST(PageData, UnreadablePageObjectGivesAnEmptyPageWithAWarning)
+{
+    TTestDocument document({Object(1, "<</Type /Catalog /Pages 2 0 R>>"), Object(2, "<</Type /Pages /Kids [3 0 R 4 0 R 5 0 R]>>"),
+                            Object(3, "<</Type /Page /Contents 6 0 R>>"),
+                            Object(4, "<</Type /Page /Contents 6 0 R /Length 3>>\nstream junk\nabc\nendstream"),
+                            Object(5, "<</Type /Page /Contents 6 0 R>>"), Stream(6, "<<>>", "q Q")});
+    TPDFWarningLog log;
+    TPDFWarningScope scope(&log);
+    TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
+    TPDFPages& pages = *catalog->GetPages();
+    EXPECT_EQ(PageNumbers(pages), (std::vector<int32_t>{3, 4, 5}));
+    ASSERT_EQ(log.GetWarnings().size(), 1u);
+    EXPECT_EQ(log.GetWarnings()[0].Kind, "page tree");
+    EXPECT_EQ(pages.GetPage(1)->GetData()->GetContents()->GetData(), "");
+    EXPECT_EQ(pages.GetPage(2)->GetData()->GetContents()->GetData(), "q Q ");
 }
 
 TEST(PageData, DataIsBuiltOnceFromThePageDictionary)
