@@ -27,6 +27,13 @@ public:
     explicit EPDFEncryptionException(const std::string& message = SPDFIncorrectPassword) : EPDFException(message) {}
 };
 
+// The file's bytes could not all be read: a mapped file was cut while it was open. Not
+// absorbed like damage inside the file, since nothing read afterwards can be trusted.
+class EPDFFileReadError : public EPDFException {
+public:
+    EPDFFileReadError() : EPDFException("The file was cut or changed while it was open.") {}
+};
+
 // A value that cannot be converted to the kind asked for (a name read as a number, an
 // object of the wrong kind where a cast is required).
 class EPDFConvertError : public EPDFException {

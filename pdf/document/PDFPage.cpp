@@ -1,6 +1,7 @@
 #include "PDFPage.h"
 
 
+#include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "pdf/common/PDFExceptions.h"
@@ -48,7 +49,7 @@ void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* re
         try {
             return repository->ResolveObject(number);
         } catch (const EPDFException& error) {
-            if (dynamic_cast<const EPDFEncryptionException*>(&error))
+            if (dynamic_cast<const EPDFEncryptionException*>(&error) || dynamic_cast<const EPDFFileReadError*>(&error))
                 throw;
             PDFWarn("page contents", error);
             return nullptr;
@@ -329,6 +330,9 @@ void TPDFPage::Pack()
 void TPDFPage::Export(IPDFPageExporter& device, const TPDFExportParameters& parameters)
 {
     device.Export(this, parameters);
+    // Errors are absorbed while drawing; a file that lost bytes meanwhile fails the page.
+    if (FRepository)
+        FRepository->CheckFileIntact();
 }
 
 void PDFRegisterPageClasses()

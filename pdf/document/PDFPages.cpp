@@ -88,7 +88,7 @@ void TPDFPageTreeObjectList::WalkTree(TPDFReaderDictionary* root)
         try {
             kidDictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(number));
         } catch (const EPDFException& error) {
-            if (dynamic_cast<const EPDFEncryptionException*>(&error))
+            if (dynamic_cast<const EPDFEncryptionException*>(&error) || dynamic_cast<const EPDFFileReadError*>(&error))
                 throw;
             // A kid whose definition cannot be read is taken for a page without content, so
             // that one damaged object does not cost the rest of the document.
