@@ -143,12 +143,9 @@ TPDFPtr<TPDFPageTreeObjectList> TPDFPageTreeObjectList::AddNode(TPDFPageTreeObje
 // TPDFPages
 
 TPDFPages::TPDFPages() = default;
-TPDFPages::~TPDFPages() = default;
 
-void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
+TPDFPageTreeObjectList* TPDFPages::NewRootList()
 {
-    Clear();
-    FRootDictionary = dictionary;
     auto list = MakePDF<TPDFPageTreeObjectList>();
     list->SetRepository(FRepository);
     list->SetOwner(this);
@@ -156,6 +153,15 @@ void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
         return CreatePage(owner, pageDictionary, static_cast<int>(FPageList.size()));
     };
     FNodeList = list;
+    return list.Get();
+}
+TPDFPages::~TPDFPages() = default;
+
+void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    Clear();
+    FRootDictionary = dictionary;
+    TPDFPageTreeObjectList* list = NewRootList();
     // A Count beyond the number of objects cannot be right: such a tree is walked whole.
     int32_t count = dictionary ? dictionary->GetInteger("Count", PDFInvalidValue) : PDFInvalidValue;
     std::string type = dictionary ? PDFGetNameValue(dictionary, "Type") : std::string();
@@ -164,7 +170,7 @@ void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
         list->ReadWithoutKids(dictionary);
         FLazy = true;
         FPageList.resize(static_cast<size_t>(count));
-        FIndex = std::make_unique<TPDFPageTreeIndex>(list.Get(), dictionary, [this](TPDFPageTreeObjectList* owner, TPDFReaderDictionary* page) {
+        FIndex = std::make_unique<TPDFPageTreeIndex>(list, dictionary, [this](TPDFPageTreeObjectList* owner, TPDFReaderDictionary* page) {
             return CreatePage(owner, page, -1);
         });
         return;
@@ -225,13 +231,7 @@ void TPDFPages::WalkWholeTree()
     FDictionary.clear();
     FIndexes.clear();
     FPageList.clear();
-    auto list = MakePDF<TPDFPageTreeObjectList>();
-    list->SetRepository(FRepository);
-    list->SetOwner(this);
-    list->FOnCreatePageNode = [this](TPDFPageTreeObjectList* owner, TPDFReaderDictionary* pageDictionary) {
-        return CreatePage(owner, pageDictionary, static_cast<int>(FPageList.size()));
-    };
-    FNodeList = list;
+    TPDFPageTreeObjectList* list = NewRootList();
     list->Read(FRootDictionary.Get());
     // Pages made on request that the walk did not reach stay alive for whoever holds them.
     for (auto& [number, page] : FReusable)

@@ -82,6 +82,9 @@ public:
     void Clear();
 
 private:
+    // Makes the root's list (FNodeList), whose leaves are appended to the page list.
+    TPDFPageTreeObjectList* NewRootList();
+    // Makes a page (or takes the one kept for its number); an index of 0 or more appends it.
     TPDFPagePtr CreatePage(TPDFPageTreeObjectList* list, TPDFReaderDictionary* dictionary, int index);
     // Walks the whole tree into the page list, keeping the pages made already.
     void WalkWholeTree();
