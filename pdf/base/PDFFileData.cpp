@@ -28,6 +28,8 @@ struct TMappedRange {
 constexpr int MaxMappings = 256;
 TMappedRange MappedRanges[MaxMappings];
 struct sigaction PreviousBusAction;
+// Read once when the handler is installed: the handler itself calls only mmap.
+uintptr_t PageSize = 4096;
 
 void HandleBusError(int signal, siginfo_t* info, void* context)
 {
@@ -39,9 +41,8 @@ void HandleBusError(int signal, siginfo_t* info, void* context)
             continue;
         // The file lost this page: zeros stand in for it and for everything after it, so
         // the reader that faulted goes on and later readers do not fault again.
-        auto pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-        uintptr_t page = address & ~(pageSize - 1);
-        uintptr_t end = (start + size + pageSize - 1) & ~(pageSize - 1);
+        uintptr_t page = address & ~(PageSize - 1);
+        uintptr_t end = (start + size + PageSize - 1) & ~(PageSize - 1);
         if (mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
             MAP_FAILED) {
             range.Damaged.load(std::memory_order_relaxed)->store(true, std::memory_order_release);
@@ -66,6 +67,7 @@ void HandleBusError(int signal, siginfo_t* info, void* context)
 bool InstallBusHandler()
 {
     static bool installed = [] {
+        PageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
         struct sigaction action {};
         action.sa_sigaction = HandleBusError;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -232,11 +232,20 @@ void TPDFPages::WalkWholeTree()
     FIndexes.clear();
     FPageList.clear();
     TPDFPageTreeObjectList* list = NewRootList();
-    list->Read(FRootDictionary.Get());
-    // Pages made on request that the walk did not reach stay alive for whoever holds them.
-    for (auto& [number, page] : FReusable)
-        FRetiredPages.push_back(page);
-    FReusable.clear();
+    // Pages made on request that the walk did not reach stay alive for whoever holds them,
+    // also when the walk fails (a page listed twice).
+    auto retire = [this] {
+        for (auto& [number, page] : FReusable)
+            FRetiredPages.push_back(page);
+        FReusable.clear();
+    };
+    try {
+        list->Read(FRootDictionary.Get());
+    } catch (...) {
+        retire();
+        throw;
+    }
+    retire();
 }
 
 TPDFPage* TPDFPages::GetPage(int index) const
