@@ -34,6 +34,13 @@ public:
     EPDFFileReadError() : EPDFException("The file was cut or changed while it was open.") {}
 };
 
+// Whether an error stands for damage inside the file, which a reader may absorb to go on:
+// not a password or encryption failure, nor a file whose bytes could not all be read.
+inline bool PDFIsAbsorbableDamage(const EPDFException& error)
+{
+    return !dynamic_cast<const EPDFEncryptionException*>(&error) && !dynamic_cast<const EPDFFileReadError*>(&error);
+}
+
 // A value that cannot be converted to the kind asked for (a name read as a number, an
 // object of the wrong kind where a cast is required).
 class EPDFConvertError : public EPDFException {

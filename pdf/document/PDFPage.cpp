@@ -49,7 +49,7 @@ void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* re
         try {
             return repository->ResolveObject(number);
         } catch (const EPDFException& error) {
-            if (dynamic_cast<const EPDFEncryptionException*>(&error) || dynamic_cast<const EPDFFileReadError*>(&error))
+            if (!PDFIsAbsorbableDamage(error))
                 throw;
             PDFWarn("page contents", error);
             return nullptr;

@@ -17,7 +17,7 @@ TPDFPtr<TPDFReaderDictionary> PDFReadPageTreeKid(TPDFCustomRepository* repositor
     try {
         dictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(number));
     } catch (const EPDFException& error) {
-        if (dynamic_cast<const EPDFEncryptionException*>(&error) || dynamic_cast<const EPDFFileReadError*>(&error))
+        if (!PDFIsAbsorbableDamage(error))
             throw;
         // A kid whose definition cannot be read is taken for a page without content, so
         // that one damaged object does not cost the rest of the document.
@@ -27,6 +27,21 @@ TPDFPtr<TPDFReaderDictionary> PDFReadPageTreeKid(TPDFCustomRepository* repositor
     if (dictionary && dictionary->FNumber != number)
         dictionary->FNumber = number;
     return dictionary;
+}
+
+int64_t PDFGetPageTreeCount(TPDFReaderDictionary* node)
+{
+    TPDFBase* count = nullptr;
+    try {
+        count = node ? node->GetObject("Count") : nullptr;
+    } catch (const EPDFException& error) {
+        // A Count that cannot be read is no Count: the tree is walked whole.
+        if (!PDFIsAbsorbableDamage(error))
+            throw;
+    }
+    if (!count || count->GetObjectType() != otInteger || count->GetIntegerValue() < 0)
+        return -1;
+    return count->GetIntegerValue();
 }
 
 TPDFPageTreeIndex::TPDFPageTreeIndex(TPDFPageTreeObjectList* rootList, TPDFReaderDictionary* root, TCreatePage createPage)
@@ -58,8 +73,8 @@ bool TPDFPageTreeIndex::ReadKidsPast(TNode& node, int64_t pages)
         bool isNode = PDFGetNameValue(kid.Get(), "Type") == "Pages";
         int64_t kidPages = 1;
         if (isNode) {
-            kidPages = kid->GetInteger("Count", PDFInvalidValue);
-            if (kidPages == PDFInvalidValue || kidPages < 0)
+            kidPages = PDFGetPageTreeCount(kid.Get());
+            if (kidPages < 0)
                 return false;
             if (kidPages == 0)
                 continue;

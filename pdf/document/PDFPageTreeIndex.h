@@ -16,6 +16,8 @@ class TPDFPageTreeObjectList;
 // its definition cannot be read, an empty dictionary standing for a page without content (a
 // warning says so). None for a kid that does not resolve to a dictionary.
 TPDFPtr<TPDFReaderDictionary> PDFReadPageTreeKid(TPDFCustomRepository* repository, TPDFBase* kid);
+// A node's Count when it is a whole number of at least 0, else -1.
+int64_t PDFGetPageTreeCount(TPDFReaderDictionary* node);
 
 // Finds pages of a large tree by the Count of its nodes, reading only the nodes on the way
 // from the root to the page asked for (and the kids before it in each of them). A node

@@ -3,7 +3,6 @@
 #include "pdf/base/PDFDocumentRepository.h"
 
 #include "pdf/common/PDFExceptions.h"
-#include "pdf/common/PDFWarnings.h"
 
 #include <unordered_set>
 
@@ -163,9 +162,9 @@ void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
     FRootDictionary = dictionary;
     TPDFPageTreeObjectList* list = NewRootList();
     // A Count beyond the number of objects cannot be right: such a tree is walked whole.
-    int32_t count = dictionary ? dictionary->GetInteger("Count", PDFInvalidValue) : PDFInvalidValue;
+    int64_t count = PDFGetPageTreeCount(dictionary);
     std::string type = dictionary ? PDFGetNameValue(dictionary, "Type") : std::string();
-    if (FRepository && count != PDFInvalidValue && count >= LazyTreeMinimum && count <= FRepository->GetMaxObjectNumber() &&
+    if (FRepository && count >= LazyTreeMinimum && count <= FRepository->GetMaxObjectNumber() &&
         (type == "Pages" || type.empty()) && dictionary->GetArray("Kids")) {
         list->ReadWithoutKids(dictionary);
         FLazy = true;
