@@ -1,8 +1,11 @@
 #include "PDFPage.h"
 
 
+#include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +41,27 @@ void TPDFPageContents::ReadProperties(TPDFReaderDictionary* dictionary)
 
 void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* repository)
 {
+    // A content stream whose definition cannot be read is left out like one that does not
+    // resolve: the page shows what the others hold instead of failing as a whole.
+    auto resolve = [repository](int32_t number) -> TPDFBasePtr {
+        if (!repository)
+            return nullptr;
+        try {
+            return repository->ResolveObject(number);
+        } catch (const EPDFException& error) {
+            if (!PDFIsAbsorbableDamage(error))
+                throw;
+            PDFWarn("page contents", error);
+            return nullptr;
+        }
+    };
     TPDFBasePtr held(value);
     // A reference leads to a stream, an array or a stream's dictionary; a reference to a
     // reference is damage, so a few steps are enough.
     for (int step = 0; held && step < 4; ++step) {
         switch (held->GetObjectType()) {
         case otIndirectReference:
-            held = repository ? repository->ResolveObject(held->FNumber) : nullptr;
+            held = resolve(held->FNumber);
             continue;
         case otArray: {
             auto* array = static_cast<TPDFArray*>(held.Get());
@@ -52,8 +69,7 @@ void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* re
                 TPDFBase* element = array->Elements(i);
                 TPDFPtr<TPDFStream> stream;
                 if (element && element->GetObjectType() == otIndirectReference) {
-                    if (repository)
-                        stream = repository->GetStream(element->FNumber);
+                    stream = AsStream(resolve(element->FNumber).Get());
                 } else {
                     stream = AsStream(element);
                 }
@@ -314,6 +330,9 @@ void TPDFPage::Pack()
 void TPDFPage::Export(IPDFPageExporter& device, const TPDFExportParameters& parameters)
 {
     device.Export(this, parameters);
+    // Errors are absorbed while drawing; a file that lost bytes meanwhile fails the page.
+    if (FRepository)
+        FRepository->CheckFileIntact();
 }
 
 void PDFRegisterPageClasses()
