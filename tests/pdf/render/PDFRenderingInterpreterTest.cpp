@@ -555,6 +555,33 @@ TEST(RenderingInterpreter, ImagesFillTheirUnitSquareWithTheFirstRowOnTop)
     EXPECT_EQ(bitmap->GetPixel(70, 110), (TCanvasColor{255, 255, 255, 255}));
 }
 
+TEST(RenderingInterpreter, PagesWithoutAUsableMediaBoxAreUSLetter)
+{
+    struct TCase {
+        const char* Boxes;
+        int Width, Height;
+        // A page point inside the red square (10..30) and where it lands.
+        int X, Y;
+    } cases[] = {
+        {"", 612, 792, 20, 792 - 20},
+        {"/MediaBox [0 0 0 0]", 612, 792, 20, 792 - 20},
+        {"/MediaBox [0 0 200 0]", 612, 792, 20, 792 - 20},
+        {"/MediaBox (Letter)", 612, 792, 20, 792 - 20},
+        {"/MediaBox [0 0 200 200] /CropBox [300 300 400 400]", 200, 200, 20, 200 - 20},
+        {"/MediaBox [0 0 200 200] /CropBox [5 5 400 400]", 195, 195, 20 - 5, 195 - 15},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Boxes);
+        TTestPage layout("1 0 0 rg 10 10 20 20 re f");
+        layout.Boxes = c.Boxes;
+        TRenderedPage page(layout);
+        ASSERT_EQ(page.Bitmap->GetWidth(), c.Width);
+        ASSERT_EQ(page.Bitmap->GetHeight(), c.Height);
+        EXPECT_EQ(page.At(c.X, c.Y), (TCanvasColor{255, 255, 0, 0}));
+        EXPECT_TRUE(page.IsWhite(c.Width - 1, 0));
+    }
+}
+
 TEST(RenderingInterpreter, AbsurdPageSizesAreRefused)
 {
     struct TCase {
