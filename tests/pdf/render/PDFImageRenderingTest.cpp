@@ -1,4 +1,5 @@
 #include "pdf/content/PageTestFile.h"
+#include "pdf/codecs/JPXTestSupport.h"
 #include "support/PDFCjpeg.h"
 
 #include "pdf/content/PDFDocumentImageDataStorage.h"
@@ -84,6 +85,36 @@ TEST(ImageRendering, SamplesOfEveryDepthAndDecodeArray)
         EXPECT_TRUE(Near(page.Left(), c.Left, 2)) << int(page.Left().R) << " " << int(page.Left().G) << " " << int(page.Left().B);
         EXPECT_TRUE(Near(page.Right(), c.Right, 2)) << int(page.Right().R) << " " << int(page.Right().G) << " " << int(page.Right().B);
         EXPECT_EQ(page.At(25, 100), White) << "outside the image";
+    }
+}
+
+TEST(ImageRendering, JpegTwoThousandSamplesHaveTheCodestreamsDepth)
+{
+    if (!test::HaveOpenJPEGTools())
+        GTEST_SKIP() << "opj_compress is not installed";
+    test::TJPXToolFolder tools;
+    // Two-bit indices 1 and 2, and an 8-bit black and white pair.
+    const std::string indices = tools.Compress("indices.pgm", test::EncodePNM({2, 1, 1, 3, {1, 2}}), "indices.j2k", "-n 1");
+    const std::string grey = tools.Compress("grey.pgm", test::EncodePNM({2, 1, 1, 255, {0, 255}}), "grey.j2k", "-n 1");
+    ASSERT_FALSE(indices.empty());
+    ASSERT_FALSE(grey.empty());
+    const std::string palette = "/ColorSpace [/Indexed /DeviceRGB 3 <000000FF00000000FFFFFFFF>] ";
+    struct TCase {
+        const char* Name;
+        std::string Dictionary;
+        const std::string& Data;
+        TCanvasColor Left, Right;
+    } cases[] = {
+        {"indices, as deep as the dictionary says", palette + "/BitsPerComponent 2", indices, Red, Blue},
+        {"indices without BitsPerComponent", palette, indices, Red, Blue},
+        {"indices under a wrong BitsPerComponent", palette + "/BitsPerComponent 8", indices, Red, Blue},
+        {"a Decode array is ignored", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", grey, Black, White},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImagePage page("/Width 2 /Height 1 /Filter /JPXDecode " + c.Dictionary, c.Data);
+        EXPECT_TRUE(Near(page.Left(), c.Left, 2)) << int(page.Left().R) << " " << int(page.Left().G) << " " << int(page.Left().B);
+        EXPECT_TRUE(Near(page.Right(), c.Right, 2)) << int(page.Right().R) << " " << int(page.Right().G) << " " << int(page.Right().B);
     }
 }
 
