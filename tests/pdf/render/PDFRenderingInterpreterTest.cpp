@@ -117,6 +117,14 @@ TEST(RenderingInterpreter, ZeroLengthLineWithRoundCapShowsADot)
     EXPECT_TRUE(page.IsDark(50, 150));
     TRenderedPage butt(TTestPage("0 J 3 w 50 50 m 50 50 l S"));
     EXPECT_GT(butt.DarkInRow(150), 0) << "a zero-length line is one pixel long";
+
+    // Closed, a point that goes nowhere is a round dot too, not the joins of a closed figure.
+    for (const char* path : {"50 50 m h", "50 50 m 50 50 l h", "50 50 m 50 50 l 50 50 l h"}) {
+        TRenderedPage closed(TTestPage(std::string("1 J 20 w ") + path + " S"));
+        EXPECT_TRUE(closed.IsDark(50 - 8, 150)) << path;
+        EXPECT_TRUE(closed.IsDark(50 + 8, 150)) << path;
+        EXPECT_TRUE(closed.IsDark(50, 150 - 8)) << path;
+    }
 }
 
 TEST(RenderingInterpreter, ClipsIntersectAndLastUntilRestore)
