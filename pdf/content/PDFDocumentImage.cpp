@@ -385,8 +385,14 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     const int32_t sampleComponents =
         decoded.Format == pfArgb24bpp ? 3 : (decoded.Format == pfGray8bit ? 1 : std::max(components, 1));
     const int64_t rowSize = RowSize(samples.Width, sampleComponents, samples.BitsPerComponent);
-    if (static_cast<int64_t>(decoded.Data.size()) < rowSize * samples.Height)
-        return samples;
+    if (static_cast<int64_t>(decoded.Data.size()) < rowSize * samples.Height) {
+        // A soft mask cut short hides what it does not cover, as other readers have it; a
+        // picture cut short is not drawn.
+        if (!FIsMaskImage || FHasMask || decoded.Format != pfUnknown)
+            return samples;
+        PDFWarn("soft mask", "The mask's samples end early; the rest of the image is hidden.");
+        decoded.Data.resize(static_cast<size_t>(rowSize * samples.Height), '\0');
+    }
     samples.Data = std::move(decoded.Data);
     samples.Alpha = std::move(decoded.Alpha);
     if (decoded.CodedBitsPerComponent > 0 && decoded.CodedBitsPerComponent < 8 && decoded.Format == pfUnknown &&

@@ -272,6 +272,17 @@ TEST(ImageRendering, SoftMasksMeetTheImageAtTheLargerSize)
     }
 }
 
+TEST(ImageRendering, SoftMaskCutShortHidesWhatItDoesNotCover)
+{
+    // Two rows of red; the mask has its first row only.
+    const std::string image = "\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00"s;
+    TImagePage page("/Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R", image, "",
+                    {{6, "<</Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 2 /Height 2>>",
+                      "\xFF\xFF"s}});
+    EXPECT_EQ(page.At(100, 75), Red) << "the top row is covered";
+    EXPECT_EQ(page.At(100, 125), White) << "the bottom row is not";
+}
+
 TEST(ImageRendering, MatteIsTakenOutOfPreblendedColours)
 {
     // Black at half opacity, pre-blended with white: stored as mid grey.
