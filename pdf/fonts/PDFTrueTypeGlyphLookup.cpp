@@ -1,9 +1,9 @@
 #include "PDFTrueTypeGlyphLookup.h"
 
-#include "FontFileCmap.h"
-#include "FontFileNamingTables.h"
+#include "pdf/fontfiles/FontFileCmap.h"
+#include "pdf/fontfiles/FontFileNamingTables.h"
 #include "PDFFont.h"
-#include "PDFGlyphNames.h"
+#include "pdf/fontfiles/PDFGlyphNames.h"
 
 #include <map>
 #include <string>

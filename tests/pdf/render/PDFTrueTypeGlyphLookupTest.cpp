@@ -1,5 +1,5 @@
 #include "pdf/content/PageTestFile.h"
-#include "pdf/fonts/FontFileTesting.h"
+#include "pdf/fontfiles/FontFileTesting.h"
 
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
