@@ -251,6 +251,39 @@ TEST(RenderingInterpreter, Type3GlyphsRunTheirProcedures)
     EXPECT_TRUE(page.IsDark(140, 200 - 40));
 }
 
+TEST(RenderingInterpreter, TurnedGlyphSpacesRunTheTextTheWayTheyPoint)
+{
+    // A square glyph 20 points wide at size 40, advancing 30 points, shown three times from
+    // (100, 100). Dark and white places are page points.
+    struct TCase {
+        const char* Name;
+        const char* Matrix;
+        const char* Width;
+        const char* Size;
+        std::vector<TPointF> Dark, White;
+    } cases[] = {
+        {"upright", "0.01 0 0 0.01 0 0", "75", "40", {{110, 110}, {140, 110}, {170, 110}}, {{90, 90}, {125, 110}}},
+        {"a negative size turns the glyphs half round and runs the text leftwards", "0.01 0 0 0.01 0 0", "75", "-40",
+         {{90, 90}, {60, 90}, {30, 90}}, {{110, 110}, {75, 90}}},
+        {"a mirrored font matrix with negative widths still advances", "-0.01 0 0 0.01 0 0", "-75", "40",
+         {{90, 110}, {120, 110}, {150, 110}}, {{110, 90}, {105, 110}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestPage layout(std::string("BT /T3 ") + c.Size + " Tf 100 100 Td (aaa) Tj ET");
+        layout.Resources = "<</Font <</T3 10 0 R>>>>";
+        layout.Objects = {{10, std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [") + c.Matrix +
+                                   "] /CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                                   "/FirstChar 97 /LastChar 97 /Widths [" + c.Width + "]>>"}};
+        layout.Streams = {{11, "<<>>", "75 0 d0 0 0 50 50 re f"}};
+        TRenderedPage page(layout);
+        for (TPointF p : c.Dark)
+            EXPECT_TRUE(page.IsDark(int(p.X), 200 - int(p.Y))) << p.X << " " << p.Y;
+        for (TPointF p : c.White)
+            EXPECT_TRUE(page.IsWhite(int(p.X), 200 - int(p.Y))) << p.X << " " << p.Y;
+    }
+}
+
 TEST(RenderingInterpreter, ChainsOfType3FontsEndWithoutExhaustingTheStack)
 {
     // Each font's only glyph selects the next font and shows its glyph: thousands of levels
