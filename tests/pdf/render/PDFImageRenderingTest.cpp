@@ -175,6 +175,27 @@ TEST(ImageRendering, UprightImagesFillWholePixels)
     }
 }
 
+TEST(ImageRendering, ImagesThinnerThanAPixelKeepOneWholePixel)
+{
+    // A stencil one sample big, drawn 180 points wide and under half a point high (and the
+    // same on its side): a rule that is shown whole, not as a faint smear.
+    for (const char* placement : {"180 0 0 -0.48 10 25.3 cm", "0 180 0.48 0 25.3 10 cm"}) {
+        SCOPED_TRACE(placement);
+        test::TTestPage layout(std::string("q ") + placement + " BI /IM true /W 1 /H 1 /BPC 1 ID " + '\0' + " EI Q");
+        TPDFDocument document;
+        document.Load(MakeFile(layout));
+        auto bitmap = PDFRenderPage(*document.GetPages()->GetPage(0), 72);
+        int darkest = 255, dark = 0;
+        for (int i = 0; i < 200; ++i) {
+            const TCanvasColor pixel = placement[0] == '1' ? bitmap->GetPixel(100, i) : bitmap->GetPixel(i, 100);
+            darkest = std::min<int>(darkest, pixel.R);
+            dark += pixel.R < 128 ? 1 : 0;
+        }
+        EXPECT_EQ(darkest, 0);
+        EXPECT_EQ(dark, 1);
+    }
+}
+
 TEST(ImageRendering, InlineImagesDecodeThroughTheirFilters)
 {
     TPDFDocument document;
