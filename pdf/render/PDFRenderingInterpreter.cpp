@@ -535,14 +535,30 @@ void TPDFRenderingInterpreter::RestoreState()
 
 void TPDFRenderingInterpreter::SetColorForNonStrokingOperations(TPDFColor* color)
 {
+    if (FInUncolouredGlyph)
+        return;
     TPDFCustomCommandInterpreter::SetColorForNonStrokingOperations(color);
     UpdateBrushes();
 }
 
 void TPDFRenderingInterpreter::SetColorForStrokingOperations(TPDFColor* color)
 {
+    if (FInUncolouredGlyph)
+        return;
     TPDFCustomCommandInterpreter::SetColorForStrokingOperations(color);
     UpdateBrushes();
+}
+
+void TPDFRenderingInterpreter::SetColorSpaceForNonStrokingOperations(TPDFCustomColorSpace* space)
+{
+    if (!FInUncolouredGlyph)
+        TPDFCustomCommandInterpreter::SetColorSpaceForNonStrokingOperations(space);
+}
+
+void TPDFRenderingInterpreter::SetColorSpaceForStrokingOperations(TPDFCustomColorSpace* space)
+{
+    if (!FInUncolouredGlyph)
+        TPDFCustomCommandInterpreter::SetColorSpaceForStrokingOperations(space);
 }
 
 void TPDFRenderingInterpreter::ApplyGraphicsStateParameters(TPDFObject* parameters)

@@ -284,6 +284,25 @@ TEST(RenderingInterpreter, TurnedGlyphSpacesRunTheTextTheWayTheyPoint)
     }
 }
 
+TEST(RenderingInterpreter, UncolouredType3GlyphsTakeTheTextsColour)
+{
+    // The glyph sets red; shown in blue. d0 glyphs keep their own colour, d1 glyphs ignore it.
+    for (const auto& [procedure, expected] : {std::pair{"75 0 d0 1 0 0 rg 0 0 50 50 re f", TCanvasColor{255, 255, 0, 0}},
+                                              std::pair{"75 0 0 0 50 50 d1 1 0 0 rg /DeviceRGB cs 0 0 50 50 re f",
+                                                        TCanvasColor{255, 0, 0, 255}}}) {
+        SCOPED_TRACE(procedure);
+        TTestPage layout("0 0 1 rg BT /T3 40 Tf 100 100 Td (a) Tj ET 20 20 10 10 re f");
+        layout.Resources = "<</Font <</T3 10 0 R>>>>";
+        layout.Objects = {{10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                               "/CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                               "/FirstChar 97 /LastChar 97 /Widths [75]>>"}};
+        layout.Streams = {{11, "<<>>", procedure}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(110, 200 - 110), expected);
+        EXPECT_EQ(page.At(25, 200 - 25), (TCanvasColor{255, 0, 0, 255})) << "the page's colour is the text's again";
+    }
+}
+
 TEST(RenderingInterpreter, ChainsOfType3FontsEndWithoutExhaustingTheStack)
 {
     // Each font's only glyph selects the next font and shows its glyph: thousands of levels
