@@ -14,6 +14,21 @@ namespace quillan {
 
 namespace {
 
+// US Letter, which readers take for a page whose media box is missing or unusable.
+constexpr TRectF DefaultMediaBox{0, 792, 612, 0};
+
+// Whether a box can be drawn at all: finite corners enclosing some area. A corner that was
+// not a number was read as the invalid-number mark.
+bool HasArea(const TRectF& box)
+{
+    constexpr float invalid = static_cast<float>(PDFInvalidValue);
+    if (box.Left == invalid || box.Top == invalid || box.Right == invalid || box.Bottom == invalid)
+        return false;
+    const double width = std::fabs(double(box.Right) - box.Left);
+    const double height = std::fabs(double(box.Top) - box.Bottom);
+    return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+}
+
 
 TPDFPtr<TPDFStream> AsStream(TPDFBase* value)
 {
@@ -194,8 +209,15 @@ TPDFReaderDictionary* TPDFPage::GetDictionary() const
 
 TRectF TPDFPage::GetBounds() const
 {
-    TRectF crop = GetCropBox();
-    return crop.IsEmpty() ? GetMediaBox() : crop;
+    TRectF media = GetMediaBox();
+    if (!HasArea(media))
+        media = DefaultMediaBox;
+    if (FCropBox.IsEmpty())
+        return media;
+    // What shows is the part of the crop box inside the media box; a crop box that misses
+    // the media box altogether is a mistake of the file, and the whole medium shows.
+    const TRectF visible = PDFIntersectRect(PDFNormalizedRect(FCropBox), PDFNormalizedRect(media));
+    return visible.Right > visible.Left && visible.Top > visible.Bottom ? visible : media;
 }
 
 TSizeF TPDFPage::GetSize() const

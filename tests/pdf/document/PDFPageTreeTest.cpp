@@ -208,6 +208,7 @@ TEST(PageTree, AttributesAreInheritedFromTheNodes)
         int32_t UserUnit;
     };
     const TRectF a4{0, 842, 595, 0};
+    const TRectF letter{0, 792, 612, 0};
     const std::vector<Case> cases = {
         {"own Rotate wins over the node's", "/Rotate 180 /MediaBox [0 0 595 842]", "", "/Rotate 90", 90, 90, a4, {842, 595}, 1},
         {"Rotate comes from the node", "/Rotate 180 /MediaBox [0 0 595 842]", "", "", 180, 180, a4, {595, 842}, 1},
@@ -220,14 +221,25 @@ TEST(PageTree, AttributesAreInheritedFromTheNodes)
         {"own crop box is the bounds", "/MediaBox [0 0 595 842]", "", "/CropBox [0 0 500 500]", 0, 0, {0, 500, 500, 0}, {500, 500}, 1},
         {"crop boxes are not inherited", "/MediaBox [0 0 595 842] /CropBox [0 0 10 10]", "", "", 0, 0, a4, {595, 842}, 1},
         {"corners in any order", "", "", "/MediaBox [612 792 10 20]", 0, 0, {612, 792, 10, 20}, {602, 772}, 1},
-        {"no media box anywhere", "", "", "", 0, 0, {}, {0, 0}, 1},
-        {"UserUnit rounds half to even", "", "", "/UserUnit 2.5", 0, 0, {}, {0, 0}, 2},
-        {"UserUnit 3.5 rounds up", "", "", "/UserUnit 3.5", 0, 0, {}, {0, 0}, 4},
-        {"UserUnit 0 takes the parent's", "", "/UserUnit 3", "/UserUnit 0", 0, 0, {}, {0, 0}, 3},
-        {"a missing UserUnit is 1", "", "/UserUnit 3", "", 0, 0, {}, {0, 0}, 1},
+        {"no media box anywhere is US Letter", "", "", "", 0, 0, letter, {612, 792}, 1},
+        {"a media box without area is US Letter", "/MediaBox [0 0 595 842]", "", "/MediaBox [0 0 595 0]", 0, 0, letter,
+         {612, 792}, 1},
+        {"a media box of garbage is US Letter", "", "", "/MediaBox [0 0 /Width (842)]", 0, 0, letter, {612, 792}, 1},
+        {"a media box past the float range is US Letter", "", "", "/MediaBox [-1e39 0 1e39 842]", 0, 0, letter, {612, 792}, 1},
+        {"a crop box outside the media box is ignored", "/MediaBox [0 0 595 842]", "", "/CropBox [600 0 700 100]", 0, 0, a4,
+         {595, 842}, 1},
+        {"a crop box without area is ignored", "/MediaBox [0 0 595 842]", "", "/CropBox [10 10 10 500]", 0, 0, a4, {595, 842}, 1},
+        {"the crop box is clipped to the media box", "/MediaBox [0 0 595 842]", "", "/CropBox [-50 900 100 700]", 0, 0,
+         {0, 842, 100, 700}, {100, 142}, 1},
+        {"a crop box on a page without media box meets US Letter", "", "", "/CropBox [500 700 700 900]", 0, 0,
+         {500, 792, 612, 700}, {112, 92}, 1},
+        {"UserUnit rounds half to even", "", "", "/UserUnit 2.5", 0, 0, letter, {612, 792}, 2},
+        {"UserUnit 3.5 rounds up", "", "", "/UserUnit 3.5", 0, 0, letter, {612, 792}, 4},
+        {"UserUnit 0 takes the parent's", "", "/UserUnit 3", "/UserUnit 0", 0, 0, letter, {612, 792}, 3},
+        {"a missing UserUnit is 1", "", "/UserUnit 3", "", 0, 0, letter, {612, 792}, 1},
         {"a damaged Rotate or box counts as missing", "/Rotate 90 /MediaBox [0 0 595 842]", "",
          "/Rotate /Left /MediaBox /Letter /CropBox 5", 90, 90, a4, {842, 595}, 1},
-        {"a null Rotate counts as missing", "/Rotate 180", "", "/Rotate null", 180, 180, {}, {0, 0}, 1},
+        {"a null Rotate counts as missing", "/Rotate 180", "", "/Rotate null", 180, 180, letter, {612, 792}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

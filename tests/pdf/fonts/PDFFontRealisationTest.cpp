@@ -259,6 +259,7 @@ TEST(FontRealisation, SubstitutesByFamilyAndStyle)
         {"Arial-Black", "/Flags 32", "Arial Black", 400, false, 0},
         {"LiberationSerif-Italic", "/Flags 34 /FontWeight 300", "liberationserif", 300, true, 0},
         {"Helvetica-Oblique", "/Flags 32", "Arial", 400, true, 0},
+        {"Arial", "/Flags 262176", "arial", 700, false, 0}, // force bold
         {"Symbol", "/Flags 4", "Symbol", 400, false, 0},
         // Not installed: the base name without style words, and its average width over its
         // height (500 / 1000).
