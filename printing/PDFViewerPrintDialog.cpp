@@ -3,6 +3,7 @@
 #include "PDFPageNumbersText.h"
 #include "PDFPrintStrings.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerDisplayText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -521,7 +522,7 @@ void TPDFPrintDialog::ShowMessage(const QString& message)
     if (FOnMessage)
         FOnMessage(message);
     else
-        QMessageBox::warning(this, windowTitle(), message);
+        PDFViewerShowMessageBox(this, QMessageBox::Warning, windowTitle(), message);
 }
 
 bool TPDFPrintDialog::PrintNow()

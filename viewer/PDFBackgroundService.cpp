@@ -151,6 +151,16 @@ int TPDFBackgroundService::GetTaskCount() const
     return static_cast<int>(FTasks.size());
 }
 
+std::vector<int> TPDFBackgroundService::GetTaskPages() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    std::vector<int> pages;
+    pages.reserve(FTasks.size());
+    for (const std::shared_ptr<TTask>& task : FTasks)
+        pages.push_back(task->Page);
+    return pages;
+}
+
 void TPDFBackgroundService::Run(const std::shared_ptr<TTask>& task)
 {
     TPDFRenderTaskStatus status = TPDFRenderTaskStatus::Fail;

@@ -1,6 +1,7 @@
 #include "PDFViewerNavigationPane.h"
 
 #include "PDFCustomViewer.h"
+#include "PDFViewerDisplayText.h"
 #include "PDFViewerPageRenderer.h"
 #include "PDFViewerPopupMenu.h"
 #include "PDFViewerStrings.h"
@@ -139,8 +140,9 @@ void TPDFViewerNavigationPane::BuildBookmarks()
         const auto parent = indexOfId.find(item.FParentID);
         QTreeWidgetItem* node = parent == indexOfId.end() ? new QTreeWidgetItem(FBookmarks)
                                                           : new QTreeWidgetItem(FBookmarkItems[parent->second]);
-        node->setText(0, QString::fromUtf8(item.FTitle.data(), static_cast<qsizetype>(item.FTitle.size())));
-        node->setToolTip(0, node->text(0));
+        const QString title = QString::fromUtf8(item.FTitle.data(), static_cast<qsizetype>(item.FTitle.size()));
+        node->setText(0, PDFViewerDisplayText(title));
+        node->setToolTip(0, PDFViewerToolTipText(title));
         node->setData(0, BookmarkRole, static_cast<int>(i));
         if (item.FColor && (*item.FColor & 0xFFFFFF) != 0)
             node->setForeground(0, QColor::fromRgb(*item.FColor));

@@ -39,6 +39,7 @@ enum TPDFViewerStringKey {
     sPDFViewerOpenLinkCaption,
     sPDFViewerOpenLinkQuestion,
     sPDFViewerOpenFileQuestion,
+    sPDFViewerOpenManyQuestion,
     sPDFViewerBookmarks,
     sPDFViewerPageThumbnails,
     sPDFViewerMenuSelectTool,
