@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <atomic>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef __linux__
 #include <cerrno>
 #include <sys/resource.h>
@@ -70,9 +74,28 @@ private:
     std::weak_ptr<TTask> FTask;
 };
 
+namespace {
+
+// Every worker would otherwise get an allocator arena of its own, each keeping what its pages
+// freed: with a worker per processor and more, that held hundreds of megabytes beyond what
+// was in use. A few arenas serve the workers as fast.
+void ShareAllocatorArenas()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        constexpr int Arenas = 4;
+        return mallopt(M_ARENA_MAX, Arenas) == 1;
+    }();
+    (void)once;
+#endif
+}
+
+} // namespace
+
 TPDFBackgroundService::TPDFBackgroundService(int maxThreads)
     : FPool(std::make_unique<QThreadPool>()), FContext(std::make_unique<QObject>())
 {
+    ShareAllocatorArenas();
     FPool->setMaxThreadCount(maxThreads > 0 ? maxThreads : QThread::idealThreadCount() + 2);
 }
 

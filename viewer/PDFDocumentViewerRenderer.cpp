@@ -259,6 +259,10 @@ void TPDFDocumentViewerAsyncRenderer::Render(int page, float factor)
 
 void TPDFDocumentViewerAsyncRenderer::RenderingComplete(int page, const QImage& bitmap, float factor)
 {
+    // A drawn page lets its parsed content go at once, as the synchronous renderer does: while
+    // the reader pages on, the queue never empties and nothing else would release it, and
+    // pages that share one large content stream each hold a parsed copy of it.
+    FViewer.PackPage(page);
     if (FStorage.Add(page, bitmap, factor))
         FViewer.InvalidatePage(page);
     // The queue may be empty and the timer idle: packing waits for the last task.
