@@ -44,6 +44,9 @@ enum TPDFPrintStringKey {
     sPDFViewerPrintNoPages,
     sPDFViewerPrintInvalidRange,
     sPDFViewerPrintNoFileName,
+    sPDFViewerPrintReplaceQuestion,
+    sPDFViewerPrintReplacesDocument,
+    sPDFViewerPrintNotAFile,
     sPDFViewerPrintNoPrinter,
     sPDFViewerPrintSheetOf,
 };
