@@ -75,8 +75,9 @@ QString PDFViewerDisplayText(QStringView text, int maxLength)
 QString PDFViewerToolTipText(QStringView text, int maxLength)
 {
     // Starting with a tag makes the tip take the text as rich text, and escaping it makes it
-    // plain again: no guess can turn it into markup.
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + PDFViewerDisplayText(text, maxLength).toHtmlEscaped() +
+    // plain again: no guess can turn it into markup. One line: an address broken across lines
+    // would show a line that looks like an address of its own.
+    return QStringLiteral("<p style='white-space:pre'>") + PDFViewerDisplayText(text, maxLength).toHtmlEscaped() +
            QStringLiteral("</p>");
 }
 

@@ -14,7 +14,7 @@ namespace quillan {
 QString PDFViewerDisplayText(QStringView text, int maxLength = 200);
 // The same for places that guess whether a text is markup (tool tips): escaped so that it is
 // always taken as plain text.
-QString PDFViewerToolTipText(QStringView text, int maxLength = 200);
+QString PDFViewerToolTipText(QStringView text, int maxLength = 150);
 // The same for a menu entry or a button, where & marks the shortcut letter.
 QString PDFViewerMenuText(QStringView text, int maxLength = 80);
 
