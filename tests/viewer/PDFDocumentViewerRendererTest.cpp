@@ -1,4 +1,7 @@
 #include "PDFViewerTesting.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
 #include "viewer/PDFCustomViewer.h"
 #include "viewer/PDFDocumentViewerRenderer.h"
 
@@ -278,6 +281,28 @@ TEST(TPDFDocumentViewerRenderer, PageBitmapsStayWithinTheBudget)
     const TPDFDocumentViewerCustomRenderer& renderer = f.Viewer.GetRenderer();
     EXPECT_EQ(static_cast<int>(storage.GetCacheInfos().size()),
               renderer.GetEndVisiblePageIndex() - renderer.GetStartVisiblePageIndex() + 1);
+}
+
+TEST(TPDFDocumentViewerRenderer, ADrawnPageLetsItsParsedContentGoWhileOthersAreStillQueued)
+{
+    TTemporaryPDF file(std::vector<std::pair<int, int>>(20, {612, 792}));
+    std::set<int> packed;
+    TRecordingHost host;
+    TPDFCustomViewer viewer(&host);
+    viewer.SetClientSize(1000, 800);
+    viewer.LoadFromFile(file.Path());
+    viewer.ScrollToPage(10);
+    for (int i = 0; i < viewer.GetPageCount(); ++i)
+        viewer.GetDocument().GetPages()->GetPage(i)->FOnPack = [&packed, i](TPDFPage*) { packed.insert(i); };
+    const int visible = viewer.GetRenderer().GetStartVisiblePageIndex();
+    for (int i = 0; i < 20000 && !viewer.GetRenderer().GetStorage().Find(visible); ++i) {
+        viewer.RenderTick();
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_NE(viewer.GetRenderer().GetStorage().Find(visible), nullptr);
+    EXPECT_FALSE(viewer.GetRenderer().GetQueue().empty()) << "the neighbours are still to come";
+    EXPECT_TRUE(packed.count(visible)) << "released without waiting for the queue to empty";
 }
 
 TEST(TCache, EvictsTheOldestAddedBeyondTheLimit)
