@@ -30,6 +30,8 @@ struct TPDFDocumentTextSearchOptions {
     bool CaseSensitive = false;
     TPDFDocumentTextSearchDirection Direction = tsdForward;
     bool WholeWords = false;
+    // Letters match whatever accents they carry: "annee" finds "année".
+    bool IgnoreAccents = false;
 };
 
 // A match, or (with an invalid range on the page where the search stood) the news that
@@ -43,8 +45,9 @@ struct TPDFDocumentTextSearchResult {
 // tabs, after each delimiter character and after each CJK character; the page's words are
 // taken as many at a time as the search text has entries. A one-entry text matches anywhere
 // inside a word (or the whole word, with WholeWords); a longer one must end the first word,
-// match the middle ones whole and begin the last. Without CaseSensitive only a-z and A-Z
-// are folded.
+// match the middle ones whole and begin the last. Without CaseSensitive both sides are
+// compared case-folded by Unicode's rules (ß matches SS); with IgnoreAccents without their
+// non-spacing marks.
 class TPDFTextMatcher {
 public:
     TPDFTextMatcher(std::u16string_view text, const TPDFDocumentTextSearchOptions& options);
@@ -91,6 +94,8 @@ protected:
     virtual bool InternalFind();
     // Whether a find after the round was completed starts the next round.
     virtual bool GetReopensCompleted() const { return true; }
+    // A find in the other direction than the last: a new round begins at the cursor.
+    virtual void DirectionChanged();
     bool CanSearch(std::u16string_view text, int32_t pageIndex, const TPDFDocumentTextSearchOptions& options);
     // One round step: true when a match was reported.
     bool DoFind();
@@ -135,6 +140,9 @@ protected:
     bool InternalFind() override;
     // Later finds only move through the matches of the pass.
     bool GetReopensCompleted() const override { return false; }
+    // Turning round keeps the pass: the closing record moves to the current match, so that
+    // every match in the new direction comes before it.
+    void DirectionChanged() override;
 
 private:
     std::vector<TPDFDocumentTextSearchResult> FSearchResultList;
@@ -148,6 +156,8 @@ private:
 // Pages recognised only for this search are released again.
 std::optional<TPDFPageTextRange> PDFFindText(TPDFDocument& document, std::string_view text, const TPDFTextPosition& from,
                                              const TPDFDocumentTextSearchOptions& options, bool wrap = true);
+// The matches on one page, in word order; its text is released again unless the page kept it.
+std::vector<TPDFPageTextRange> PDFFindPageText(TPDFDocument& document, int32_t pageIndex, const TPDFTextMatcher& matcher);
 // Every match in the document, page by page.
 std::vector<TPDFPageTextRange> PDFFindAllText(TPDFDocument& document, std::string_view text,
                                               const TPDFDocumentTextSearchOptions& options);
