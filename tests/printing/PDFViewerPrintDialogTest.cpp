@@ -199,7 +199,7 @@ TEST(TPDFPrintDialog, PrintingToAFileAsksBeforeReplacingOneAndNeverReplacesTheDo
     const std::filesystem::path link = scratch / "link.pdf";
     std::filesystem::create_symlink(fixture.File.Path(), link);
     const std::uintmax_t size = std::filesystem::file_size(fixture.File.Path());
-    for (const std::string name : {fixture.File.Path(), link.string(), std::string("/dev/null")}) {
+    for (const std::string& name : {fixture.File.Path(), link.string(), std::string("/dev/null")}) {
         messages.clear();
         dialog.FileEdit()->setText(QString::fromStdString(name));
         EXPECT_FALSE(dialog.PrintNow()) << name;
