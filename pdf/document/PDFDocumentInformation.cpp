@@ -1,7 +1,8 @@
 #include "PDFDocumentInformation.h"
 
-#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFReaderDictionary.h"
+#include "pdf/base/PDFUtils.h"
 
 namespace quillan {
 
@@ -11,11 +12,7 @@ namespace {
 // the document from opening.
 std::string ReadText(const TPDFReaderDictionary& dictionary, std::string_view key)
 {
-    try {
-        return dictionary.GetTextString(key);
-    } catch (const EPDFConvertError&) {
-        return {};
-    }
+    return PDFAbsorbError("document information", [&] { return dictionary.GetTextString(key); }, std::string());
 }
 
 } // namespace
@@ -30,6 +27,8 @@ void TPDFDocumentInformation::ReadProperties(TPDFReaderDictionary* dictionary)
     FProducer = ReadText(*dictionary, "Producer");
     FCreationDate = dictionary->GetDate("CreationDate");
     FModificationDate = dictionary->GetDate("ModDate");
+    FCreationDateOffset = TPDFUtils::ConvertToDateOffset(ReadText(*dictionary, "CreationDate"));
+    FModificationDateOffset = TPDFUtils::ConvertToDateOffset(ReadText(*dictionary, "ModDate"));
 }
 
 } // namespace quillan
