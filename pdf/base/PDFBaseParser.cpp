@@ -1,7 +1,9 @@
 #include "PDFBaseParser.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,21 +23,61 @@ bool IsLineEnd(uint8_t byte)
 
 } // namespace
 
-// Bounds the nesting that a file can drive through arrays and dictionaries.
+// Counts the nesting of arrays and dictionaries while one is read.
 class TPDFNestingGuard {
 public:
-    explicit TPDFNestingGuard(TPDFBaseParser& parser) : FParser(parser)
-    {
-        if (++FParser.FDepth > TPDFBaseParser::MaxNestingDepth) {
-            --FParser.FDepth;
-            TPDFUtils::Abort();
-        }
-    }
+    explicit TPDFNestingGuard(TPDFBaseParser& parser) : FParser(parser) { ++FParser.FDepth; }
     ~TPDFNestingGuard() { --FParser.FDepth; }
 
 private:
     TPDFBaseParser& FParser;
 };
+
+bool TPDFBaseParser::SkipTooDeepObject()
+{
+    if (FDepth < MaxNestingDepth)
+        return false;
+    // Only the nesting is given up: the objects around it are read as usual. The bytes are
+    // stepped over by counting brackets, without recursion, and strings and comments are
+    // passed whole so that brackets inside them do not count.
+    PDFWarn("Object", "Arrays and dictionaries nested more than " + std::to_string(MaxNestingDepth) +
+                          " levels deep are left out.");
+    int64_t depth = 0;
+    int64_t position = FCurrentPosition;
+    while (position < FDataLength) {
+        const uint8_t byte = FData[position];
+        if (byte == '[' || (byte == '<' && position + 1 < FDataLength && FData[position + 1] == '<')) {
+            ++depth;
+            position += byte == '[' ? 1 : 2;
+        } else if (byte == ']' || (byte == '>' && position + 1 < FDataLength && FData[position + 1] == '>')) {
+            position += byte == ']' ? 1 : 2;
+            if (--depth <= 0)
+                break;
+        } else if (byte == '(') {
+            int64_t strings = 0;
+            for (; position < FDataLength; ++position) {
+                if (FData[position] == '\\')
+                    ++position;
+                else if (FData[position] == '(')
+                    ++strings;
+                else if (FData[position] == ')' && --strings == 0)
+                    break;
+            }
+            ++position;
+        } else if (byte == '%') {
+            while (position < FDataLength && !IsLineEnd(FData[position]))
+                ++position;
+        } else if (byte == '<') {
+            while (position < FDataLength && FData[position] != '>')
+                ++position;
+            ++position;
+        } else {
+            ++position;
+        }
+    }
+    SetCurrentPosition(std::min(position, FDataLength));
+    return true;
+}
 
 void TPDFBaseParser::SetData(std::string_view data, int64_t position)
 {
@@ -371,6 +413,8 @@ TPDFBasePtr TPDFBaseParser::DoReadName()
 
 TPDFBasePtr TPDFBaseParser::DoReadArray()
 {
+    if (SkipTooDeepObject())
+        return MakePDF<TPDFArray>();
     TPDFNestingGuard guard(*this);
     if (!ReadNext())
         TPDFUtils::Abort();
@@ -390,9 +434,11 @@ TPDFBasePtr TPDFBaseParser::DoReadArray()
 
 TPDFPtr<TPDFDictionary> TPDFBaseParser::DoReadDictionary()
 {
-    TPDFNestingGuard guard(*this);
     if (!SkipSpaces(true) || !IsKeywordAt("<<"))
         return nullptr;
+    if (SkipTooDeepObject())
+        return CreateDictionary();
+    TPDFNestingGuard guard(*this);
     SetCurrentPosition(FCurrentPosition + 2);
     TPDFPtr<TPDFDictionary> dictionary = CreateDictionary();
     while (SkipSpaces(true)) {

@@ -13,7 +13,8 @@ namespace quillan {
 // from it and adds indirect references, hexadecimal strings and streams.
 class TPDFBaseParser {
 public:
-    // How deeply arrays and dictionaries may nest before the input counts as damaged.
+    // Arrays and dictionaries nested deeper than this are read as empty ones (with a warning):
+    // reading them would recurse once a level, and no real file nests a tenth as deep.
     static constexpr int MaxNestingDepth = 256;
 
     TPDFBaseParser() = default;
@@ -95,6 +96,10 @@ private:
     double ReadFraction();
     // Integer part of an exponent: a sign and digits, which must not be followed by a point.
     int32_t ReadExponent();
+
+    // At the nesting limit, steps over the array or dictionary at the position and says so;
+    // false below the limit.
+    bool SkipTooDeepObject();
 
     int64_t FSavedPosition = 0;
     int FDepth = 0;

@@ -354,6 +354,22 @@ void TJBIG2Document::ProcessSegment(const TJBIG2HeaderInfo& header)
     TSegmentResult result;
     result.FType = header.FType;
     switch (header.FType) {
+    case jstImmediateTextRegion:
+    case jstImmediateLosslessTextRegion:
+    case jstImmediateHalftoneRegion:
+    case jstImmediateLosslessHalftoneRegion:
+    case jstImmediateGenericRegion:
+    case jstImmediateLosslessGenericRegion:
+    case jstImmediateRefinementRegion:
+    case jstImmediateLosslessRefinementRegion:
+        // A region drawn onto the page needs the page: without one it fails before its
+        // decoding is paid for (a damaged region can cost the whole work budget).
+        GetPage();
+        break;
+    default:
+        break;
+    }
+    switch (header.FType) {
     case jstSymbolDictionary:
         ProcessSymbolDictionary(header, result);
         break;

@@ -38,6 +38,17 @@ void TPDFGraphicsDevice::ExportContent(TPDFFormXObject* form, TPDFResources* res
     Render(none, parameters);
 }
 
+void TPDFGraphicsDevice::ExportCommands(const TPDFCommandList& commands, const TPDFRenderParameters& parameters,
+                                        const TPDFTransformationMatrix& ctm, TPDFRenderingInterpreter* outer)
+{
+    FFillBackground = false;
+    FInitialTransformMatrix = ctm;
+    FContentForm = nullptr;
+    if (outer)
+        InheritFrom(*outer);
+    Render(commands, parameters);
+}
+
 void TPDFGraphicsDevice::DoExport(const TPDFCommandList& commands)
 {
     if (!FContentForm) {

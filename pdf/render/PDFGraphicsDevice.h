@@ -20,6 +20,9 @@ public:
     // clip (in form space) when one is given. The background stays as it is.
     void ExportContent(TPDFFormXObject* form, TPDFResources* resources, const TPDFRenderParameters& parameters,
                        const TPDFTransformationMatrix& ctm, const TRectF* clip, TPDFRenderingInterpreter* outer);
+    // The same for a command list (a Type 3 glyph's procedure) drawn under ctm.
+    void ExportCommands(const TPDFCommandList& commands, const TPDFRenderParameters& parameters,
+                        const TPDFTransformationMatrix& ctm, TPDFRenderingInterpreter* outer);
 
 protected:
     void CreateGraphics() override;

@@ -1,10 +1,12 @@
 #include "PDFShadingPainter.h"
 
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/content/shadings/PDFMeshShading.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace quillan {
 
@@ -51,11 +53,13 @@ private:
 
 // Fills the pixels whose centres lie in the triangle (its edges included, so that triangles
 // sharing an edge leave no gap), each with the colour values interpolated at its centre.
-void FillTriangle(const TPDFShadingRaster& raster, const TPixelVertex (&v)[3], const TColorLookup& lookup)
+// Returns the rows and pixels it went through.
+std::int64_t FillTriangle(const TPDFShadingRaster& raster, const TPixelVertex (&v)[3], const TColorLookup& lookup)
 {
     const double area = (v[1].X - v[0].X) * (v[2].Y - v[0].Y) - (v[2].X - v[0].X) * (v[1].Y - v[0].Y);
     if (!std::isfinite(area) || !(std::fabs(area) > 1e-12))
-        return;
+        return 0;
+    std::int64_t work = 0;
     const double top = std::min({v[0].Y, v[1].Y, v[2].Y});
     const double bottom = std::max({v[0].Y, v[1].Y, v[2].Y});
     const int firstRow = static_cast<int>(std::ceil(std::clamp(top - 0.5, -1.0, double(raster.Height))));
@@ -64,6 +68,7 @@ void FillTriangle(const TPDFShadingRaster& raster, const TPixelVertex (&v)[3], c
     constexpr int opposite[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     constexpr double tolerance = 1e-9;
     for (int y = std::max(firstRow, 0); y <= std::min(lastRow, raster.Height - 1); ++y) {
+        ++work;
         const double py = y + 0.5;
         double alpha[3], beta[3];
         double left = -1, right = raster.Width;
@@ -86,6 +91,7 @@ void FillTriangle(const TPDFShadingRaster& raster, const TPixelVertex (&v)[3], c
         const int first = std::max(0, static_cast<int>(std::ceil(left - 0.5)));
         const int last = std::min(raster.Width - 1, static_cast<int>(std::floor(right - 0.5)));
         std::uint32_t* row = raster.Row(y);
+        work += std::max(0, last - first + 1);
         for (int x = first; x <= last; ++x) {
             const double px = x + 0.5;
             float values[3];
@@ -96,7 +102,28 @@ void FillTriangle(const TPDFShadingRaster& raster, const TPixelVertex (&v)[3], c
             row[x] = lookup(values);
         }
     }
+    return work;
 }
+
+// Counts the work of the triangles painted; false once the raster's budget is spent.
+class TMeshBudget {
+public:
+    explicit TMeshBudget(const TPDFShadingRaster& raster) : FLeft(raster.MeshPixelBudget) {}
+
+    bool Spend(std::int64_t work)
+    {
+        FLeft -= work;
+        if (FLeft >= 0)
+            return true;
+        PDFWarn("Shading", "The mesh needs more drawing than the limit of " +
+                               std::to_string(TPDFShadingRaster::MaxMeshPixels) +
+                               " pixels allows; the rest of it is left out.");
+        return false;
+    }
+
+private:
+    std::int64_t FLeft;
+};
 
 double Bernstein(int i, double t)
 {
@@ -115,7 +142,7 @@ double Bernstein(int i, double t)
 
 } // namespace
 
-void TPDFMeshShadingPainter::Paint(const TPDFMeshShading& shading, const TPDFShadingRaster& raster)
+bool TPDFMeshShadingPainter::Paint(const TPDFMeshShading& shading, const TPDFShadingRaster& raster)
 {
     // The range of t the table must cover.
     double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
@@ -127,7 +154,7 @@ void TPDFMeshShadingPainter::Paint(const TPDFMeshShading& shading, const TPDFSha
             for (const auto& color : patch.Colors)
                 low = std::min(low, double(color[0])), high = std::max(high, double(color[0]));
         if (!(low <= high))
-            return;
+            return true;
     }
     const TColorLookup lookup(shading, low, high);
     auto toPixel = [&](double x, double y, const std::array<float, 3>& color) {
@@ -138,25 +165,27 @@ void TPDFMeshShadingPainter::Paint(const TPDFMeshShading& shading, const TPDFSha
         return vertex;
     };
 
+    TMeshBudget budget(raster);
     size_t drawn = 0;
     for (const TPDFMeshTriangle& triangle : shading.FTriangles) {
         if ((++drawn & 1023) == 0 && raster.Cancel && raster.Cancel())
-            return;
+            return true;
         const TPixelVertex vertices[3] = {toPixel(triangle[0].X, triangle[0].Y, triangle[0].Color),
                                           toPixel(triangle[1].X, triangle[1].Y, triangle[1].Color),
                                           toPixel(triangle[2].X, triangle[2].Y, triangle[2].Color)};
-        FillTriangle(raster, vertices, lookup);
+        if (!budget.Spend(FillTriangle(raster, vertices, lookup)))
+            return false;
     }
 
     if (shading.FPatches.empty())
-        return;
+        return true;
     // The cut of every patch is bounded so that all of them together stay within the budget.
-    const int budget = std::max(
+    const int finest = std::max(
         1, static_cast<int>(std::sqrt(double(MaxPatchCells) / double(shading.FPatches.size()))));
     std::vector<TPixelVertex> grid;
     for (const TPDFMeshPatch& patch : shading.FPatches) {
         if (raster.Cancel && raster.Cancel())
-            return;
+            return true;
         TPixelVertex points[16];
         double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
         double top = left, bottom = right;
@@ -179,7 +208,7 @@ void TPDFMeshShadingPainter::Paint(const TPDFMeshShading& shading, const TPDFSha
         }
         if (!std::isfinite(length))
             continue;
-        const int cut = std::clamp(static_cast<int>(std::ceil(length / 4)), 1, std::min(MaxPatchDivisions, budget));
+        const int cut = std::clamp(static_cast<int>(std::ceil(length / 4)), 1, std::min(MaxPatchDivisions, finest));
         grid.resize(std::size_t(cut + 1) * std::size_t(cut + 1));
         // grid[(cut + 1)·iv + iu] is the point at u = iu / cut, v = iv / cut.
         for (int iv = 0; iv <= cut; ++iv) {
@@ -214,11 +243,12 @@ void TPDFMeshShadingPainter::Paint(const TPDFMeshShading& shading, const TPDFSha
                 const TPixelVertex& p11 = grid[std::size_t(cut + 1) * std::size_t(iv + 1) + std::size_t(iu + 1)];
                 const TPixelVertex first[3] = {p00, p10, p11};
                 const TPixelVertex second[3] = {p00, p11, p01};
-                FillTriangle(raster, first, lookup);
-                FillTriangle(raster, second, lookup);
+                if (!budget.Spend(FillTriangle(raster, first, lookup) + FillTriangle(raster, second, lookup)))
+                    return false;
             }
         }
     }
+    return true;
 }
 
 } // namespace quillan

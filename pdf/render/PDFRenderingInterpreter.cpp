@@ -98,6 +98,7 @@ void TPDFRenderingInterpreter::InheritFrom(TPDFRenderingInterpreter& outer)
 {
     SetOuterInterpreter(&outer);
     FType3Depth = outer.FType3Depth;
+    FBudgetRoot = outer.FBudgetRoot;
 }
 
 void TPDFRenderingInterpreter::CreateGraphics()
@@ -135,6 +136,9 @@ void TPDFRenderingInterpreter::Initialize()
     FSemitransparentTextBitmap.reset();
     FSemitransparentTextCanvas.reset();
     FPrevGraphics = nullptr;
+    FSoftMaskPixelsLeft = FSoftMaskPixelBudget;
+    FType3Masks.clear();
+    FType3MaskPixels = 0;
     CreateGraphics();
     InitializeGraphics();
     FInitialClipRegion = FGraphics ? FGraphics->GetClip() : TCanvasRegion();

@@ -7,6 +7,8 @@
 #include "pdf/fonts/PDFFontFamilyInfos.h"
 #include "platform/PDFCanvas.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 namespace quillan {
 
 class TPDFCustomFont;
+class TPDFGraphicsDevice;
 class TPDFType3Font;
 class TPDFShadingPattern;
 class TPDFTilingPattern;
@@ -44,12 +47,25 @@ public:
     // Type 3 glyphs drawing Type 3 text deeper than this are skipped: a glyph procedure
     // that shows its own font would never end.
     static constexpr int MaxType3Depth = 4;
+    // A Type 3 glyph that only shapes (d1, paths, no colour of its own) is drawn once a size
+    // as a mask and painted through at each showing: a mask of at most MaxType3MaskPixels,
+    // and all of one page's masks together at most MaxType3MaskCachePixels (larger glyphs,
+    // and glyphs past that, are drawn each time).
+    static constexpr std::int64_t MaxType3MaskPixels = 512 * 512;
+    static constexpr std::int64_t MaxType3MaskCachePixels = std::int64_t(1) << 24;
     // Figures and segments one path may hold before it is painted: far beyond the densest
     // real drawing, and it bounds the memory and drawing time of a hostile path.
     static constexpr size_t MaxPathElements = 1000000;
     // Tiling patterns whose cells use patterns nested deeper than this paint nothing: each
     // level draws its cells again, and real documents nest one or two.
     static constexpr int MaxPatternDepth = 4;
+    // Pixels of soft-mask pictures one page may draw. Every masked paint draws its mask's
+    // group anew, and masks used inside mask groups multiply that, so a small file can ask
+    // for millions of pictures; this is some thirty masks the size of a letter page at 300 dpi.
+    // Each picture counts at least MinSoftMaskPixels, since drawing one costs something
+    // whatever its size. Masked paint past the budget is left out with a warning.
+    static constexpr std::int64_t MaxSoftMaskPixels = std::int64_t(1) << 28;
+    static constexpr std::int64_t MinSoftMaskPixels = 64 * 64;
 
     TPDFRenderingInterpreter();
     ~TPDFRenderingInterpreter() override;
@@ -89,6 +105,8 @@ public:
     void DrawShading(TPDFObject* shading) override;
 
     TCanvas* GetGraphics() const { return FGraphics; }
+    // The soft-mask budget of the pages this interpreter draws from now on.
+    void SetSoftMaskPixelBudget(std::int64_t pixels) { FSoftMaskPixelBudget = pixels; }
     // The page's annotations are drawn over its content.
     bool GetDrawsAnnotations() const override { return true; }
 
@@ -197,6 +215,9 @@ private:
     void DrawGlyphs(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions);
     void DrawType3Glyphs(TPDFType3Font* font, TPointF location, const TPDFStringData& stringData,
                          const std::vector<double>& positions);
+    // Paints the glyph procedure under the glyph-to-user matrix from its mask; false when the
+    // glyph cannot be drawn as a mask and must be drawn by its procedure.
+    bool DrawType3GlyphMask(const TPDFCommandListPtr& procedure, const TPDFTransformationMatrix& glyphToUser);
     const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
     std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
     std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& request);
@@ -217,6 +238,11 @@ private:
     std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
                                                      const TPDFTransformationMatrix& ctm, const TRectF* clip,
                                                      TCanvasColor background = {}, bool knockout = false);
+    // A bitmap of the size (cleared to the background) that draw paints through a device of
+    // its own, which shares this interpreter's guards; none for an empty or too large size.
+    std::shared_ptr<TCanvasBitmap> DrawOffscreen(
+        int width, int height, TCanvasColor background,
+        const std::function<void(TPDFGraphicsDevice& device, const TPDFRenderParameters& parameters)>& draw);
     // Inside a knockout group a picture replaces what lies under it rather than covering it:
     // clears the canvas wherever the picture has any coverage, drawing its shape with draw.
     void EraseUnder(const TCanvasBitmap& picture, const std::function<void(const TCanvasBitmap& shape)>& draw);
@@ -224,9 +250,14 @@ private:
     TRectF TrimToPage(const TRectF& box, const TPDFTransformationMatrix& ctm) const;
     // The state's soft mask; none when it has none or it cannot be read.
     const TPDFSoftMask* GetSoftMask();
-    // Scales the image by the mask, whose space the matrix maps onto the image's pixels.
-    void ApplySoftMask(const TPDFSoftMask& mask, TCanvasBitmap& bitmap, const TPDFTransformationMatrix& toImage,
+    // Scales the image by the mask, whose space the matrix maps onto the image's pixels;
+    // false when the page's soft-mask budget is spent, and the masked paint must be left out.
+    bool ApplySoftMask(const TPDFSoftMask& mask, TCanvasBitmap& bitmap, const TPDFTransformationMatrix& toImage,
                        const TRectF* clip);
+    // Takes a mask picture of that many pixels from the budget of the page being drawn (the
+    // outermost interpreter's); false, with one warning a page, once it is spent.
+    bool SpendSoftMaskPixels(std::int64_t pixels);
+    bool IsSoftMaskBudgetSpent() const { return FBudgetRoot->FSoftMaskPixelsLeft < 0; }
 
     TPDFGraphicsPaths FPaths;
     size_t FPathElementCount = 0;
@@ -273,6 +304,33 @@ private:
     // A Type 3 glyph that declared itself uncoloured (d1) is drawn in the text's colour: its
     // own colour operators are ignored.
     bool FInUncolouredGlyph = false;
+    // A glyph's mask for one procedure, size and quarter-pixel phase; none when the glyph
+    // cannot be drawn as a mask. The key holds the procedure so that its address stays its own.
+    struct TType3MaskKey {
+        TPDFCommandListPtr Procedure;
+        std::array<double, 4> Linear{};
+        int PhaseX = 0;
+        int PhaseY = 0;
+        bool operator<(const TType3MaskKey& other) const
+        {
+            const TPDFCommandList* procedure = Procedure.Get();
+            const TPDFCommandList* otherProcedure = other.Procedure.Get();
+            return std::tie(procedure, Linear, PhaseX, PhaseY) <
+                   std::tie(otherProcedure, other.Linear, other.PhaseX, other.PhaseY);
+        }
+    };
+    struct TType3Mask {
+        std::shared_ptr<const TCanvasBitmap> Mask;
+        // The mask's top-left pixel from the glyph origin's whole pixel.
+        int Left = 0;
+        int Top = 0;
+    };
+    std::map<TType3MaskKey, TType3Mask> FType3Masks;
+    std::int64_t FType3MaskPixels = 0;
+    // The interpreter drawing the page, whose soft-mask budget offscreen drawings share.
+    TPDFRenderingInterpreter* FBudgetRoot = this;
+    std::int64_t FSoftMaskPixelBudget = MaxSoftMaskPixels;
+    std::int64_t FSoftMaskPixelsLeft = MaxSoftMaskPixels;
     // Tiling cells being drawn around this drawing.
     int FPatternDepth = 0;
 };

@@ -3,6 +3,7 @@
 #include "pdf/common/PDFScopeGuard.h"
 #include "pdf/content/commands/PDFCommandStreamParser.h"
 #include "pdf/content/commands/PDFCommandsText.h"
+#include "PDFGraphicsDevice.h"
 
 #include "pdf/fonts/PDFCompositeFonts.h"
 #include "pdf/fonts/PDFFont.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -389,6 +392,10 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
         FGraphicsState->FTransformMatrix = savedCtm;
     };
     TPDFScopeGuard restoreText(restore);
+    // Masks are painted with the fill colour's brush; other modes, patterns and knockout groups
+    // draw the procedures.
+    const bool cacheable = text.FRenderingMode == trmFill && FNonStrokingBrush && !FNonStrokingBrush->IsTexture() &&
+                           !FKnockout;
     TPDFTransformationMatrix current = initial;
     for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
         if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
@@ -397,17 +404,127 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
                 while (static_cast<size_t>(GetStateStackDepth()) > depth)
                     RestoreState();
             });
-            SaveState();
-            FGraphicsState->FTransformMatrix = current;
-            const bool uncoloured = procedure->Count() > 0 && dynamic_cast<TPDFSetCacheDeviceCommand*>(procedure->Items(0));
-            const bool wasUncoloured = std::exchange(FInUncolouredGlyph, FInUncolouredGlyph || uncoloured);
-            TPDFScopeGuard restoreColouring([&] { FInUncolouredGlyph = wasUncoloured; });
-            ExecuteCommand(*procedure);
+            if (!cacheable || !DrawType3GlyphMask(procedure, current)) {
+                SaveState();
+                FGraphicsState->FTransformMatrix = current;
+                const bool uncoloured =
+                    procedure->Count() > 0 && dynamic_cast<TPDFSetCacheDeviceCommand*>(procedure->Items(0));
+                const bool wasUncoloured = std::exchange(FInUncolouredGlyph, FInUncolouredGlyph || uncoloured);
+                TPDFScopeGuard restoreColouring([&] { FInUncolouredGlyph = wasUncoloured; });
+                ExecuteCommand(*procedure);
+            }
         }
         const double position = i < positions.size() ? positions[i] : 0;
         current = TPDFTransformationMatrix::TranslateMatrix(
             initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
     }
+}
+
+namespace {
+
+// Whether the procedure only shapes: it declares d1 and holds nothing but filled paths and
+// their geometry. Such a glyph is the same
+// picture wherever it is shown at one size.
+bool IsShapeOnlyProcedure(const TPDFCommandList& procedure)
+{
+    // Strokes are left out: their width would come from the state the text is shown in.
+    static constexpr std::string_view Allowed[] = {"f", "F", "f*", "n", "h", "W", "W*", "m", "l", "c", "v",
+                                                   "y", "re", "q", "Q", "cm", "i", "ri", "d0", "d1"};
+    if (procedure.Count() == 0 || procedure.Items(0)->GetName() != TPDFSetCacheDeviceCommand::ClassName)
+        return false;
+    for (const TPDFCommandPtr& command : procedure)
+        if (std::find(std::begin(Allowed), std::end(Allowed), command->GetName()) == std::end(Allowed))
+            return false;
+    return true;
+}
+
+bool HasCoverage(const TCanvasBitmap& bitmap, int x, int y)
+{
+    return bitmap.GetPixel(x, y).A != 0;
+}
+
+// Whether anything was drawn on the bitmap's outermost pixels: the glyph then reaches past
+// the box it declared, and a mask of that box would cut it.
+bool TouchesBorder(const TCanvasBitmap& bitmap)
+{
+    const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
+    for (int x = 0; x < width; ++x)
+        if (HasCoverage(bitmap, x, 0) || HasCoverage(bitmap, x, height - 1))
+            return true;
+    for (int y = 0; y < height; ++y)
+        if (HasCoverage(bitmap, 0, y) || HasCoverage(bitmap, width - 1, y))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool TPDFRenderingInterpreter::DrawType3GlyphMask(const TPDFCommandListPtr& procedure,
+                                                  const TPDFTransformationMatrix& glyphToUser)
+{
+    const TPDFTransformationMatrix toDevice =
+        TPDFTransformationMatrix::MultiplyMatrix(glyphToUser, GetDeviceTransformationMatrix());
+    if (!std::isfinite(toDevice.e) || !std::isfinite(toDevice.f) || std::fabs(toDevice.e) > 1e7 ||
+        std::fabs(toDevice.f) > 1e7)
+        return false;
+    // The origin's whole pixel and its phase in quarters of a pixel.
+    double originX = std::floor(toDevice.e), originY = std::floor(toDevice.f);
+    int phaseX = static_cast<int>(std::lround((toDevice.e - originX) * 4));
+    int phaseY = static_cast<int>(std::lround((toDevice.f - originY) * 4));
+    if (phaseX == 4)
+        phaseX = 0, originX += 1;
+    if (phaseY == 4)
+        phaseY = 0, originY += 1;
+    TType3MaskKey key{procedure, {toDevice.a, toDevice.b, toDevice.c, toDevice.d}, phaseX, phaseY};
+    auto found = FType3Masks.find(key);
+    if (found == FType3Masks.end()) {
+        TType3Mask entry;
+        if (FType3MaskPixels < MaxType3MaskCachePixels && IsShapeOnlyProcedure(*procedure)) {
+            // The declared box in pixels from the origin's whole pixel, with room for the
+            // edges' anti-aliasing and for a box drawn a little too small.
+            const TRectF box = static_cast<const TPDFSetCacheDeviceCommand&>(*procedure->Items(0)).FBoundingBox;
+            const TPDFTransformationMatrix local(toDevice.a, toDevice.b, toDevice.c, toDevice.d, phaseX / 4.0, phaseY / 4.0);
+            double left = std::numeric_limits<double>::max(), top = left;
+            double right = std::numeric_limits<double>::lowest(), bottom = right;
+            for (TPointF corner : {TPointF{box.Left, box.Top}, TPointF{box.Right, box.Top}, TPointF{box.Left, box.Bottom},
+                                   TPointF{box.Right, box.Bottom}}) {
+                const TPointF p = local.TransformPoint(corner);
+                left = std::min(left, double(p.X)), right = std::max(right, double(p.X));
+                top = std::min(top, double(p.Y)), bottom = std::max(bottom, double(p.Y));
+            }
+            const bool hasArea = right - left >= 0.5 && bottom - top >= 0.5;
+            const double margin = 2 + std::max(right - left, bottom - top) / 8;
+            left = std::floor(left - margin), top = std::floor(top - margin);
+            right = std::ceil(right + margin), bottom = std::ceil(bottom + margin);
+            const double width = right - left, height = bottom - top;
+            if (hasArea && std::isfinite(width) && std::isfinite(height) && width * height <= double(MaxType3MaskPixels)) {
+                // The offscreen device's space has y up from the bitmap's bottom.
+                const TPDFTransformationMatrix ctm = TPDFTransformationMatrix::MultiplyMatrix(
+                    TPDFTransformationMatrix(local.a, local.b, local.c, local.d, local.e - left, local.f - top),
+                    TPDFTransformationMatrix(1, 0, 0, -1, 0, height));
+                std::shared_ptr<TCanvasBitmap> mask =
+                    DrawOffscreen(int(width), int(height), {},
+                                  [&](TPDFGraphicsDevice& device, const TPDFRenderParameters& parameters) {
+                                      device.ExportCommands(*procedure, parameters, ctm, this);
+                                  });
+                if (mask && !TouchesBorder(*mask)) {
+                    entry = {mask, int(left), int(top)};
+                    FType3MaskPixels += std::int64_t(width * height);
+                }
+            }
+        }
+        found = FType3Masks.emplace(std::move(key), std::move(entry)).first;
+    }
+    const TType3Mask& entry = found->second;
+    if (!entry.Mask)
+        return false;
+    const float x = float(originX + entry.Left), y = float(originY + entry.Top);
+    const float width = float(entry.Mask->GetWidth()), height = float(entry.Mask->GetHeight());
+    const TPDFTransformationMatrix placement(width, 0, 0, height, x, y);
+    PerformRendering({x, y, x + width, y + height}, [&] {
+        FImagePainter.Fill(*FGraphics, *entry.Mask, placement, *FNonStrokingBrush, TImagePainter::TMode::Nearest);
+    });
+    return true;
 }
 
 } // namespace quillan

@@ -4,12 +4,14 @@
 #include "PDFRenderingInterpreter.h"
 
 #include "pdf/common/PDFScopeGuard.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace quillan {
 
@@ -93,8 +95,17 @@ std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFF
                                                                            const TRectF* clip, TCanvasColor background,
                                                                            bool knockout)
 {
-    const int width = static_cast<int>(std::lround(size.Width));
-    const int height = static_cast<int>(std::lround(size.Height));
+    return DrawOffscreen(static_cast<int>(std::lround(size.Width)), static_cast<int>(std::lround(size.Height)),
+                         background, [&](TPDFGraphicsDevice& device, const TPDFRenderParameters& parameters) {
+                             device.FKnockout = knockout;
+                             device.ExportContent(form, resources, parameters, ctm, clip, this);
+                         });
+}
+
+std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawOffscreen(
+    int width, int height, TCanvasColor background,
+    const std::function<void(TPDFGraphicsDevice& device, const TPDFRenderParameters& parameters)>& draw)
+{
     if (width <= 0 || height <= 0 || int64_t(width) * height > CanvasMaxBitmapPixels)
         return nullptr;
     auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
@@ -115,8 +126,7 @@ std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFF
     parameters.Rect = {0, 0, width, height};
     TPDFGraphicsDevice device;
     device.FFontQuality = false;
-    device.FKnockout = knockout;
-    device.ExportContent(form, resources, parameters, ctm, clip, this);
+    draw(device, parameters);
     canvas->Flush();
     return bitmap;
 }
@@ -151,15 +161,31 @@ const TPDFSoftMask* TPDFRenderingInterpreter::GetSoftMask()
     return FSoftMask ? &*FSoftMask : nullptr;
 }
 
-void TPDFRenderingInterpreter::ApplySoftMask(const TPDFSoftMask& mask, TCanvasBitmap& bitmap,
+bool TPDFRenderingInterpreter::SpendSoftMaskPixels(std::int64_t pixels)
+{
+    std::int64_t& left = FBudgetRoot->FSoftMaskPixelsLeft;
+    if (left < 0)
+        return false;
+    left -= std::max(pixels, MinSoftMaskPixels);
+    if (left >= 0)
+        return true;
+    PDFWarn("Soft mask", "The page's soft masks need more drawing than the limit of " +
+                             std::to_string(MaxSoftMaskPixels) + " pixels allows; the rest of the masked paint is left out.");
+    return false;
+}
+
+bool TPDFRenderingInterpreter::ApplySoftMask(const TPDFSoftMask& mask, TCanvasBitmap& bitmap,
                                              const TPDFTransformationMatrix& toImage, const TRectF* clip)
 {
+    if (!SpendSoftMaskPixels(std::int64_t(bitmap.GetWidth()) * bitmap.GetHeight()))
+        return false;
     const TCanvasColor backdrop = mask.FromAlpha ? TCanvasColor{} : mask.Backdrop;
     std::shared_ptr<TCanvasBitmap> picture =
         DrawFormOffscreen(mask.Group.Get(), nullptr, {float(bitmap.GetWidth()), float(bitmap.GetHeight())},
                           TPDFTransformationMatrix::MultiplyMatrix(mask.Group->GetMatrix(), toImage), clip, backdrop);
     if (picture)
         TPDFLuminosityMaskBlender(mask).Blend(bitmap, *picture);
+    return !IsSoftMaskBudgetSpent();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -187,7 +213,7 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     }
     // Masked paint is drawn apart, scaled by the mask, and then meets the page.
     const TCanvasRect rect = ToPixelRect(bounds, *FGraphics);
-    if (rect.Width <= 0 || rect.Height <= 0)
+    if (rect.Width <= 0 || rect.Height <= 0 || IsSoftMaskBudgetSpent())
         return;
     auto bitmap = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
     std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
@@ -210,7 +236,8 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
         FGraphicsState->FParameters->FSoftMaskMatrix,
         TPDFTransformationMatrix::MultiplyMatrix(GetDeviceTransformationMatrix(),
                                                  TPDFTransformationMatrix(1, 0, 0, -1, -rect.X, rect.Height + rect.Y)));
-    ApplySoftMask(*mask, *bitmap, toImage, nullptr);
+    if (!ApplySoftMask(*mask, *bitmap, toImage, nullptr))
+        return;
     const TPDFTransformationMatrix transform = page->GetWorldTransform();
     page->ResetWorldTransform();
     TPDFScopeGuard restoreTransform([&] { page->SetWorldTransform(transform); });
@@ -258,6 +285,8 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
     const TPDFTransformationMatrix toImage(sx, 0, 0, sy, -box.Left * sx, -box.Bottom * sy);
 
     const TPDFSoftMask* mask = GetSoftMask();
+    if (mask && IsSoftMaskBudgetSpent())
+        return;
     std::shared_ptr<TCanvasBitmap> bitmap =
         DrawFormOffscreen(form, resources, {width, height}, toImage, nullptr, {}, group && group->FKnockout);
     if (!bitmap)
@@ -268,7 +297,8 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
             TPDFTransformationMatrix::MultiplyMatrix(FGraphicsState->FParameters->FSoftMaskMatrix,
                                                      TPDFTransformationMatrix::Invert(ctm)),
             toImage);
-        ApplySoftMask(*mask, *bitmap, maskToImage, nullptr);
+        if (!ApplySoftMask(*mask, *bitmap, maskToImage, nullptr))
+            return;
     }
 
     // The image covers the box: the unit square placed by the image matrix of the box.

@@ -15,6 +15,12 @@ class TPDFMeshShading;
 // The pixels a painter writes: premultiplied 0xAARRGGBB words of a bitmap that covers a
 // rectangle of the device, with the matrices between shading space and its pixels.
 struct TPDFShadingRaster {
+    // The pixels (and rows) one mesh may paint: each triangle and patch paints over what the
+    // ones before it painted, so a mesh of many large ones costs far more than the bitmap
+    // holds. This is eight coverings of a letter page at 600 dpi; past it the rest of the
+    // mesh is left out with a warning.
+    static constexpr std::int64_t MaxMeshPixels = std::int64_t(1) << 28;
+
     std::uint32_t* Pixels = nullptr;
     int Width = 0;
     int Height = 0;
@@ -22,6 +28,7 @@ struct TPDFShadingRaster {
     TPDFTransformationMatrix ToPixels;
     // Set when the work must stop; painters test it now and then.
     std::function<bool()> Cancel;
+    std::int64_t MeshPixelBudget = MaxMeshPixels;
 
     std::uint32_t* Row(int y) const { return Pixels + std::size_t(y) * std::size_t(Width); }
 };
@@ -69,7 +76,8 @@ public:
     // The cells of all patches of one drawing together; beyond it patches are cut coarser.
     static constexpr std::size_t MaxPatchCells = std::size_t(1) << 22;
 
-    static void Paint(const TPDFMeshShading& shading, const TPDFShadingRaster& raster);
+    // Paints within the raster's mesh budget; false (with a warning) when the budget ran out.
+    static bool Paint(const TPDFMeshShading& shading, const TPDFShadingRaster& raster);
 };
 
 } // namespace quillan

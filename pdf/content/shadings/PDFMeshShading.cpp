@@ -1,10 +1,12 @@
 #include "PDFMeshShading.h"
 
 #include "pdf/base/PDFBase.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace quillan {
 
@@ -82,7 +84,12 @@ bool TPDFMeshShading::ReadShading(TPDFDictionary* dictionary, TPDFStream* stream
         if (function->GetDomainCount() > 1)
             return false;
     const std::string data = stream->GetUncompressedData();
-    return Decode(dictionary, data);
+    if (!Decode(dictionary, data))
+        return false;
+    if (FTriangles.size() >= MaxTriangleCount || FPatches.size() >= MaxPatchCount)
+        PDFWarn("Shading", "The mesh holds more than " + std::to_string(MaxTriangleCount) + " triangles or " +
+                               std::to_string(MaxPatchCount) + " patches; the rest is left out.");
+    return true;
 }
 
 bool TPDFMeshShading::ReadLayout(TPDFDictionary* dictionary, bool needsFlag, TLayout& layout) const

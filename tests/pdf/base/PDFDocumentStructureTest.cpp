@@ -44,6 +44,19 @@ bool IsOneOf(const std::string& value, const std::vector<std::string>& accepted)
     return std::find(accepted.begin(), accepted.end(), value) != accepted.end();
 }
 
+// How an object nested far deeper than the lexer goes reads: its levels down to the limit,
+// the innermost one empty.
+std::string CutNesting(const std::string& open, const std::string& close, const std::string& empty)
+{
+    std::string text;
+    for (int level = 0; level < TPDFBaseParser::MaxNestingDepth; ++level)
+        text += open;
+    text += empty;
+    for (int level = 0; level < TPDFBaseParser::MaxNestingDepth; ++level)
+        text += close;
+    return text;
+}
+
 std::string Offset10(int64_t offset)
 {
     char text[32];
@@ -868,7 +881,7 @@ TEST(DocumentStructureHostile, DamagedInputNeitherCrashesNorHangs)
     };
     const std::vector<Case> cases = {
         {"arrays nested 10000 deep", classicFile(std::string(10000, '[') + std::string(10000, ']')), {"trailer"}, 2,
-         {"abort", "none"}},
+         {CutNesting("[", "]", "[]")}},
         {"dictionaries nested 10000 deep",
          [&] {
              std::string body;
@@ -880,7 +893,7 @@ TEST(DocumentStructureHostile, DamagedInputNeitherCrashesNorHangs)
          }(),
          {"trailer"},
          2,
-         {"abort", "none"}},
+         {CutNesting("<</A ", ">>", "<<>>")}},
         {"huge Size", XrefStreamFile("/Size 2147483647 /W [1 2 1]", freeEntry + catalogEntry),
          {"error: Error Message"}, 1, {catalog}},
         {"huge Index count", XrefStreamFile("/Index [0 2147483647] /W [1 2 1]", freeEntry + catalogEntry),
@@ -926,7 +939,7 @@ TEST(DocumentStructureHostile, RebuildOfDeeplyNestedObjectTerminates)
     TLoadedFile loaded = LoadRebuilt(file.Data());
     ASSERT_TRUE(loaded.Trailer);
     EXPECT_EQ(loaded.Repository->GetObjectNumbers(), (std::vector<int32_t>{1, 2}));
-    EXPECT_TRUE(IsOneOf(loaded.Resolve(2), {"abort", "none"}));
+    EXPECT_EQ(loaded.Resolve(2), CutNesting("[", "]", "[]"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStructureParser.h"
+#include "pdf/common/PDFWarnings.h"
 #include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>
@@ -143,18 +144,47 @@ TEST(Lexer, BaseLexerDictionariesHoldTokens)
     EXPECT_EQ(Describe(parser.ReadDictionary("<</A <4142>>>").Get()), "<</A (<4142>)>>");
 }
 
-TEST(Lexer, DeepNestingIsAFormatErrorNotAStackOverflow)
+TEST(Lexer, NestingPastTheLimitIsLeftOutAndTheRestIsRead)
 {
-    for (std::string open : {"[", "<</A "}) {
-        std::string text;
-        for (int i = 0; i < 100000; ++i)
-            text += open;
+    constexpr int depth = 100000;
+    auto repeat = [](std::string_view text, int count) {
+        std::string result;
+        for (int i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    // Brackets inside strings, hexadecimal strings and comments within the deep part do not
+    // end it early.
+    const std::string filler = " (]>> \\\\) ( (]) ) <3e3e> %]]\n";
+    const struct {
+        std::string Text;
+        std::string Expected;
+    } cases[] = {
+        {"<</Deep " + repeat("<</A [", depth) + filler + repeat("] >>", depth) + " /Next 7>>",
+         "<</Deep " + repeat("<</A [", TPDFBaseParser::MaxNestingDepth / 2 - 1) + "<</A []>>" +
+             repeat("]>>", TPDFBaseParser::MaxNestingDepth / 2 - 1) + " /Next 7>>"},
+        {"[1 " + repeat("[", depth) + repeat("]", depth) + " 2]",
+         "[1 " + repeat("[", TPDFBaseParser::MaxNestingDepth - 1) + "[]" +
+             repeat("]", TPDFBaseParser::MaxNestingDepth - 1) + " 2]"},
+        // Never closed: what was read before the deep part stays.
+        {"[1 " + repeat("[", depth), "[1 " + repeat("[", TPDFBaseParser::MaxNestingDepth - 1) + "[]" +
+                                           repeat("]", TPDFBaseParser::MaxNestingDepth - 1) + "]"},
+    };
+    for (const auto& testCase : cases) {
+        TPDFWarningLog warnings;
+        TPDFWarningScope scope(&warnings);
         TPDFStructureParser parser(nullptr);
-        EXPECT_THROW(parser.ReadObject(text, 0), EPDFAbortException);
+        TPDFBasePtr object = parser.ReadObject(testCase.Text, 0);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(Describe(object.Get()), testCase.Expected);
+        ASSERT_EQ(warnings.GetWarnings().size(), 1u);
     }
     std::string nested = std::string(TPDFBaseParser::MaxNestingDepth - 1, '[') + std::string(TPDFBaseParser::MaxNestingDepth - 1, ']');
+    TPDFWarningLog warnings;
+    TPDFWarningScope scope(&warnings);
     TPDFStructureParser parser(nullptr);
-    EXPECT_NE(parser.ReadObject(nested, 0), nullptr);
+    EXPECT_EQ(Describe(parser.ReadObject(nested, 0).Get()), nested);
+    EXPECT_TRUE(warnings.GetWarnings().empty());
 }
 
 TEST(Lexer, SkipSpacesStepsOverWhiteSpaceAndComments)
