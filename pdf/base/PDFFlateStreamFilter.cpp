@@ -29,22 +29,21 @@ void TPDFFlateStreamFilter::PerformDecode(std::string_view data, std::string& re
     if (inflateInit2(&stream, MAX_WBITS) != Z_OK)
         return;
 
-    const size_t initial = data.size() > PDFMaxFilterOutput / InitialExpansion
-                               ? PDFMaxFilterOutput
-                               : std::max(MinimumOutput, data.size() * InitialExpansion);
+    const size_t cap = PDFGetMaxFilterOutput();
+    const size_t initial = data.size() > cap / InitialExpansion ? cap : std::max(MinimumOutput, data.size() * InitialExpansion);
     // Deflate cannot expand data more than about 1032 times, so a reservation beyond that
     // (a declared size the data cannot fill) is not trusted.
-    const size_t trusted = data.size() > PDFMaxFilterOutput / MaxExpansion ? reserved : std::min(reserved, data.size() * MaxExpansion);
-    result.resize(std::min(std::max(initial, trusted), PDFMaxFilterOutput));
+    const size_t trusted = data.size() > cap / MaxExpansion ? reserved : std::min(reserved, data.size() * MaxExpansion);
+    result.resize(std::min(std::max(initial, trusted), cap));
 
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     size_t inputLeft = data.size();
     size_t produced = 0;
     for (;;) {
         if (produced == result.size()) {
-            if (result.size() >= PDFMaxFilterOutput)
+            if (result.size() >= cap)
                 break;
-            result.resize(std::min(result.size() * 2, PDFMaxFilterOutput));
+            result.resize(std::min(result.size() * 2, cap));
         }
         // zlib counts in 32-bit units; feed it at most that much at a time.
         const uInt inputChunk = static_cast<uInt>(std::min<size_t>(inputLeft, std::numeric_limits<uInt>::max()));

@@ -51,7 +51,7 @@ TPDFDocumentDecodedImageData PDFArrangeDecodedPixels(const TPDFDecodedBitmap& bi
         }
     }
     const uint64_t rowSize = columns * static_cast<uint64_t>(target);
-    if (rowSize * rows > PDFMaxFilterOutput)
+    if (rowSize * rows > PDFGetMaxFilterOutput())
         return {};
     result.Data.assign(rowSize * rows, '\0');
     auto* out = reinterpret_cast<uint8_t*>(result.Data.data());

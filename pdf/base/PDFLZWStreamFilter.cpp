@@ -73,7 +73,7 @@ void TLZWDecoder::Decode(std::string_view data, std::string& result)
         }
         const auto firstByte = static_cast<uint8_t>(sequence.front());
 
-        const size_t room = PDFMaxFilterOutput - result.size();
+        const size_t room = PDFGetMaxFilterOutput() - result.size();
         if (sequence.size() + repeatFirst > room) {
             result.append(sequence.substr(0, room));
             break;

@@ -84,14 +84,14 @@ std::string DecodePNG(std::string_view data, uint8_t predictor, const TRowLayout
     const uint64_t rowCount = data.size() / stride + (data.size() % stride != 0);
     // A short last row leaves the rest of its output zero; the whole is capped so that a
     // hostile row size cannot drive the allocation.
-    const size_t outputSize = static_cast<size_t>(
-        std::min<uint64_t>(MulSaturating(layout.RowSize, rowCount), PDFMaxFilterOutput));
+    const size_t cap = PDFGetMaxFilterOutput();
+    const size_t outputSize = static_cast<size_t>(std::min<uint64_t>(MulSaturating(layout.RowSize, rowCount), cap));
     std::string result(outputSize, '\0');
     auto* out = reinterpret_cast<uint8_t*>(result.data());
     const auto* in = reinterpret_cast<const uint8_t*>(data.data());
     const bool byFilterType = predictor >= 10 && predictor <= 15;
-    const size_t rowSize = static_cast<size_t>(std::min<uint64_t>(layout.RowSize, PDFMaxFilterOutput));
-    const size_t bytesPerPixel = static_cast<size_t>(std::min<uint64_t>(layout.BytesPerPixel, PDFMaxFilterOutput));
+    const size_t rowSize = static_cast<size_t>(std::min<uint64_t>(layout.RowSize, cap));
+    const size_t bytesPerPixel = static_cast<size_t>(std::min<uint64_t>(layout.BytesPerPixel, cap));
 
     for (uint64_t row = 0; row < rowCount; ++row) {
         const uint64_t outOffset = row * layout.RowSize;

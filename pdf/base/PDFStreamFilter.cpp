@@ -1,6 +1,7 @@
 #include "PDFStreamFilter.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "PDFASCIIStreamFilters.h"
 #include "PDFBase.h"
@@ -12,6 +13,22 @@
 #include "PDFUtils.h"
 
 namespace quillan {
+
+namespace {
+
+std::atomic<size_t> MaxFilterOutput{PDFDefaultMaxFilterOutput};
+
+} // namespace
+
+size_t PDFGetMaxFilterOutput()
+{
+    return MaxFilterOutput.load(std::memory_order_relaxed);
+}
+
+void PDFSetMaxFilterOutput(size_t limit)
+{
+    MaxFilterOutput.store(limit, std::memory_order_relaxed);
+}
 
 void TPDFCustomStreamFilter::Initialize(TPDFBase* /*parameters*/)
 {
@@ -45,10 +62,10 @@ std::string TPDFCustomStreamFilter::Decode(std::string_view data, size_t expecte
     // limit of about 1032 times being the widest of the common filters. A tiny stream under
     // an absurd declared size must not allocate that size up front.
     constexpr size_t MaxTrustedExpansion = 1032;
-    const size_t plausible = data.size() > PDFMaxFilterOutput / MaxTrustedExpansion ? PDFMaxFilterOutput
-                                                                                   : data.size() * MaxTrustedExpansion;
+    const size_t cap = PDFGetMaxFilterOutput();
+    const size_t plausible = data.size() > cap / MaxTrustedExpansion ? cap : data.size() * MaxTrustedExpansion;
     std::string result;
-    result.reserve(std::min({expectedSize, plausible, PDFMaxFilterOutput}));
+    result.reserve(std::min({expectedSize, plausible, cap}));
     try {
         DoDecode(data, result);
     } catch (const EPDFAbortException&) {

@@ -13,10 +13,14 @@ namespace quillan {
 class TPDFBase;
 class TPDFDictionary;
 
-// No decoder produces more than this many bytes: a tiny stream that would expand beyond it
-// (a decompression bomb, or hostile predictor parameters) is cut at this size and treated
-// like a damaged stream whose intact beginning is kept.
-inline constexpr size_t PDFMaxFilterOutput = size_t{256} * 1024 * 1024;
+// No decoder produces more than the cap in force, by default this many bytes: a tiny stream
+// that would expand beyond it (a decompression bomb, or hostile predictor parameters) is cut
+// at the cap and treated like a damaged stream whose intact beginning is kept.
+inline constexpr size_t PDFDefaultMaxFilterOutput = size_t{256} * 1024 * 1024;
+size_t PDFGetMaxFilterOutput();
+// Sets the cap for the whole process; tests lower it to see bombs cut without decoding a
+// quarter of a gigabyte.
+void PDFSetMaxFilterOutput(size_t limit);
 
 enum TPDFPixelFormat : uint8_t {
     pfUnknown = 0, // the layout follows the image's colour space

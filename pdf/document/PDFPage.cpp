@@ -110,11 +110,12 @@ std::string TPDFPageContents::GetData() const
     // decoded first so that the whole is allocated once.
     std::vector<std::string> parts;
     size_t total = 0;
+    const size_t cap = PDFGetMaxFilterOutput();
     for (const TPDFPtr<TPDFStream>& stream : FContentList) {
-        if (total >= PDFMaxFilterOutput)
+        if (total >= cap)
             break;
         parts.push_back(stream->GetUncompressedData());
-        parts.back().resize(std::min(parts.back().size(), PDFMaxFilterOutput - total));
+        parts.back().resize(std::min(parts.back().size(), cap - total));
         total += parts.back().size() + 1;
     }
     std::string data;

@@ -25,7 +25,7 @@ public:
     void ReadContentList(TPDFBase* value, TPDFCustomRepository* repository);
 
     // Each stream's decoded data in order, each followed by one space; the streams past
-    // PDFMaxFilterOutput bytes of content in all are cut off.
+    // PDFGetMaxFilterOutput() bytes of content in all are cut off.
     std::string GetData() const;
     const std::vector<TPDFPtr<TPDFStream>>& GetContentList() const { return FContentList; }
 

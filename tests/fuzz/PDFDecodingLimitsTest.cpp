@@ -7,6 +7,8 @@
 #include "support/PDFAllocationPeak.h"
 #include "support/PDFTestFile.h"
 
+#include "support/PDFFilterTesting.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -142,22 +144,27 @@ struct TLimitCase {
     std::string (*Input)();
     // The most memory the input may take at once.
     size_t MaxPeak;
+    // The decoders' output cap for the case, lowered from the product's so that a bomb is cut
+    // without a quarter of a gigabyte decoded; 0 keeps the product's.
+    size_t OutputCap = 0;
 };
 
+constexpr size_t BombCap = 16 * MiB;
+
 const TLimitCase LimitCases[] = {
-    // 300 MiB of zeros: the filter keeps the first PDFMaxFilterOutput bytes (its output
-    // grows by doubling, so the old buffer and the new one meet once).
-    {"FlateBombStopsAtTheOutputCap", "flate", [] { return Bomb(300); }, 2 * PDFMaxFilterOutput},
-    // One 100 MiB bomb named sixteen times by a page's contents: the page holds its streams
+    // 20 MiB of zeros: the filter keeps the first BombCap bytes (its output grows by doubling,
+    // so the old buffer and the new one meet once), with a little for the entry point's own.
+    {"FlateBombStopsAtTheOutputCap", "flate", [] { return Bomb(20); }, 2 * BombCap + 4 * MiB, BombCap},
+    // One 8 MiB bomb named sixteen times by a page's contents: the page holds its streams
     // together to the same cap (the decoded parts and the joined whole meet once).
     {"PageContentsNamingABombManyTimes", "document",
      [] {
          std::string contents = "[";
          for (int i = 0; i < 16; ++i)
              contents += "4 0 R ";
-         return PageDocument(contents + "]", "<< >>", {{"<< /Filter /FlateDecode >>", Bomb(100, ' ')}});
+         return PageDocument(contents + "]", "<< >>", {{"<< /Filter /FlateDecode >>", Bomb(8, ' ')}});
      },
-     PDFMaxFilterOutput * 5 / 2},
+     BombCap * 5 / 2, BombCap},
     // Sizes whose product overflows 32 bits, and one just past the pixel limit, over a
     // kilobyte of data.
     {"ImageOfAbsurdSize", "document",
@@ -186,6 +193,7 @@ TEST_P(PDFDecodingLimitsTest, StopsAtTheLimitWithoutABigAllocation)
     const TPDFFuzzEntryPoint* entry = PDFFindFuzzEntryPoint(limit.Target);
     ASSERT_NE(entry, nullptr);
     const std::string input = limit.Input();
+    const test::TFilterOutputCap cap(limit.OutputCap ? limit.OutputCap : PDFGetMaxFilterOutput());
     size_t peak = 0;
     {
         TPDFAllocationPeak measured;

@@ -25,4 +25,17 @@ inline TPDFPtr<TPDFDictionary> Parameters(std::initializer_list<std::pair<const 
     return dictionary;
 }
 
+// Lowers the decoders' output cap for the life of the object, so that a test sees a bomb cut
+// without decoding the product's quarter of a gigabyte.
+class TFilterOutputCap {
+public:
+    explicit TFilterOutputCap(size_t cap) : FSaved(PDFGetMaxFilterOutput()) { PDFSetMaxFilterOutput(cap); }
+    ~TFilterOutputCap() { PDFSetMaxFilterOutput(FSaved); }
+    TFilterOutputCap(const TFilterOutputCap&) = delete;
+    TFilterOutputCap& operator=(const TFilterOutputCap&) = delete;
+
+private:
+    size_t FSaved;
+};
+
 } // namespace quillan::test

@@ -20,6 +20,7 @@ using namespace std::string_literals;
 
 using test::Decode;
 using test::Parameters;
+using test::TFilterOutputCap;
 
 // Text-like data with enough variety to fill an LZW table past several code widths.
 std::string SampleText(size_t size)
@@ -75,16 +76,17 @@ TEST(FlateStreamFilterTest, KeepsTheIntactPrefixOfDamagedStreams)
 
 TEST(FlateStreamFilterTest, StopsABombAtTheOutputCap)
 {
-    // 300 MiB of zeros deflate to a few hundred kilobytes.
+    const TFilterOutputCap cap(16 << 20);
+    // 20 MiB of zeros deflate to a few kilobytes.
     z_stream stream{};
     ASSERT_EQ(deflateInit(&stream, Z_BEST_SPEED), Z_OK);
     const std::string zeros(1 << 20, '\0');
     std::string bomb;
     char buffer[1 << 16];
-    for (int block = 0; block < 300; ++block) {
+    for (int block = 0; block < 20; ++block) {
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
         stream.avail_in = static_cast<uInt>(zeros.size());
-        const int flush = block == 299 ? Z_FINISH : Z_NO_FLUSH;
+        const int flush = block == 19 ? Z_FINISH : Z_NO_FLUSH;
         do {
             stream.next_out = reinterpret_cast<Bytef*>(buffer);
             stream.avail_out = sizeof buffer;
@@ -95,7 +97,7 @@ TEST(FlateStreamFilterTest, StopsABombAtTheOutputCap)
     deflateEnd(&stream);
 
     const std::string decoded = Decode("FlateDecode", bomb);
-    ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
+    ASSERT_EQ(decoded.size(), PDFGetMaxFilterOutput());
     EXPECT_EQ(decoded.find_first_not_of('\0'), std::string::npos);
 }
 
@@ -231,6 +233,7 @@ TEST(LZWStreamFilterTest, DecodesSpecialCodes)
 
 TEST(LZWStreamFilterTest, StopsABombAtTheOutputCap)
 {
+    const TFilterOutputCap cap(16 << 20);
     // Each code from 258 on repeats the previous sequence plus one byte, filling the table
     // with ever longer runs of 'a'; the longest entry is then repeated.
     std::vector<std::pair<unsigned, unsigned>> codes = {{'a', 9}};
@@ -240,9 +243,9 @@ TEST(LZWStreamFilterTest, StopsABombAtTheOutputCap)
         if (code + 2 >= (1u << width) && width < 12)
             ++width;
     }
-    codes.insert(codes.end(), 80000, {4095, 12});
+    codes.insert(codes.end(), 5000, {4095, 12});
     const std::string decoded = Decode("LZW", PackCodes(codes));
-    ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
+    ASSERT_EQ(decoded.size(), PDFGetMaxFilterOutput());
     EXPECT_EQ(decoded.find_first_not_of('a'), std::string::npos);
 }
 

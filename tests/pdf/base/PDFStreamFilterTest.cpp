@@ -21,6 +21,7 @@ using namespace std::string_literals;
 
 using test::Decode;
 using test::Parameters;
+using test::TFilterOutputCap;
 
 TEST(StreamFilterFactoryTest, FullNamesAndAbbreviationsDecodeAlike)
 {
@@ -246,12 +247,13 @@ TEST(RunLengthDecodeFilterTest, DecodesRuns)
 
 TEST(RunLengthDecodeFilterTest, StopsAtTheOutputCap)
 {
-    // Each pair repeats 'x' 128 times: 4.2 MB of input would give 270 MB.
+    const TFilterOutputCap cap(16 << 20);
+    // Each pair repeats 'x' 128 times: 280 KB of input would give 17.9 MB.
     std::string runs;
-    for (int i = 0; i < 2100000; ++i)
+    for (int i = 0; i < 140000; ++i)
         runs += "\x81x";
     const std::string decoded = Decode("RL", runs);
-    ASSERT_EQ(decoded.size(), PDFMaxFilterOutput);
+    ASSERT_EQ(decoded.size(), PDFGetMaxFilterOutput());
     EXPECT_EQ(decoded.find_first_not_of('x'), std::string::npos);
 }
 
