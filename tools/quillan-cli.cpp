@@ -1,5 +1,7 @@
 // quillan-cli: the engine without a window, for scripting, testing and measuring.
 
+#include "QuillanCliForms.h"
+
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFFile.h"
@@ -413,6 +415,8 @@ int RunFind(const TArguments& args)
 int main(int argc, char** argv)
 {
     PDFInitializeEngine();
+    if (std::optional<int> status = RunFormCommand(std::vector<std::string>(argv + 1, argv + argc)))
+        return *status;
     std::optional<TArguments> args = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (args && args->Command == "info")
         return RunInfo(*args);
@@ -424,6 +428,6 @@ int main(int argc, char** argv)
         return RunText(*args);
     if (args && args->Command == "find")
         return RunFind(*args);
-    std::cerr << Usage;
+    std::cerr << Usage << FormCommandsUsage;
     return ExitUsage;
 }

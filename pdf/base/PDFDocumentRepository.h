@@ -47,6 +47,9 @@ public:
     TPDFReferencedObject* GetImageDataStorage() const { return FImageDataStorage.Get(); }
     void SetImageDataStorage(TPDFReferencedObject* storage) { FImageDataStorage = storage; }
 
+    // Whether the entries were replaced by a scan of the whole file while in use.
+    bool GetEntriesRepaired() const { return FEntriesRepaired; }
+
     TPDFDocumentParser& GetParser() { return *FParser; }
     const std::string& GetFileData() const { return FStream; }
     // Guards resolution, font and image creation; re-entrant for its thread.

@@ -1,0 +1,286 @@
+#include "PDFFormFiller.h"
+
+#include "PDFAppearanceForm.h"
+#include "PDFTextFieldAppearanceBuilder.h"
+#include "PDFTextString.h"
+#include "pdf/document/PDFAnnotation.h"
+#include "pdf/document/PDFCatalog.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
+#include "pdf/writer/PDFDocumentChanges.h"
+#include "pdf/writer/PDFObjectWriter.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace quillan {
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The option the value names: by export value first, then by its text.
+const TPDFFormFieldOption* FindOption(const TPDFFormField& field, const std::string& value)
+{
+    for (const TPDFFormFieldOption& option : field.Options)
+        if (option.ExportValue == value)
+            return &option;
+    for (const TPDFFormFieldOption& option : field.Options)
+        if (option.Text == value)
+            return &option;
+    return nullptr;
+}
+
+std::string OfferedList(const TPDFFormField& field)
+{
+    std::string list;
+    for (const TPDFFormFieldOption& option : field.Options)
+        list += (list.empty() ? "" : ", ") + option.ExportValue;
+    if (field.Kind == fkCheckBox || field.Kind == fkRadioButton)
+        list += (list.empty() ? "" : ", ") + std::string("Off");
+    return list;
+}
+
+size_t CharacterCount(const std::string& text)
+{
+    return std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+} // namespace
+
+TPDFFormFiller::TPDFFormFiller(TPDFDocument& document, TPDFDocumentChanges& changes)
+    : FDocument(document), FChanges(changes)
+{
+    Refresh();
+    // Which page shows each widget: the pages' annotation lists, as stored.
+    if (TPDFPages* pages = document.GetPages()) {
+        for (int i = 0; i < pages->GetCount(); ++i) {
+            try {
+                TPDFReaderDictionary* page = pages->GetPage(i)->GetDictionary();
+                TPDFArray* annots = page ? page->GetArray("Annots") : nullptr;
+                for (int k = 0; annots && k < annots->Count(); ++k) {
+                    TPDFBase* stored = annots->Elements(k);
+                    if (stored && stored->GetObjectType() == otIndirectReference)
+                        FWidgetPages.emplace(stored->FNumber, i);
+                }
+            } catch (const EPDFException&) {
+                // A damaged page: its widgets get no new appearance.
+            }
+        }
+    }
+}
+
+void TPDFFormFiller::Refresh()
+{
+    FFields = PDFReadFormFields(FDocument);
+}
+
+std::vector<const TPDFFormField*> TPDFFormFiller::FindFields(const std::string& name) const
+{
+    std::vector<const TPDFFormField*> found;
+    for (const TPDFFormField& field : FFields)
+        if (field.FullName == name)
+            found.push_back(&field);
+    return found;
+}
+
+void TPDFFormFiller::Check(const std::string& name, const std::vector<std::string>& values) const
+{
+    const std::vector<const TPDFFormField*> fields = FindFields(name);
+    if (fields.empty())
+        throw EPDFFormFieldError("There is no field named " + Quoted(name) + ".");
+    for (const TPDFFormField* field : fields)
+        CheckField(*field, values);
+}
+
+void TPDFFormFiller::CheckField(const TPDFFormField& field, const std::vector<std::string>& values) const
+{
+    const std::string name = Quoted(field.FullName);
+    if (field.IsReadOnly())
+        throw EPDFFormFieldError("The field " + name + " is read-only.");
+    if (field.Number <= 0)
+        throw EPDFFormFieldError("The field " + name + " cannot be changed: it is not an object of its own.");
+    switch (field.Kind) {
+    case fkPushButton:
+    case fkSignature:
+    case fkUnknown:
+        throw EPDFFormFieldError("The field " + name + " (" + field.GetKindName() + ") holds no value that can be set.");
+    default:
+        break;
+    }
+    const bool multiple = field.Kind == fkListBox && (field.Flags & ffMultiSelect);
+    if (values.size() != 1 && !(multiple && !values.empty()))
+        throw EPDFFormFieldError("The field " + name + " takes one value.");
+    for (const std::string& value : values) {
+        switch (field.Kind) {
+        case fkText:
+            if (field.MaxLength > 0 && CharacterCount(value) > size_t(field.MaxLength))
+                throw EPDFFormFieldError("The value for the field " + name + " is longer than its " +
+                                         std::to_string(field.MaxLength) + " characters.");
+            break;
+        case fkCheckBox:
+        case fkRadioButton:
+            if (value != "Off" && !std::any_of(field.Options.begin(), field.Options.end(),
+                                               [&](const TPDFFormFieldOption& o) { return o.ExportValue == value; }))
+                throw EPDFFormFieldError("The field " + name + " offers no value " + Quoted(value) + " (it offers " +
+                                         OfferedList(field) + ").");
+            break;
+        case fkComboBox:
+        case fkListBox:
+            if (!(field.Kind == fkComboBox && (field.Flags & ffEdit)) && !FindOption(field, value))
+                throw EPDFFormFieldError("The field " + name + " offers no value " + Quoted(value) + " (it offers " +
+                                         OfferedList(field) + ").");
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TPDFFormFiller::SetValue(const std::string& name, const std::vector<std::string>& values)
+{
+    Check(name, values);
+    std::lock_guard lock(FDocument.GetRepository()->GetLock());
+    FChanges.BeginStep();
+    // Copies: setting a field reads the fields again.
+    std::vector<TPDFFormField> fields;
+    for (const TPDFFormField* field : FindFields(name))
+        fields.push_back(*field);
+    for (const TPDFFormField& field : fields)
+        SetField(field, values);
+    Refresh();
+}
+
+std::set<std::string> TPDFFormFiller::GetWidgetStates(int32_t widgetNumber) const
+{
+    std::set<std::string> states;
+    TPDFPtr<TPDFDictionary> widget = FDocument.GetRepository()->GetDictionary(widgetNumber);
+    TPDFDictionary* appearance = widget ? widget->GetDictionary("AP") : nullptr;
+    TPDFDictionary* normal = appearance ? appearance->GetDictionary("N") : nullptr;
+    if (normal && normal->GetObjectType() == otDictionary)
+        for (const auto& [state, form] : normal->GetObjects())
+            states.insert(state);
+    return states;
+}
+
+void TPDFFormFiller::NoteWidgetPage(int32_t widgetNumber)
+{
+    if (auto found = FWidgetPages.find(widgetNumber); found != FWidgetPages.end())
+        FChangedPages.insert(found->second);
+}
+
+void TPDFFormFiller::SetField(const TPDFFormField& field, const std::vector<std::string>& values)
+{
+    TPDFPtr<TPDFReaderDictionary> dictionary = FChanges.EditDictionary(field.Number);
+    if (!dictionary)
+        throw EPDFFormFieldError("The field " + Quoted(field.FullName) + " cannot be changed: it is not a dictionary.");
+    switch (field.Kind) {
+    case fkText:
+        dictionary->Add("V", static_cast<TPDFBase*>(new TPDFString(PDFEncodeTextString(values[0]))));
+        for (int32_t widget : field.Widgets)
+            RebuildAppearance(widget);
+        break;
+    case fkCheckBox:
+    case fkRadioButton: {
+        dictionary->Add("V", static_cast<TPDFBase*>(new TPDFName(values[0])));
+        for (int32_t widget : field.Widgets) {
+            const bool on = values[0] != "Off" && GetWidgetStates(widget).count(values[0]);
+            if (TPDFPtr<TPDFReaderDictionary> copy = FChanges.EditDictionary(widget)) {
+                copy->Add("AS", static_cast<TPDFBase*>(new TPDFName(on ? values[0] : "Off")));
+                NoteWidgetPage(widget);
+            }
+        }
+        break;
+    }
+    case fkComboBox:
+    case fkListBox: {
+        std::vector<std::string> exported;
+        std::vector<int32_t> indices;
+        for (const std::string& value : values) {
+            const TPDFFormFieldOption* option = FindOption(field, value);
+            exported.push_back(option ? option->ExportValue : value);
+            if (option)
+                indices.push_back(int32_t(option - field.Options.data()));
+        }
+        if (exported.size() == 1) {
+            dictionary->Add("V", static_cast<TPDFBase*>(new TPDFString(PDFEncodeTextString(exported[0]))));
+        } else {
+            auto array = MakePDF<TPDFArray>();
+            for (const std::string& value : exported)
+                array->Add(TPDFBasePtr(MakePDF<TPDFString>(PDFEncodeTextString(value)).Get()));
+            dictionary->Add("V", array);
+        }
+        // I lists the chosen options of a list by their places.
+        dictionary->Remove("I");
+        if (field.Kind == fkListBox && !indices.empty()) {
+            std::sort(indices.begin(), indices.end());
+            auto array = MakePDF<TPDFArray>();
+            for (int32_t index : indices)
+                array->Add(index);
+            dictionary->Add("I", array);
+        }
+        for (int32_t widget : field.Widgets)
+            RebuildAppearance(widget);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TPDFFormFiller::RebuildAppearance(int32_t widgetNumber)
+{
+    TPDFDocumentRepository* repository = FDocument.GetRepository();
+    auto found = FWidgetPages.find(widgetNumber);
+    TPDFPages* pages = FDocument.GetPages();
+    if (found == FWidgetPages.end() || !pages || found->second >= pages->GetCount())
+        return;
+    TPDFPage* page = pages->GetPage(found->second);
+    auto dictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(widgetNumber));
+    if (!dictionary)
+        return;
+    auto widget = PDFCast<TPDFWidgetAnnotation>(TPDFCustomAnnotation::Parse(dictionary.Get(), page));
+    if (!widget)
+        return;
+    TPDFFormXObjectPtr existing;
+    if (std::optional<TPDFAppearanceStream> stream = widget->GetNormalAppearanceStream())
+        existing = PDFCreateAppearanceForm(repository, *stream);
+    TPDFCatalog* catalog = FDocument.GetCatalog();
+    TPDFFormXObjectPtr form =
+        TPDFTextFormFieldAppearanceBuilder::Build(*widget, catalog ? catalog->GetInteractiveForm() : nullptr, existing.Get());
+    if (!form || !form->FStream || !form->FDictionary)
+        return;
+
+    auto streamDictionary = MakePDF<TPDFDictionary>();
+    for (const auto& [key, value] : form->FDictionary->GetObjects())
+        streamDictionary->Add(key, value);
+    const TPDFTransformationMatrix& m = form->GetMatrix();
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.e != 0 || m.f != 0) {
+        auto matrix = MakePDF<TPDFArray>();
+        for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+            matrix->Add(v);
+        streamDictionary->Add("Matrix", matrix);
+    }
+    const int32_t formNumber = FChanges.AddObject(TPDFBasePtr(PDFCreateFlateStream(streamDictionary.Get(), form->FStream->FRawData).Get()));
+
+    TPDFPtr<TPDFReaderDictionary> copy = FChanges.EditDictionary(widgetNumber);
+    if (!copy)
+        return;
+    auto appearance = MakePDF<TPDFReaderDictionary>(repository);
+    appearance->Add("N", static_cast<TPDFBase*>(new TPDFReference(formNumber, 0)));
+    copy->Add("AP", appearance);
+    NoteWidgetPage(widgetNumber);
+}
+
+std::set<int> TPDFFormFiller::TakeChangedPages()
+{
+    std::set<int> pages;
+    pages.swap(FChangedPages);
+    return pages;
+}
+
+} // namespace quillan
