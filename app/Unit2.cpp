@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "DocumentSaving.h"
 #include "FlatButton.h"
 #include "HistoryListDelegate.h"
 #include "QuillanColors.h"
@@ -9,6 +10,7 @@
 #include "Unitclose.h"
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerEditing.h"
 #include "viewer/PDFViewerNavigationPane.h"
 #include "viewer/PDFViewerTextSearch.h"
 
@@ -92,8 +94,23 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     layout->addWidget(ViewerSplitter, 1);
     setFocusProxy(PDFViewer1);
     TPDFCustomViewer& viewer = PDFViewer1->Viewer();
-    viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) { NavigationPane->DocumentChanged(); };
-    viewer.FOnDocumentUnloaded = [this] { NavigationPane->DocumentChanged(); };
+    Editing = new TPDFViewerEditing(*PDFViewer1);
+    DocumentSaving = std::make_unique<TDocumentSaving>(*this, *Editing, windowTitle());
+    viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) {
+        NavigationPane->DocumentChanged();
+        Editing->DocumentChanged();
+    };
+    viewer.FOnDocumentUnloaded = [this] {
+        NavigationPane->DocumentChanged();
+        Editing->DocumentChanged();
+    };
+    for (const auto& [keys, action] : std::initializer_list<std::pair<QKeySequence, std::function<void()>>>{
+             {QKeySequence::Save, [this] { DocumentSaving->Save(); }},
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { DocumentSaving->SaveAs(); }},
+             {QKeySequence::Undo, [this] { Editing->Undo(); }}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    }
     viewer.FOnSelectedPageChanged = [this] { NavigationPane->CurrentPageChanged(); };
     NavigationPane->FOnPrintPages = [this](const std::vector<int>& pages) {
         std::vector<int> numbers;
@@ -257,6 +274,8 @@ void TForm2::FormShow(const QStringList& arguments, const QString& executableFol
 
 bool TForm2::LoadDocument(const QString& path)
 {
+    if (!DocumentSaving->ConfirmSetAside())
+        return false;
     try {
         PDFViewer1->LoadFromFile(QFile::encodeName(path).toStdString());
     } catch (const std::exception& error) {
@@ -393,6 +412,10 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
+    if (!DocumentSaving->ConfirmSetAside()) {
+        event->ignore();
+        return;
+    }
     FShowAboutWindow();
     QWidget::closeEvent(event);
 }

@@ -16,8 +16,10 @@ class QToolButton;
 
 namespace quillan {
 
+class TDocumentSaving;
 class TPDFComponentPrinter;
 class TPDFViewer;
+class TPDFViewerEditing;
 class TPDFViewerNavigationPane;
 
 // The main window: a narrow tool bar on the left, the collapsible history of every file
@@ -77,6 +79,9 @@ public:
     QSplitter* ViewerSplitter = nullptr;
     // Prints the viewer's document; it also answers Ctrl+P in the viewer.
     std::unique_ptr<TPDFComponentPrinter> ComponentPrinter1;
+    // Filling in forms in the viewer, and saving (Ctrl+S, Ctrl+Shift+S, Ctrl+Z undoes).
+    TPDFViewerEditing* Editing = nullptr;
+    std::unique_ptr<TDocumentSaving> DocumentSaving;
 
     // The window's dialogs and the desktop, replaceable so that its logic runs without a
     // display. The defaults are the real dialogs.

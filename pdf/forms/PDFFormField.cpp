@@ -51,9 +51,11 @@ struct TFieldReader {
         return value;
     }
 
-    // The widget's appearance states other than Off, in order, without repeats.
+    // Adds the widget's appearance states other than Off to the options, in order, without
+    // repeats; the widget's own on state is the first of them.
     void AddStates(TPDFReaderDictionary* widget, TPDFFormField& field) const
     {
+        field.WidgetOnStates.emplace_back();
         auto* appearance = dynamic_cast<TPDFDictionary*>(Resolve(widget->GetObject("AP")));
         auto* normal = appearance ? dynamic_cast<TPDFDictionary*>(Resolve(appearance->GetObject("N"))) : nullptr;
         if (!normal || normal->GetObjectType() != otDictionary)
@@ -61,6 +63,8 @@ struct TFieldReader {
         for (const auto& [state, form] : normal->GetObjects()) {
             if (state == "Off")
                 continue;
+            if (field.WidgetOnStates.back().empty())
+                field.WidgetOnStates.back() = state;
             auto same = [&](const TPDFFormFieldOption& option) { return option.ExportValue == state; };
             if (std::none_of(field.Options.begin(), field.Options.end(), same))
                 field.Options.push_back({state, state});

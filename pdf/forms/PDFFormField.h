@@ -48,6 +48,9 @@ struct TPDFFormField {
     int32_t MaxLength = 0;
     // The widget annotations' object numbers (the field's own when field and widget are one).
     std::vector<int32_t> Widgets;
+    // For check boxes and radio buttons: each widget's state when on (its first appearance
+    // state other than Off), empty when it has none.
+    std::vector<std::string> WidgetOnStates;
 
     bool IsReadOnly() const { return (Flags & ffReadOnly) != 0; }
     // "text", "checkbox", "radio", "button", "combo", "list", "signature" or "unknown".

@@ -169,8 +169,8 @@ std::set<std::string> TPDFFormFiller::GetWidgetStates(int32_t widgetNumber) cons
 
 void TPDFFormFiller::NoteWidgetPage(int32_t widgetNumber)
 {
-    if (auto found = FWidgetPages.find(widgetNumber); found != FWidgetPages.end())
-        FChangedPages.insert(found->second);
+    if (const int page = GetWidgetPage(widgetNumber); page >= 0)
+        FChangedPages.insert(page);
 }
 
 void TPDFFormFiller::SetField(const TPDFFormField& field, const std::vector<std::string>& values)
@@ -235,11 +235,11 @@ void TPDFFormFiller::SetField(const TPDFFormField& field, const std::vector<std:
 void TPDFFormFiller::RebuildAppearance(int32_t widgetNumber)
 {
     TPDFDocumentRepository* repository = FDocument.GetRepository();
-    auto found = FWidgetPages.find(widgetNumber);
+    const int pageIndex = GetWidgetPage(widgetNumber);
     TPDFPages* pages = FDocument.GetPages();
-    if (found == FWidgetPages.end() || !pages || found->second >= pages->GetCount())
+    if (pageIndex < 0 || !pages || pageIndex >= pages->GetCount())
         return;
-    TPDFPage* page = pages->GetPage(found->second);
+    TPDFPage* page = pages->GetPage(pageIndex);
     auto dictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(widgetNumber));
     if (!dictionary)
         return;
@@ -274,6 +274,17 @@ void TPDFFormFiller::RebuildAppearance(int32_t widgetNumber)
     appearance->Add("N", static_cast<TPDFBase*>(new TPDFReference(formNumber, 0)));
     copy->Add("AP", appearance);
     NoteWidgetPage(widgetNumber);
+}
+
+TPDFDocumentRepository* TPDFFormFiller::GetRepository() const
+{
+    return FDocument.GetRepository();
+}
+
+int TPDFFormFiller::GetWidgetPage(int32_t widgetNumber) const
+{
+    auto found = FWidgetPages.find(widgetNumber);
+    return found == FWidgetPages.end() ? -1 : found->second;
 }
 
 std::set<int> TPDFFormFiller::TakeChangedPages()

@@ -12,6 +12,7 @@ namespace quillan {
 
 class TPDFDocument;
 class TPDFDocumentChanges;
+class TPDFDocumentRepository;
 
 // A value a field refuses, or a field that is not there; the message names the field.
 class EPDFFormFieldError : public EPDFException {
@@ -45,6 +46,10 @@ public:
     std::set<int> TakeChangedPages();
     // Reads the fields again (after an undo).
     void Refresh();
+    // The index of the page that shows the widget, -1 when no page lists it.
+    int GetWidgetPage(int32_t widgetNumber) const;
+    TPDFDocument& GetDocument() const { return FDocument; }
+    TPDFDocumentRepository* GetRepository() const;
 
 private:
     void CheckField(const TPDFFormField& field, const std::vector<std::string>& values) const;
