@@ -265,7 +265,7 @@ void TPDFFormFiller::RebuildAppearance(int32_t widgetNumber)
             matrix->Add(v);
         streamDictionary->Add("Matrix", matrix);
     }
-    const int32_t formNumber = FChanges.AddObject(TPDFBasePtr(PDFCreateFlateStream(streamDictionary.Get(), form->FStream->FRawData).Get()));
+    const int32_t formNumber = FChanges.AddObject(TPDFBasePtr(PDFCreateFlateStream(streamDictionary.Get(), form->FStream->FRawData, repository).Get()));
 
     TPDFPtr<TPDFReaderDictionary> copy = FChanges.EditDictionary(widgetNumber);
     if (!copy)

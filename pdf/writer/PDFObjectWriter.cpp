@@ -231,9 +231,9 @@ std::string PDFFlateEncode(std::string_view data)
     return out;
 }
 
-TPDFPtr<TPDFStream> PDFCreateFlateStream(TPDFDictionary* dictionary, std::string_view data)
+TPDFPtr<TPDFStream> PDFCreateFlateStream(TPDFDictionary* dictionary, std::string_view data, TPDFCustomRepository* repository)
 {
-    auto copy = MakePDF<TPDFDictionary>();
+    auto copy = MakePDF<TPDFReaderDictionary>(repository);
     if (dictionary)
         for (const auto& [key, value] : dictionary->GetObjects())
             if (key != "Filter" && key != "DecodeParms" && key != "Length")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/base/PDFBase.h"
+#include "pdf/base/PDFReaderDictionary.h"
 
 #include <cstdint>
 #include <string>
@@ -44,7 +44,8 @@ private:
 // zlib-wrapped deflate data, as the Flate filter reads it.
 std::string PDFFlateEncode(std::string_view data);
 
-// A new stream of the data, Flate-compressed, with the dictionary's entries.
-TPDFPtr<TPDFStream> PDFCreateFlateStream(TPDFDictionary* dictionary, std::string_view data);
+// A new stream of the data, Flate-compressed, with the dictionary's entries, read through
+// the repository as the streams of the file are.
+TPDFPtr<TPDFStream> PDFCreateFlateStream(TPDFDictionary* dictionary, std::string_view data, TPDFCustomRepository* repository);
 
 } // namespace quillan

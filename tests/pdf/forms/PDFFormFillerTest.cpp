@@ -1,5 +1,8 @@
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/document/PDFAnnotation.h"
 #include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
 #include "pdf/forms/PDFFormField.h"
 #include "pdf/forms/PDFFormFiller.h"
 #include "pdf/writer/PDFDocumentChanges.h"
@@ -162,6 +165,15 @@ TEST(FormFiller, WidgetsShowTheNewValue)
     EXPECT_EQ(StateOf(form.Document, 15), "a");
     EXPECT_EQ(StateOf(form.Document, 16), "Off");
     EXPECT_EQ(StateOf(form.Document, 17), "Yes");
+    // The document in memory draws the new appearance as a file's own: a choice field shows
+    // only its appearance.
+    form.Filler->SetValue("country", {"Spain"});
+    auto widget = TPDFCustomAnnotation::Parse(
+        PDFCast<TPDFReaderDictionary>(form.Document.GetRepository()->GetDictionary(18)).Get(), form.Document.GetPages()->GetPage(0));
+    ASSERT_TRUE(widget);
+    std::optional<TPDFAppearanceStream> stream = widget->GetNormalAppearanceStream();
+    ASSERT_TRUE(stream && stream->FDictionary);
+    EXPECT_NE(AppearanceOf(form.Document, 18).find("<537061696E> Tj"), std::string::npos);
     EXPECT_EQ(form.Filler->TakeChangedPages(), std::set<int>{0});
     EXPECT_TRUE(form.Filler->TakeChangedPages().empty());
 }
