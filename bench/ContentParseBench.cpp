@@ -1,4 +1,4 @@
-#include "pdf/content/PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"

@@ -7,7 +7,7 @@
 #include "pdf/codecs/JBIG2Image.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/common/PDFWarnings.h"
-#include "pdf/content/PDFPostScriptFunction.h"
+#include "pdf/content/functions/PDFPostScriptFunction.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFDocumentInformation.h"
 #include "pdf/document/PDFPage.h"

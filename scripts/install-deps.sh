@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config lld
   zlib1g-dev libssl-dev libcairo2-dev libfreetype-dev libfontconfig-dev
   fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
   qpdf poppler-utils
   libjpeg62-turbo-dev libjpeg-turbo-progs poppler-data fonts-noto-cjk
-  libtiff-tools libopenjp2-tools
+  libtiff-tools libopenjp2-tools jbig2dec
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
   desktop-file-utils

@@ -1,4 +1,5 @@
 #include "PDFBase.h"
+#include "PDFEncryptionInfo.h"
 
 #include "pdf/common/PDFExceptions.h"
 #include "PDFStreamFilter.h"

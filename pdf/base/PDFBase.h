@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PDFEncryptionInfo.h"
 #include "pdf/common/PDFGeometry.h"
 #include "PDFObjectMap.h"
 #include "pdf/common/PDFReferencedObject.h"
@@ -15,6 +14,8 @@
 #include <vector>
 
 namespace quillan {
+
+class IPDFEncryptionInfo;
 
 enum TPDFBaseType : uint8_t {
     otArray = 0,

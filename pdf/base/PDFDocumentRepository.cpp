@@ -1,4 +1,5 @@
 #include "PDFDocumentRepository.h"
+#include "PDFEncryptionInfo.h"
 
 #include "pdf/common/PDFExceptions.h"
 #include "PDFReaderObjectStream.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PDFEncryptionInfo.h"
 #include "PDFBase.h"
 #include "PDFEncryptionAlgorithm.h"
 

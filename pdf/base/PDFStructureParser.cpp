@@ -1,4 +1,5 @@
 #include "PDFStructureParser.h"
+#include "PDFEncryptionInfo.h"
 
 #include "pdf/common/PDFExceptions.h"
 #include "PDFReaderDictionary.h"

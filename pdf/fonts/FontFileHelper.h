@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FontFile.h"
+#include "pdf/fontfiles/FontFile.h"
 #include "pdf/common/PDFTransformationMatrix.h"
 
 #include <cstdint>

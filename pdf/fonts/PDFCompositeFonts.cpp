@@ -1,8 +1,8 @@
 #include "PDFCompositeFonts.h"
 #include "pdf/common/PDFWarnings.h"
 
-#include "CompactFontProgram.h"
-#include "CompactFontWriter.h"
+#include "pdf/fontfiles/CompactFontProgram.h"
+#include "pdf/fontfiles/CompactFontWriter.h"
 #include "FontFileHelper.h"
 #include "PDFCharacterMapping.h"
 #include "PDFPredefinedCMaps.h"

@@ -3,7 +3,7 @@
 #include "PDFCMapStreamParser.h"
 #include "PDFCharacterMapping.h"
 #include "PDFFontDataStorage.h"
-#include "Type1FontProgram.h"
+#include "pdf/fontfiles/Type1FontProgram.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/common/PDFExceptions.h"

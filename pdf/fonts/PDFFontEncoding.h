@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFEncodingTables.h"
+#include "pdf/fontfiles/PDFEncodingTables.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/document/PDFObject.h"
 

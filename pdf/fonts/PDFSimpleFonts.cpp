@@ -3,13 +3,13 @@
 
 #include "pdf/base/PDFDocumentRepository.h"
 
-#include "CompactFontProgram.h"
+#include "pdf/fontfiles/CompactFontProgram.h"
 #include "FontFileHelper.h"
 #include "PDFCharacterMapping.h"
-#include "PDFGlyphNames.h"
+#include "pdf/fontfiles/PDFGlyphNames.h"
 #include "PDFStandardFontMetrics.h"
-#include "Type1FontClassicProgram.h"
-#include "Type1FontFileData.h"
+#include "pdf/fontfiles/Type1FontClassicProgram.h"
+#include "pdf/fontfiles/Type1FontFileData.h"
 #include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "PDFFont.h"
 #include "PDFFontDescriptor.h"
-#include "Type1FontEncryption.h"
+#include "pdf/fontfiles/Type1FontEncryption.h"
 
 #include <cmath>
 #include <fstream>

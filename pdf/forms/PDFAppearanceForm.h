@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/content/PDFFormXObject.h"
+#include "pdf/content/interpreter/PDFFormXObject.h"
 #include "pdf/document/PDFAnnotation.h"
 
 #include <string>

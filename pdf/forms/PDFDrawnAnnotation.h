@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/content/PDFCustomCommandInterpreter.h"
+#include "pdf/content/interpreter/PDFCustomCommandInterpreter.h"
 #include "pdf/document/PDFAnnotation.h"
 
 #include <mutex>

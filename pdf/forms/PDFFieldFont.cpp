@@ -1,6 +1,6 @@
 #include "PDFFieldFont.h"
-
 #include "pdf/fonts/PDFFontDescriptor.h"
+#include "pdf/fonts/PDFSimpleFonts.h"
 
 #include <cmath>
 

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "pdf/fonts/PDFFont.h"
-
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quillan {
+
+class TPDFCustomFont;
 
 // One character of a text as the font shows it.
 struct TPDFFieldGlyph {

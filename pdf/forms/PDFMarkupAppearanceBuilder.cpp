@@ -6,6 +6,7 @@
 #include "PDFFieldTextState.h"
 #include "PDFTextFieldAppearanceBuilder.h"
 #include "pdf/base/PDFDocumentRepository.h"
+#include "pdf/fonts/PDFFont.h"
 #include "pdf/document/PDFInteractiveForm.h"
 #include "pdf/document/PDFResources.h"
 

@@ -6,6 +6,7 @@
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFInteractiveForm.h"
 #include "pdf/document/PDFResources.h"
+#include "pdf/fonts/PDFFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "PDFCommandConstructor.h"
 #include "PDFFieldFont.h"
 #include "PDFFieldTextState.h"
-#include "pdf/content/PDFFormXObject.h"
+#include "pdf/content/interpreter/PDFFormXObject.h"
 #include "pdf/document/PDFAnnotation.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "PDFImageBlender.h"
 
-#include "pdf/content/PDFGraphicsState.h"
+#include "pdf/content/interpreter/PDFGraphicsState.h"
 
 #include <cmath>
 #include <utility>

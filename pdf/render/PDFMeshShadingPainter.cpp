@@ -1,6 +1,6 @@
 #include "PDFShadingPainter.h"
 
-#include "pdf/content/PDFMeshShading.h"
+#include "pdf/content/shadings/PDFMeshShading.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "pdf/common/PDFScopeGuard.h"
 
-#include "pdf/content/PDFSpecialColorSpaces.h"
+#include "pdf/content/colorspaces/PDFSpecialColorSpaces.h"
 #include "pdf/document/PDFPage.h"
 
 #include <algorithm>

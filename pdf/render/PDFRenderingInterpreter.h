@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/content/PDFCustomCommandInterpreter.h"
+#include "pdf/content/interpreter/PDFCustomCommandInterpreter.h"
 #include "PDFGraphicsPath.h"
 #include "PDFImagePainter.h"
 #include "PDFSoftMask.h"

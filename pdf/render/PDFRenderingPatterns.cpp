@@ -2,9 +2,9 @@
 #include "PDFRenderingInterpreter.h"
 #include "PDFShadingPainter.h"
 
-#include "pdf/content/PDFCommandsColor.h"
+#include "pdf/content/commands/PDFCommandsColor.h"
 #include "pdf/common/PDFWarnings.h"
-#include "pdf/content/PDFPattern.h"
+#include "pdf/content/shadings/PDFPattern.h"
 
 #include <algorithm>
 #include <cmath>

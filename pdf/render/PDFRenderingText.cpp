@@ -1,7 +1,7 @@
 #include "PDFRenderingInterpreter.h"
 
 #include "pdf/common/PDFScopeGuard.h"
-#include "pdf/content/PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
 
 #include "pdf/fonts/PDFCompositeFonts.h"
 #include "pdf/fonts/PDFFont.h"

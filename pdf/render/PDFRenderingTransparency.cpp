@@ -1,6 +1,6 @@
 #include "PDFGraphicsDevice.h"
 #include "PDFImageBlender.h"
-#include "pdf/content/PDFDocumentImageDataStorage.h"
+#include "pdf/content/images/PDFDocumentImageDataStorage.h"
 #include "PDFRenderingInterpreter.h"
 
 #include "pdf/common/PDFScopeGuard.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/content/PDFShading.h"
+#include "pdf/content/shadings/PDFShading.h"
 #include "platform/PDFCanvas.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PDFImageBlender.h"
-#include "pdf/content/PDFFormXObject.h"
-#include "pdf/content/PDFTransfer.h"
+#include "pdf/content/interpreter/PDFFormXObject.h"
+#include "pdf/content/interpreter/PDFTransfer.h"
 #include "platform/PDFCanvas.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "PDFDocumentContentRecognizer.h"
 
-#include "pdf/content/PDFDocumentImage.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
 #include "pdf/fonts/PDFFont.h"
 

@@ -2,7 +2,7 @@
 
 #include "PDFRecognizedContent.h"
 #include "PDFTextParser.h"
-#include "pdf/content/PDFCustomCommandInterpreter.h"
+#include "pdf/content/interpreter/PDFCustomCommandInterpreter.h"
 
 #include <memory>
 #include <optional>

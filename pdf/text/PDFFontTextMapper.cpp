@@ -1,11 +1,11 @@
 #include "PDFFontTextMapper.h"
 
 #include "PDFTextUnicode.h"
-#include "pdf/fonts/FontFile.h"
+#include "pdf/fontfiles/FontFile.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
 #include "pdf/fonts/PDFFont.h"
-#include "pdf/fonts/PDFGlyphNames.h"
-#include "pdf/fonts/Type1FontProgram.h"
+#include "pdf/fontfiles/PDFGlyphNames.h"
+#include "pdf/fontfiles/Type1FontProgram.h"
 
 #include <algorithm>
 #include <exception>

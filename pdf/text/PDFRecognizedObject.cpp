@@ -2,7 +2,7 @@
 
 #include "PDFRecognizedTextUtils.h"
 #include "PDFTextGeometry.h"
-#include "pdf/content/PDFDocumentImage.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PDFTextPosition.h"
-#include "pdf/content/PDFDocumentImage.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/common/PDFGeometry.h"
 #include "pdf/common/PDFReferencedObject.h"
 

@@ -2,7 +2,7 @@
 
 #include "PDFTextGeometry.h"
 #include "PDFTextUnicode.h"
-#include "pdf/content/PDFGraphicsState.h"
+#include "pdf/content/interpreter/PDFGraphicsState.h"
 #include "pdf/fonts/PDFFont.h"
 
 #include <algorithm>

@@ -134,8 +134,9 @@ TEST_F(QuillanCliForms, FilledCorpusFormsPassQpdfAndShowTheirValues)
                 EXPECT_NE(json.Output.find(value), std::string::npos) << value;
         }
         const std::string text = PopplerText(Path("filled.pdf"));
-        if (!text.empty())
+        if (!text.empty()) {
             EXPECT_NE(text.find(c.Text), std::string::npos) << text;
+        }
     }
 }
 

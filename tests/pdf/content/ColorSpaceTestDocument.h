@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/content/PDFColorSpace.h"
+#include "pdf/content/colorspaces/PDFColorSpace.h"
 #include "pdf/document/DocumentTestFile.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pdf/content/PDFCustomCommandInterpreter.h"
-#include "pdf/content/PDFDocumentImage.h"
+#include "pdf/content/interpreter/PDFCustomCommandInterpreter.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/document/PDFPage.h"
 
 #include <cmath>

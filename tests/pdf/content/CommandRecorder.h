@@ -1,10 +1,10 @@
 #pragma once
 
 #include "pdf/base/PDFColor.h"
-#include "pdf/content/PDFColorSpace.h"
-#include "pdf/content/PDFCommand.h"
-#include "pdf/content/PDFCommandStreamParser.h"
-#include "pdf/content/PDFDocumentImage.h"
+#include "pdf/content/colorspaces/PDFColorSpace.h"
+#include "pdf/content/commands/PDFCommand.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 
 #include <sstream>
 #include <string>

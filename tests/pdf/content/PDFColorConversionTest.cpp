@@ -1,6 +1,6 @@
 #include "ColorSpaceTestDocument.h"
 
-#include "pdf/content/PDFColorSpaceTransformation.h"
+#include "pdf/content/colorspaces/PDFColorSpaceTransformation.h"
 
 #include <gtest/gtest.h>
 

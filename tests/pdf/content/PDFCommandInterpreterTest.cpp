@@ -1,9 +1,9 @@
 #include "CommandInterpreterRecorder.h"
 #include "PageTestFile.h"
 
-#include "pdf/content/PDFCommandStreamParser.h"
-#include "pdf/content/PDFCustomCommandInterpreter.h"
-#include "pdf/content/PDFGraphicsState.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
+#include "pdf/content/interpreter/PDFCustomCommandInterpreter.h"
+#include "pdf/content/interpreter/PDFGraphicsState.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"

@@ -1,9 +1,9 @@
 #include "CommandRecorder.h"
 
-#include "pdf/content/PDFCommandsColor.h"
-#include "pdf/content/PDFCommandsGroup.h"
-#include "pdf/content/PDFCommandsText.h"
-#include "pdf/content/PDFCommandsXObject.h"
+#include "pdf/content/commands/PDFCommandsColor.h"
+#include "pdf/content/commands/PDFCommandsGroup.h"
+#include "pdf/content/commands/PDFCommandsText.h"
+#include "pdf/content/commands/PDFCommandsXObject.h"
 #include "pdf/document/PDFDeferredObject.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"

@@ -1,8 +1,8 @@
-#include "pdf/content/PDFExponentialFunction.h"
-#include "pdf/content/PDFPostScriptFunction.h"
-#include "pdf/content/PDFPredefinedFunctions.h"
-#include "pdf/content/PDFSampledFunction.h"
-#include "pdf/content/PDFStitchingFunction.h"
+#include "pdf/content/functions/PDFExponentialFunction.h"
+#include "pdf/content/functions/PDFPostScriptFunction.h"
+#include "pdf/content/functions/PDFPredefinedFunctions.h"
+#include "pdf/content/functions/PDFSampledFunction.h"
+#include "pdf/content/functions/PDFStitchingFunction.h"
 
 #include "pdf/document/DocumentTestFile.h"
 

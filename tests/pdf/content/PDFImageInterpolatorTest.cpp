@@ -1,4 +1,4 @@
-#include "pdf/content/PDFImageInterpolator.h"
+#include "pdf/content/images/PDFImageInterpolator.h"
 
 #include <gtest/gtest.h>
 

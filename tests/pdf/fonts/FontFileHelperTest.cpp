@@ -1,4 +1,4 @@
-#include "FontFileTesting.h"
+#include "pdf/fontfiles/FontFileTesting.h"
 
 #include "pdf/content/PageTestFile.h"
 #include "pdf/document/PDFDocument.h"

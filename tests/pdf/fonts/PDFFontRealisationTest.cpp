@@ -4,11 +4,11 @@
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
-#include "pdf/fonts/FontFile.h"
+#include "pdf/fontfiles/FontFile.h"
 #include "pdf/fonts/PDFFontDataStorage.h"
 #include "pdf/fonts/PDFFontRegistrators.h"
 #include "pdf/fonts/PDFType1FontFileCreator.h"
-#include "pdf/fonts/Type1FontEncryption.h"
+#include "pdf/fontfiles/Type1FontEncryption.h"
 #include "pdf/common/PDFExceptions.h"
 #include "platform/PDFFontRegistry.h"
 

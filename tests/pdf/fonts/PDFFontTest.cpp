@@ -1,8 +1,8 @@
-#include "pdf/content/PDFCommand.h"
-#include "pdf/content/PDFCommandStreamParser.h"
-#include "pdf/content/PDFCommandsText.h"
+#include "pdf/content/commands/PDFCommand.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandsText.h"
 #include "pdf/fonts/PDFFont.h"
-#include "pdf/fonts/PDFGlyphNames.h"
+#include "pdf/fontfiles/PDFGlyphNames.h"
 #include "pdf/fonts/PDFStandardFontMetrics.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "pdf/content/PageTestFile.h"
 #include "support/PDFCjpeg.h"
 
-#include "pdf/content/PDFDocumentImageDataStorage.h"
+#include "pdf/content/images/PDFDocumentImageDataStorage.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"

@@ -3,7 +3,7 @@
 
 #include "pdf/common/PDFExceptions.h"
 #include "platform/PDFCairoCanvas.h"
-#include "pdf/content/PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
 #include "pdf/render/PDFGraphicsDevice.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"

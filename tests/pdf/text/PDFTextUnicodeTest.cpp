@@ -1,5 +1,5 @@
 #include "pdf/text/TextTestDocument.h"
-#include "pdf/fonts/FontFileTesting.h"
+#include "pdf/fontfiles/FontFileTesting.h"
 
 #include "pdf/fonts/PDFPredefinedCMaps.h"
 #include "pdf/text/PDFFontTextMapper.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PDFCustomColorSpace.h"
-#include "PDFFunction.h"
+#include "pdf/content/colorspaces/PDFCustomColorSpace.h"
+#include "pdf/content/functions/PDFFunction.h"
 #include "pdf/base/PDFColor.h"
 #include "pdf/common/PDFTransformationMatrix.h"
 #include "pdf/document/PDFObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFColorSpace.h"
+#include "pdf/content/colorspaces/PDFColorSpace.h"
 #include "PDFCommand.h"
 
 namespace quillan {

@@ -1,9 +1,9 @@
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFExceptions.h"
-#include "pdf/fonts/CompactFontProgram.h"
-#include "pdf/fonts/CompactFontWriter.h"
-#include "pdf/fonts/Type1FontClassicProgram.h"
-#include "pdf/fonts/Type1FontFileData.h"
+#include "pdf/fontfiles/CompactFontProgram.h"
+#include "pdf/fontfiles/CompactFontWriter.h"
+#include "pdf/fontfiles/Type1FontClassicProgram.h"
+#include "pdf/fontfiles/Type1FontFileData.h"
 #include "support/PDFCorpus.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFCommand.h"
+#include "pdf/content/commands/PDFCommand.h"
 #include "PDFCommandInterpreter.h"
 #include "PDFFormXObject.h"
 #include "PDFGraphicsState.h"

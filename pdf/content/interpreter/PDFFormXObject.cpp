@@ -1,6 +1,6 @@
 #include "PDFFormXObject.h"
 
-#include "PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFReaderDictionary.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFImageInfo.h"
+#include "pdf/content/images/PDFImageInfo.h"
 #include "pdf/base/PDFColor.h"
 #include "pdf/document/PDFObject.h"
 

@@ -2,9 +2,9 @@
 
 #include "pdf/common/PDFScopeGuard.h"
 
-#include "PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandStreamParser.h"
 
-#include "PDFDocumentImage.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/document/PDFDocumentState.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/document/PDFCatalog.h"

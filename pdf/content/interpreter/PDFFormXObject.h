@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PDFCommand.h"
-#include "PDFCustomColorSpace.h"
+#include "pdf/content/commands/PDFCommand.h"
+#include "pdf/content/colorspaces/PDFCustomColorSpace.h"
 #include "pdf/document/PDFResources.h"
 
 

@@ -1,9 +1,10 @@
 #include "PDFDocumentImage.h"
+#include "platform/PDFCanvasException.h"
 
-#include "PDFColorSpaceTransformation.h"
+#include "pdf/content/colorspaces/PDFColorSpaceTransformation.h"
 #include "PDFDocumentImageDataStorage.h"
 #include "PDFImageInterpolator.h"
-#include "PDFSpecialColorSpaces.h"
+#include "pdf/content/colorspaces/PDFSpecialColorSpaces.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/common/PDFExceptions.h"

@@ -1,6 +1,6 @@
 #include "PDFGraphicsState.h"
 
-#include "PDFDeviceColorSpaces.h"
+#include "pdf/content/colorspaces/PDFDeviceColorSpaces.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/document/PDFDeferredObject.h"
 

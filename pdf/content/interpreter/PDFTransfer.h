@@ -1,7 +1,6 @@
 #pragma once
 
-#include "pdf/base/PDFBase.h"
-#include "platform/PDFCanvas.h"
+#include "platform/PDFCanvasBitmap.h"
 
 #include <array>
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 namespace quillan {
 
+class TPDFBase;
 class TPDFDocumentRepository;
 
 // The transfer functions of a graphics state, sampled at every byte value, for the red,

@@ -1,6 +1,6 @@
 #include "FontFileTesting.h"
 
-#include "pdf/fonts/FontFileCmap.h"
+#include "pdf/fontfiles/FontFileCmap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PDFTransfer.h"
 
-#include "PDFFunction.h"
+#include "pdf/content/functions/PDFFunction.h"
 
 #include <algorithm>
 #include <cmath>

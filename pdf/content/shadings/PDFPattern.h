@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFFormXObject.h"
+#include "pdf/content/interpreter/PDFFormXObject.h"
 #include "PDFShading.h"
 
 namespace quillan {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFCustomColorSpace.h"
+#include "pdf/content/colorspaces/PDFCustomColorSpace.h"
 #include "PDFDocumentImageData.h"
 #include "pdf/base/PDFStreamFilter.h"
 #include "pdf/document/PDFObject.h"

@@ -1,7 +1,7 @@
 #include "FontFileTesting.h"
 
-#include "pdf/fonts/FontFile.h"
-#include "pdf/fonts/FontFileEncodings.h"
+#include "pdf/fontfiles/FontFile.h"
+#include "pdf/fontfiles/FontFileEncodings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "pdf/common/PDFExceptions.h"
-#include "pdf/fonts/CompactFontDict.h"
-#include "pdf/fonts/CompactFontDictOperators.h"
-#include "pdf/fonts/CompactFontProgram.h"
-#include "pdf/fonts/CompactFontTables.h"
-#include "pdf/fonts/CompactFontWriter.h"
+#include "pdf/fontfiles/CompactFontDict.h"
+#include "pdf/fontfiles/CompactFontDictOperators.h"
+#include "pdf/fontfiles/CompactFontProgram.h"
+#include "pdf/fontfiles/CompactFontTables.h"
+#include "pdf/fontfiles/CompactFontWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PDFCommand.h"
-#include "PDFDocumentImage.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/document/PDFResources.h"
 
 namespace quillan {

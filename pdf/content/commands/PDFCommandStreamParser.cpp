@@ -1,10 +1,10 @@
 #include "PDFCommandStreamParser.h"
 #include "pdf/common/PDFWarnings.h"
 
-#include "PDFColorSpace.h"
+#include "pdf/content/colorspaces/PDFColorSpace.h"
 #include "PDFCommandsText.h"
 #include "PDFCommandsXObject.h"
-#include "PDFDocumentImage.h"
+#include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStreamFilter.h"

@@ -1,7 +1,7 @@
 #include "pdf/common/PDFExceptions.h"
-#include "pdf/fonts/Type1FontClassicProgram.h"
-#include "pdf/fonts/Type1FontEncryption.h"
-#include "pdf/fonts/Type1FontFileData.h"
+#include "pdf/fontfiles/Type1FontClassicProgram.h"
+#include "pdf/fontfiles/Type1FontEncryption.h"
+#include "pdf/fontfiles/Type1FontFileData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pdf/base/PDFStreamFilter.h"
-#include "platform/PDFCanvas.h"
+#include "platform/PDFCanvasBitmap.h"
 
 #include <cstdint>
 #include <memory>

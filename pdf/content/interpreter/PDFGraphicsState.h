@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PDFCommandInterpreter.h"
-#include "PDFCustomColorSpace.h"
+#include "pdf/content/colorspaces/PDFCustomColorSpace.h"
 #include "PDFTransfer.h"
 #include "pdf/base/PDFColor.h"
 #include "pdf/document/PDFObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFCommandInterpreter.h"
+#include "pdf/content/interpreter/PDFCommandInterpreter.h"
 #include "pdf/base/PDFBase.h"
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFParsedContent.h"

@@ -1,7 +1,7 @@
 #include "PDFShading.h"
 
 #include "PDFMeshShading.h"
-#include "PDFSpecialColorSpaces.h"
+#include "pdf/content/colorspaces/PDFSpecialColorSpaces.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFUtils.h"

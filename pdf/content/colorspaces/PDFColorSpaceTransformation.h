@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFImageInfo.h"
+#include "pdf/content/images/PDFImageInfo.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "FontFileTesting.h"
 
-#include "pdf/fonts/FontFile.h"
+#include "pdf/fontfiles/FontFile.h"
 
 #include <gtest/gtest.h>
 

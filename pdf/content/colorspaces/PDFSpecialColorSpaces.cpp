@@ -3,7 +3,7 @@
 #include "PDFCIEColorSpaces.h"
 #include "PDFColorSpaceTransformation.h"
 #include "PDFDeviceColorSpaces.h"
-#include "PDFFunction.h"
+#include "pdf/content/functions/PDFFunction.h"
 #include "pdf/base/PDFUtils.h"
 
 #include <algorithm>
