@@ -426,16 +426,15 @@ void TPDFMixedEncryptionAlgorithm::ReadDictionary(const TPDFDictionary& dictiona
 
 std::string TPDFMixedEncryptionAlgorithm::Decrypt(std::string_view data, int32_t objectNumber) const
 {
-    if (IsIdentity() || !HasKey())
-        return std::string(data);
-    if (FCryptMethodVersion != cmvAESV2)
-        return DecryptRC4(data, objectNumber);
-    std::string key = ComputeObjectKey(objectNumber, true);
-    TPDFSecretGuard keyGuard(key);
-    return DecryptAES(key, data);
+    return Apply(data, objectNumber, false);
 }
 
 std::string TPDFMixedEncryptionAlgorithm::Encrypt(std::string_view data, int32_t objectNumber) const
+{
+    return Apply(data, objectNumber, true);
+}
+
+std::string TPDFMixedEncryptionAlgorithm::Apply(std::string_view data, int32_t objectNumber, bool encrypt) const
 {
     if (IsIdentity() || !HasKey())
         return std::string(data);
@@ -443,7 +442,7 @@ std::string TPDFMixedEncryptionAlgorithm::Encrypt(std::string_view data, int32_t
         return DecryptRC4(data, objectNumber);
     std::string key = ComputeObjectKey(objectNumber, true);
     TPDFSecretGuard keyGuard(key);
-    return EncryptAES(key, data);
+    return encrypt ? EncryptAES(key, data) : DecryptAES(key, data);
 }
 
 // TPDFAESEncryptionAlgorithm

@@ -162,6 +162,10 @@ public:
     void ReadDictionary(const TPDFDictionary& dictionary) override;
     std::string Decrypt(std::string_view data, int32_t objectNumber) const override;
     std::string Encrypt(std::string_view data, int32_t objectNumber) const override;
+
+private:
+    // The standard crypt filter's method, one way or the other.
+    std::string Apply(std::string_view data, int32_t objectNumber, bool encrypt) const;
 };
 
 // V 5, revisions 5 and 6: AES-256 with a file key unwrapped from UE or OE.

@@ -48,6 +48,19 @@ int ByteWidth(uint64_t value)
     return width;
 }
 
+// Calls visit(first, end) for each run of consecutive object numbers in the sorted entries.
+template <class TEntries, class TVisit>
+void ForEachRun(const TEntries& entries, TVisit visit)
+{
+    for (size_t i = 0; i < entries.size();) {
+        size_t end = i + 1;
+        while (end < entries.size() && entries[end].Number == entries[end - 1].Number + 1)
+            ++end;
+        visit(i, end);
+        i = end;
+    }
+}
+
 void AppendBigEndian(std::string& out, uint64_t value, int width)
 {
     for (int i = width - 1; i >= 0; --i)
@@ -173,19 +186,15 @@ void TPDFDocumentWriter::WriteClassicTable(std::string& out, const std::vector<T
     if (withFreeHead)
         all.insert(all.begin(), TEntry{0, 65535, 0, true});
     std::sort(all.begin(), all.end(), [](const TEntry& a, const TEntry& b) { return a.Number < b.Number; });
-    for (size_t i = 0; i < all.size();) {
-        size_t end = i + 1;
-        while (end < all.size() && all[end].Number == all[end - 1].Number + 1)
-            ++end;
-        out += std::to_string(all[i].Number) + " " + std::to_string(end - i) + "\n";
-        for (size_t k = i; k < end; ++k) {
+    ForEachRun(all, [&](size_t first, size_t end) {
+        out += std::to_string(all[first].Number) + " " + std::to_string(end - first) + "\n";
+        for (size_t k = first; k < end; ++k) {
             char line[32];
             std::snprintf(line, sizeof line, "%010lld %05d %c\r\n", static_cast<long long>(all[k].Offset),
                           all[k].Generation, all[k].Free ? 'f' : 'n');
             out += line;
         }
-        i = end;
-    }
+    });
 }
 
 std::string TPDFDocumentWriter::WriteIncrementalUpdate()
@@ -228,18 +237,14 @@ std::string TPDFDocumentWriter::WriteIncrementalUpdate()
     const int offsetWidth = ByteWidth(largest);
     std::string data;
     std::string index;
-    for (size_t i = 0; i < entries.size();) {
-        size_t end = i + 1;
-        while (end < entries.size() && entries[end].Number == entries[end - 1].Number + 1)
-            ++end;
-        index += std::to_string(entries[i].Number) + " " + std::to_string(end - i) + " ";
-        for (size_t k = i; k < end; ++k) {
+    ForEachRun(entries, [&](size_t first, size_t end) {
+        index += std::to_string(entries[first].Number) + " " + std::to_string(end - first) + " ";
+        for (size_t k = first; k < end; ++k) {
             data += char(entries[k].Free ? 0 : 1);
             AppendBigEndian(data, entries[k].Free ? 0 : uint64_t(entries[k].Offset), offsetWidth);
             AppendBigEndian(data, uint64_t(entries[k].Generation), 2);
         }
-        i = end;
-    }
+    });
     index.pop_back();
     const std::string compressed = PDFFlateEncode(data);
     out += std::to_string(streamNumber) + " 0 obj\n<</Type /XRef /Size " + std::to_string(size) + " /Index [" + index +

@@ -1,6 +1,7 @@
 #include "PDFQpdf.h"
 
 #include "PDFCorpus.h"
+#include "PDFScratchFolder.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,28 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private folder for the files qpdf reads and writes, removed when the tests end.
-class TScratchFolder {
-public:
-    TScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillan-qpdf-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            FPath = pattern;
-    }
-    ~TScratchFolder()
-    {
-        std::error_code ignored;
-        if (!FPath.empty())
-            fs::remove_all(FPath, ignored);
-    }
-    const fs::path& Path() const { return FPath; }
-
-private:
-    fs::path FPath;
-};
-
-} // namespace
 
 const char* QpdfPath()
 {
@@ -55,7 +34,8 @@ namespace {
 
 TScratchFolder& Scratch()
 {
-    static TScratchFolder folder;
+    // The files qpdf reads and writes, removed when the tests end.
+    static TScratchFolder folder("quillan-qpdf");
     return folder;
 }
 

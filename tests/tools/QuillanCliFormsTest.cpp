@@ -2,6 +2,7 @@
 #include "support/PDFCorpus.h"
 #include "support/PDFFormTestFile.h"
 #include "support/PDFQpdf.h"
+#include "support/PDFScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,13 @@ class QuillanCliForms : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quillan-cli-forms-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
+        ASSERT_FALSE(FScratch.Path().empty());
         std::ofstream(Path("form.pdf"), std::ios::binary) << test::MakeFormFile();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(FFolder, ignored);
-    }
-    std::string Path(const std::string& name) const { return (FFolder / name).string(); }
+    std::string Path(const std::string& name) const { return (FScratch.Path() / name).string(); }
 
-    fs::path FFolder;
+    test::TScratchFolder FScratch{"quillan-cli-forms"};
+    const fs::path& FFolder = FScratch.Path();
 };
 
 // The page text poppler finds, empty when pdftotext is not installed.

@@ -10,6 +10,7 @@
 #include "support/PDFCorpus.h"
 #include "support/PDFFormTestFile.h"
 #include "support/PDFQpdf.h"
+#include "support/PDFScratchFolder.h"
 #include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>
@@ -168,28 +169,10 @@ TEST(DocumentWriter, FileReadByTheRebuildScanIsWrittenWhole)
     ExpectQpdfAccepts(saved);
 }
 
-class TScratchDirectory {
-public:
-    TScratchDirectory()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillan-save-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            FPath = pattern;
-    }
-    ~TScratchDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(FPath, ignored);
-    }
-    const fs::path& Path() const { return FPath; }
-
-private:
-    fs::path FPath;
-};
 
 TEST(FileSaver, ReplacesTheFileOrLeavesItAsItWas)
 {
-    TScratchDirectory folder;
+    test::TScratchFolder folder("quillan-save");
     ASSERT_FALSE(folder.Path().empty());
     const fs::path target = folder.Path() / "form.pdf";
     std::ofstream(target, std::ios::binary) << "original";
