@@ -19,9 +19,6 @@ namespace quillan::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-
 const char* QpdfPath()
 {
     for (const char* path : {"/usr/bin/qpdf", "/usr/local/bin/qpdf"})
