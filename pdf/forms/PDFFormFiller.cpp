@@ -1,6 +1,7 @@
 #include "PDFFormFiller.h"
 
 #include "PDFAppearanceForm.h"
+#include "PDFAppearanceStream.h"
 #include "PDFTextFieldAppearanceBuilder.h"
 #include "PDFTextString.h"
 #include "pdf/document/PDFAnnotation.h"
@@ -9,7 +10,6 @@
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
 #include "pdf/writer/PDFDocumentChanges.h"
-#include "pdf/writer/PDFObjectWriter.h"
 
 #include <algorithm>
 #include <mutex>
@@ -252,20 +252,11 @@ void TPDFFormFiller::RebuildAppearance(int32_t widgetNumber)
     TPDFCatalog* catalog = FDocument.GetCatalog();
     TPDFFormXObjectPtr form =
         TPDFTextFormFieldAppearanceBuilder::Build(*widget, catalog ? catalog->GetInteractiveForm() : nullptr, existing.Get());
-    if (!form || !form->FStream || !form->FDictionary)
-        return;
 
-    auto streamDictionary = MakePDF<TPDFDictionary>();
-    for (const auto& [key, value] : form->FDictionary->GetObjects())
-        streamDictionary->Add(key, value);
-    const TPDFTransformationMatrix& m = form->GetMatrix();
-    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || m.e != 0 || m.f != 0) {
-        auto matrix = MakePDF<TPDFArray>();
-        for (double v : {m.a, m.b, m.c, m.d, m.e, m.f})
-            matrix->Add(v);
-        streamDictionary->Add("Matrix", matrix);
-    }
-    const int32_t formNumber = FChanges.AddObject(TPDFBasePtr(PDFCreateFlateStream(streamDictionary.Get(), form->FStream->FRawData, repository).Get()));
+    TPDFPtr<TPDFStream> stream = form ? PDFCreateAppearanceStream(*form, repository) : nullptr;
+    if (!stream)
+        return;
+    const int32_t formNumber = FChanges.AddObject(TPDFBasePtr(stream.Get()));
 
     TPDFPtr<TPDFReaderDictionary> copy = FChanges.EditDictionary(widgetNumber);
     if (!copy)
