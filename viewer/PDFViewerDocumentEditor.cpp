@@ -14,6 +14,7 @@ TPDFViewerDocumentEditor::~TPDFViewerDocumentEditor() = default;
 
 void TPDFViewerDocumentEditor::Reset()
 {
+    FAnnotations.reset();
     FFiller.reset();
     FChanges.reset();
     FVersion = FSavedVersion = 0;
@@ -22,6 +23,7 @@ void TPDFViewerDocumentEditor::Reset()
     if (FViewer.IsDocumentLoaded() && document.GetRepository()) {
         FChanges = std::make_unique<TPDFDocumentChanges>(*document.GetRepository());
         FFiller = std::make_unique<TPDFFormFiller>(document, *FChanges);
+        FAnnotations = std::make_unique<TPDFAnnotationEditor>(document, *FChanges);
         FFileName = document.GetFileName();
     }
     if (FOnChanged)
@@ -68,8 +70,10 @@ bool TPDFViewerDocumentEditor::SetFieldValue(const std::string& name, const std:
     return true;
 }
 
-void TPDFViewerDocumentEditor::ChangesMade(const std::set<int>& pages)
+void TPDFViewerDocumentEditor::AnnotationsChanged()
 {
+    std::set<int> pages = FAnnotations->TakeChangedPages();
+    pages.merge(PDFRereadChangedPages(FViewer.GetDocument()));
     RedrawPages(pages);
     Changed();
 }
@@ -79,7 +83,8 @@ bool TPDFViewerDocumentEditor::Undo()
     if (!FChanges || !FChanges->Undo())
         return false;
     FFiller->Refresh();
-    // An undone step may have touched any page: all are drawn again.
+    // An undone step may have touched any page: all are read and drawn again.
+    PDFRereadChangedPages(FViewer.GetDocument());
     std::set<int> pages;
     for (int i = 0; i < FViewer.GetPageCount(); ++i)
         pages.insert(i);

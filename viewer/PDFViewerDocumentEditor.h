@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/forms/PDFAnnotationEditor.h"
 #include "pdf/forms/PDFFormFiller.h"
 #include "pdf/writer/PDFDocumentChanges.h"
 
@@ -26,6 +27,7 @@ public:
     // Starts over for the viewer's document (after loading or clearing it).
     void Reset();
     bool HasDocument() const { return FChanges != nullptr; }
+    TPDFCustomViewer& GetViewer() const { return FViewer; }
 
     // Whether there are changes that were not saved.
     bool IsModified() const;
@@ -33,13 +35,14 @@ public:
     const std::string& GetFileName() const { return FFileName; }
 
     TPDFFormFiller* GetFiller() const { return FFiller.get(); }
+    TPDFAnnotationEditor* GetAnnotations() const { return FAnnotations.get(); }
     TPDFDocumentChanges* GetChanges() const { return FChanges.get(); }
 
     // Sets a field's value as one undo step and redraws the pages it shows on; false with the
     // reason (naming the field) when the field refuses it.
     bool SetFieldValue(const std::string& name, const std::vector<std::string>& values, std::string* reason = nullptr);
-    // Records changes made through GetChanges() as one step: the pages to draw again.
-    void ChangesMade(const std::set<int>& pages);
+    // After changes made through GetAnnotations(): the pages read again and drawn again.
+    void AnnotationsChanged();
     // Undoes the last step; false when there is nothing to undo.
     bool Undo();
 
@@ -57,6 +60,7 @@ private:
     TPDFCustomViewer& FViewer;
     std::unique_ptr<TPDFDocumentChanges> FChanges;
     std::unique_ptr<TPDFFormFiller> FFiller;
+    std::unique_ptr<TPDFAnnotationEditor> FAnnotations;
     std::string FFileName;
     // Counts every change and undo; the count at the last save tells whether there are
     // unsaved changes.

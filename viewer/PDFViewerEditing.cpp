@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -36,7 +38,8 @@ private:
 } // namespace
 
 TPDFViewerEditing::TPDFViewerEditing(TPDFViewer& viewer)
-    : QObject(&viewer), FViewer(viewer), FDocumentEditor(viewer.Viewer()), FFormEditor(FDocumentEditor)
+    : QObject(&viewer), FViewer(viewer), FDocumentEditor(viewer.Viewer()), FFormEditor(FDocumentEditor),
+      FMarkup(FDocumentEditor)
 {
     FOverlay = new TEditingOverlay(viewer.viewport(), [this](QWidget& overlay) { PaintOverlay(overlay); });
     viewer.installEventFilter(this);
@@ -48,34 +51,161 @@ TPDFViewerEditing::TPDFViewerEditing(TPDFViewer& viewer)
         else
             QMessageBox::information(&FViewer, QStringLiteral("Quillan"), QString::fromStdString(reason));
     };
+    FNoteEdit = new QPlainTextEdit(viewer.viewport());
+    FNoteEdit->hide();
+    FNoteEdit->installEventFilter(this);
+    viewer.FOnPopulateTextMenu = [this](QMenu& menu) { AddMarkupItems(menu); };
+    viewer.FOnPopulatePageMenu = [this](QMenu& menu) { AddNoteItem(menu); };
     DocumentChanged();
 }
 
 TPDFViewerEditing::~TPDFViewerEditing()
 {
     FFormEditor.FOnFocusChanged = nullptr;
+    FViewer.FOnPopulateTextMenu = nullptr;
+    FViewer.FOnPopulatePageMenu = nullptr;
 }
 
 void TPDFViewerEditing::DocumentChanged()
 {
+    FNoteEdit->hide();
+    FNotePage = -1;
+    FNote = 0;
     FDocumentEditor.Reset();
     FFormEditor.Reset();
+    FMarkup.Reset();
 }
 
 bool TPDFViewerEditing::Undo()
 {
     FFormEditor.Cancel();
+    FinishNote(false);
     if (!FDocumentEditor.Undo())
         return false;
     FFormEditor.Reset();
+    FMarkup.Reset();
+    FOverlay->update();
     return true;
+}
+
+QRectF TPDFViewerEditing::ToClient(int page, const TRectF& rect) const
+{
+    const TRectF r = FViewer.Viewer().DocumentToViewer(page, rect);
+    return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).normalized();
+}
+
+void TPDFViewerEditing::AddMarkupItems(QMenu& menu)
+{
+    if (!FDocumentEditor.HasDocument())
+        return;
+    menu.addSeparator();
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Highlight", "Highlight"}, {"Underline", "Underline"}, {"Strike Out", "StrikeOut"}, {"Squiggly", "Squiggly"}};
+    for (const auto& [caption, subtype] : kinds) {
+        const std::string kind = subtype;
+        QObject::connect(menu.addAction(QString::fromLatin1(caption)), &QAction::triggered, &menu, [this, kind] {
+            FMarkup.MarkSelection(kind);
+        });
+    }
+    QMenu* colours = menu.addMenu(QStringLiteral("Markup Colour"));
+    const std::tuple<const char*, double, double, double> choices[] = {
+        {"Yellow", 1, 0.92, 0.23}, {"Green", 0.45, 0.85, 0.35}, {"Blue", 0.35, 0.65, 1}, {"Pink", 1, 0.5, 0.75}, {"Red", 0.95, 0.25, 0.2}};
+    for (const auto& [caption, red, green, blue] : choices) {
+        QAction* action = colours->addAction(QString::fromLatin1(caption));
+        action->setCheckable(true);
+        action->setChecked(FMarkup.FStyle.Red == red && FMarkup.FStyle.Green == green && FMarkup.FStyle.Blue == blue);
+        const double r = red, g = green, b = blue;
+        QObject::connect(action, &QAction::triggered, &menu, [this, r, g, b] {
+            FMarkup.FStyle.Red = r;
+            FMarkup.FStyle.Green = g;
+            FMarkup.FStyle.Blue = b;
+        });
+    }
+}
+
+void TPDFViewerEditing::AddNoteItem(QMenu& menu)
+{
+    if (!FDocumentEditor.HasDocument())
+        return;
+    const TPDFViewerHitTest hit = FViewer.Viewer().HitTest(TViewerPoint{FContextPoint.x(), FContextPoint.y()});
+    if (hit.PageIndex < 0)
+        return;
+    menu.addSeparator();
+    const int page = hit.PageIndex;
+    const TPointF point = hit.PagePoint;
+    QObject::connect(menu.addAction(QStringLiteral("Add Note")), &QAction::triggered, &menu,
+                     [this, page, point] { EditNote(page, point, 0); });
+}
+
+void TPDFViewerEditing::EditNote(int page, TPointF point, int32_t annotation)
+{
+    FinishNote(true);
+    FNotePage = page;
+    FNotePoint = point;
+    FNote = annotation;
+    const TPointF corner = annotation ? TPointF{FMarkup.GetRect(annotation).Right, FMarkup.GetRect(annotation).Top} : point;
+    const TPointF client = FViewer.Viewer().DocumentToViewer(page, corner);
+    FNoteEdit->setPlainText(QString::fromStdString(annotation ? FMarkup.GetText(annotation) : std::string()));
+    FNoteEdit->setGeometry(int(client.X) + 4, int(client.Y), 240, 120);
+    FNoteEdit->show();
+    FNoteEdit->raise();
+    FNoteEdit->setFocus();
+}
+
+void TPDFViewerEditing::FinishNote(bool keep)
+{
+    if (!FNoteEdit->isVisible())
+        return;
+    const std::string text = FNoteEdit->toPlainText().toStdString();
+    const int page = FNotePage;
+    const int32_t note = FNote;
+    FNoteEdit->hide();
+    FNotePage = -1;
+    FNote = 0;
+    if (keep && note)
+        FMarkup.SetText(note, text);
+    else if (keep && page >= 0 && !text.empty())
+        FMarkup.AddNote(page, FNotePoint, text);
+    FViewer.setFocus();
+    FOverlay->update();
 }
 
 bool TPDFViewerEditing::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == FNoteEdit) {
+        // The note's editor: Ctrl+Enter or leaving it keeps the text, Escape gives it up.
+        if (event->type() == QEvent::FocusOut) {
+            FinishNote(true);
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                FinishNote(false);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+                FinishNote(true);
+                return true;
+            }
+        }
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         return watched == FViewer.viewport() && MousePress(watched, event);
+    case QEvent::MouseButtonDblClick: {
+        if (watched != FViewer.viewport() || !FDocumentEditor.HasDocument())
+            return false;
+        const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const TPDFViewerHitTest hit = FViewer.Viewer().HitTest(TViewerPoint{point.x(), point.y()});
+        if (hit.PageIndex < 0 || !FMarkup.Select(hit.PageIndex, hit.PagePoint) || !FMarkup.IsNote(FMarkup.GetSelected()))
+            return false;
+        EditNote(hit.PageIndex, hit.PagePoint, FMarkup.GetSelected());
+        return true;
+    }
+    case QEvent::ContextMenu:
+        if (watched == FViewer.viewport())
+            FContextPoint = static_cast<QContextMenuEvent*>(event)->pos();
+        return false;
     case QEvent::ShortcutOverride: {
         // Typed characters go into the field, not to the window's one-key shortcuts.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -104,8 +234,16 @@ bool TPDFViewerEditing::MousePress(QObject*, QEvent* event)
         return false;
     const QPoint point = mouse->position().toPoint();
     const TPDFViewerHitTest hit = FViewer.Viewer().HitTest(TViewerPoint{point.x(), point.y()});
-    if (hit.PageIndex < 0 || !FFormEditor.Click(hit.PageIndex, hit.PagePoint))
+    if (hit.PageIndex < 0)
         return false;
+    if (!FFormEditor.Click(hit.PageIndex, hit.PagePoint)) {
+        // A mark under the point is selected (for Delete); a click on a note is the note's,
+        // one on a text mark still starts a text selection.
+        const bool marked = FMarkup.Select(hit.PageIndex, hit.PagePoint);
+        FOverlay->update();
+        return marked && FMarkup.IsNote(FMarkup.GetSelected());
+    }
+    FMarkup.Reset();
     FViewer.setFocus(Qt::MouseFocusReason);
     if (const TPDFEditableWidget* widget = FFormEditor.GetFocused();
         widget && (widget->Kind == fkComboBox || widget->Kind == fkListBox))
@@ -123,8 +261,8 @@ void TPDFViewerEditing::ShowOptions()
     QMenu menu(&FViewer);
     for (size_t i = 0; i < options.size(); ++i)
         menu.addAction(QString::fromStdString(options[i].Text))->setData(int(i));
-    const TRectF rect = FViewer.Viewer().DocumentToViewer(widget->Page, widget->Rect);
-    const QPoint below(int(std::min(rect.Left, rect.Right)), int(std::max(rect.Top, rect.Bottom)));
+    const QRectF rect = ToClient(widget->Page, widget->Rect);
+    const QPoint below(int(rect.left()), int(rect.bottom()));
     if (QAction* chosen = menu.exec(FViewer.viewport()->mapToGlobal(below)))
         FFormEditor.ChooseOption(size_t(chosen->data().toInt()));
     if (!FFormEditor.IsEditingText())
@@ -137,8 +275,14 @@ bool TPDFViewerEditing::KeyPress(QEvent* event)
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !ctrl)
         return FFormEditor.FocusNext(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
-    if (!FFormEditor.GetFocused())
+    if (!FFormEditor.GetFocused()) {
+        if (key->key() == Qt::Key_Delete && FMarkup.GetSelected()) {
+            FMarkup.DeleteSelected();
+            FOverlay->update();
+            return true;
+        }
         return false;
+    }
     if (!FFormEditor.IsEditingText()) {
         // A focused box or choice: Space toggles or opens it, Escape lets it go.
         if (key->key() == Qt::Key_Escape) {
@@ -174,12 +318,18 @@ bool TPDFViewerEditing::KeyPress(QEvent* event)
 
 void TPDFViewerEditing::PaintOverlay(QWidget& overlay)
 {
-    const TPDFEditableWidget* widget = FFormEditor.GetFocused();
-    if (!widget || !FViewer.Viewer().IsDocumentLoaded())
+    if (!FViewer.Viewer().IsDocumentLoaded())
         return;
-    const TRectF r = FViewer.Viewer().DocumentToViewer(widget->Page, widget->Rect);
-    const QRectF rect = QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).normalized();
     QPainter painter(&overlay);
+    if (FMarkup.GetSelected()) {
+        painter.setPen(QPen(QColor(40, 110, 220), 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(ToClient(FMarkup.GetSelectedPage(), FMarkup.GetRect(FMarkup.GetSelected())).adjusted(-2, -2, 2, 2));
+    }
+    const TPDFEditableWidget* widget = FFormEditor.GetFocused();
+    if (!widget)
+        return;
+    const QRectF rect = ToClient(widget->Page, widget->Rect);
     painter.setRenderHint(QPainter::Antialiasing);
     if (FFormEditor.IsEditingText()) {
         painter.fillRect(rect, QColor(255, 255, 255, 235));
