@@ -23,8 +23,25 @@ TDocumentSaving::TDocumentSaving(QWidget& window, TPDFViewerEditing& editing, QS
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         return button == QMessageBox::Save ? aSave : button == QMessageBox::Discard ? aDiscard : aCancel;
     };
+    FAskReload = [this](const QString& fileName) {
+        return QMessageBox::question(&FWindow, FCaption,
+                                     QStringLiteral("%1 changed on disk. Read it again and lose the unsaved changes?")
+                                         .arg(QFileInfo(fileName).fileName()),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
     FShowError = [this](const QString& text) { QMessageBox::critical(&FWindow, FCaption, text); };
     FEditing.GetDocumentEditor().FOnChanged = [this] { UpdateTitle(); };
+}
+
+TDocumentSaving::~TDocumentSaving()
+{
+    FEditing.GetDocumentEditor().FOnChanged = nullptr;
+}
+
+bool TDocumentSaving::ConfirmReload()
+{
+    TPDFViewerDocumentEditor& editor = FEditing.GetDocumentEditor();
+    return !editor.IsModified() || FAskReload(QFile::decodeName(editor.GetFileName().c_str()));
 }
 
 bool TDocumentSaving::SaveTo(const QString& fileName)
@@ -75,13 +92,11 @@ bool TDocumentSaving::ConfirmSetAside()
 
 void TDocumentSaving::UpdateTitle()
 {
-    TPDFViewerDocumentEditor& editor = FEditing.GetDocumentEditor();
-    if (!editor.HasDocument()) {
-        FWindow.setWindowTitle(FCaption);
-        return;
-    }
-    const QString name = QFileInfo(QFile::decodeName(editor.GetFileName().c_str())).fileName();
-    FWindow.setWindowTitle((editor.IsModified() ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - ") + FCaption);
+    // The rest of the title is the reading controller's; only the mark is kept here.
+    QString title = FWindow.windowTitle();
+    if (title.startsWith(QChar('*')))
+        title.remove(0, 1);
+    FWindow.setWindowTitle(FEditing.GetDocumentEditor().IsModified() ? QStringLiteral("*") + title : title);
 }
 
 } // namespace quillan

@@ -19,6 +19,9 @@ public:
     enum TAnswer { aSave, aDiscard, aCancel };
 
     TDocumentSaving(QWidget& window, TPDFViewerEditing& editing, QString caption);
+    ~TDocumentSaving();
+    TDocumentSaving(const TDocumentSaving&) = delete;
+    TDocumentSaving& operator=(const TDocumentSaving&) = delete;
 
     // Saves over the file; false when it failed (the reason was shown) or there was nothing
     // to save to.
@@ -28,11 +31,16 @@ public:
     // With unsaved changes, asks whether to save them first: true when the document may be
     // set aside (saved, or the changes given up), false when the reader cancelled.
     bool ConfirmSetAside();
+    // The file changed on disk: with unsaved changes, asks whether to read it again and give
+    // them up; true when it may be read again.
+    bool ConfirmReload();
+    // Marks the window's title with an asterisk while there are unsaved changes.
     void UpdateTitle();
 
     // The dialogs, replaceable so that the logic runs without a display.
     std::function<QString(const QString& suggested)> FChooseSaveFile;
     std::function<TAnswer(const QString& fileName)> FAskSaveChanges;
+    std::function<bool(const QString& fileName)> FAskReload;
     std::function<void(const QString&)> FShowError;
 
 private:

@@ -1,5 +1,7 @@
 #include "QuillanSettings.h"
 
+#include "ReadingStateFile.h"
+
 #include <QSettings>
 
 namespace quillan {
@@ -30,6 +32,7 @@ TQuillanSettings TQuillanSettings::Load()
     settings.ChatNumber = value("about/chatNumber", defaults.ChatNumber);
     settings.ShareLinkPrefix = value("share/linkPrefix", defaults.ShareLinkPrefix);
     settings.ChatLinkPrefix = value("about/chatLinkPrefix", defaults.ChatLinkPrefix);
+    settings.ReadingStateFile = TReadingStateFile::DefaultPath();
     return settings;
 }
 

@@ -17,6 +17,9 @@ struct TQuillanSettings {
     QString ShareLinkPrefix;
     // The web send page the about window's chat button opens; the chat number follows it.
     QString ChatLinkPrefix;
+    // Where the place in every document and the reading preferences are kept; empty keeps
+    // nothing (the defaults, as tests use them).
+    QString ReadingStateFile;
 
     static TQuillanSettings Defaults();
     static TQuillanSettings Load();

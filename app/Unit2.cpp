@@ -5,6 +5,9 @@
 #include "HistoryListDelegate.h"
 #include "QuillanColors.h"
 #include "QuillanSkin.h"
+#include "DroppedFile.h"
+#include "ReadingBar.h"
+#include "ReadingController.h"
 #include "ShareLink.h"
 #include "ToolbarGlyphs.h"
 #include "Unitclose.h"
@@ -17,6 +20,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -91,11 +97,17 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     ViewerSplitter->addWidget(NavigationPane);
     ViewerSplitter->addWidget(PDFViewer1);
     ViewerSplitter->setStretchFactor(1, 1);
-    layout->addWidget(ViewerSplitter, 1);
+    Reading = new TReadingController(*this, QuillanCaption(settings), settings.ReadingStateFile);
+    auto* viewerColumn = new QVBoxLayout;
+    viewerColumn->setSpacing(0);
+    viewerColumn->addWidget(ViewerSplitter, 1);
+    viewerColumn->addWidget(Reading->GetBar());
+    layout->addLayout(viewerColumn, 1);
     setFocusProxy(PDFViewer1);
+    setAcceptDrops(true);
     TPDFCustomViewer& viewer = PDFViewer1->Viewer();
     Editing = new TPDFViewerEditing(*PDFViewer1);
-    DocumentSaving = std::make_unique<TDocumentSaving>(*this, *Editing, windowTitle());
+    DocumentSaving = std::make_unique<TDocumentSaving>(*this, *Editing, QuillanCaption(settings));
     viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) {
         NavigationPane->DocumentChanged();
         Editing->DocumentChanged();
@@ -103,6 +115,7 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     viewer.FOnDocumentUnloaded = [this] {
         NavigationPane->DocumentChanged();
         Editing->DocumentChanged();
+        Reading->ViewChanged();
     };
     for (const auto& [keys, action] : std::initializer_list<std::pair<QKeySequence, std::function<void()>>>{
              {QKeySequence::Save, [this] { DocumentSaving->Save(); }},
@@ -111,7 +124,12 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, action);
     }
-    viewer.FOnSelectedPageChanged = [this] { NavigationPane->CurrentPageChanged(); };
+    viewer.FOnSelectedPageChanged = [this] {
+        NavigationPane->CurrentPageChanged();
+        Reading->ViewChanged();
+    };
+    viewer.FOnZoomFactorChanged = [this] { Reading->ViewChanged(); };
+    viewer.FOnZoomModeChanged = [this] { Reading->ViewChanged(); };
     NavigationPane->FOnPrintPages = [this](const std::vector<int>& pages) {
         std::vector<int> numbers;
         for (int page : pages)
@@ -145,12 +163,17 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
 TForm2::~TForm2()
 {
     qApp->removeEventFilter(this);
+    // The controller drives the viewer: it goes first.
+    delete Reading;
+    Reading = nullptr;
     // The pane goes before the viewer, whose last Clear would otherwise tell it of the
     // unloaded document.
     TPDFCustomViewer& viewer = PDFViewer1->Viewer();
     viewer.FOnDocumentLoaded = nullptr;
     viewer.FOnDocumentUnloaded = nullptr;
     viewer.FOnSelectedPageChanged = nullptr;
+    viewer.FOnZoomFactorChanged = nullptr;
+    viewer.FOnZoomModeChanged = nullptr;
     delete NavigationPane;
 }
 
@@ -276,19 +299,34 @@ bool TForm2::LoadDocument(const QString& path)
 {
     if (!DocumentSaving->ConfirmSetAside())
         return false;
+    Reading->DocumentClosing();
     try {
         PDFViewer1->LoadFromFile(QFile::encodeName(path).toStdString());
     } catch (const std::exception& error) {
+        Reading->DocumentOpened({});
         FShowError(QString::fromUtf8(error.what()));
         return false;
     }
+    Reading->DocumentOpened(path);
     ActivateViewer();
     return true;
 }
 
+void TForm2::ReloadDocument()
+{
+    // The file changed on disk (or F5): unsaved changes are not thrown away unasked.
+    if (!DocumentSaving->ConfirmReload())
+        return;
+    Reading->Reload();
+}
+
 void TForm2::Button1Click()
 {
-    const QString path = FChooseFile();
+    OpenChosenFile(FChooseFile());
+}
+
+void TForm2::OpenChosenFile(const QString& path)
+{
     if (path.isEmpty() || !LoadDocument(path))
         return;
     archivoaleer = path;
@@ -394,6 +432,8 @@ void TForm2::ShowHistoryError(const std::exception& error)
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (Reading && Reading->FilterEvent(watched, event))
+        return true;
     auto* widget = qobject_cast<QWidget*>(watched);
     // While the viewer's find panel is open (or its search runs) Esc belongs to the panel: it
     // stops the search and closes the panel; the next Esc closes the window.
@@ -410,12 +450,28 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TForm2::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() && !DroppedPDFFile(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm2::dropEvent(QDropEvent* event)
+{
+    const QString path = event->mimeData()->hasUrls() ? DroppedPDFFile(event->mimeData()->urls()) : QString();
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenChosenFile(path);
+}
+
 void TForm2::closeEvent(QCloseEvent* event)
 {
     if (!DocumentSaving->ConfirmSetAside()) {
         event->ignore();
         return;
     }
+    Reading->DocumentClosing();
     FShowAboutWindow();
     QWidget::closeEvent(event);
 }

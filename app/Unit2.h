@@ -21,6 +21,7 @@ class TPDFComponentPrinter;
 class TPDFViewer;
 class TPDFViewerEditing;
 class TPDFViewerNavigationPane;
+class TReadingController;
 
 // The main window: a narrow tool bar on the left, the collapsible history of every file
 // opened, and the viewer filling the rest. All PDF work is the viewer's; this window only
@@ -47,6 +48,9 @@ public:
     void ButtonConfirmarlasClick();
     // F9: shows the navigation pane, or hides it.
     void ToggleNavigationPane();
+    // Reads the open file again (Ctrl+R, or the file changed on disk): the one way a reload
+    // starts.
+    void ReloadDocument();
 
     bool ExisteEnListITEMS() const;
     QStringList HistoryEntries() const;
@@ -82,6 +86,9 @@ public:
     // Filling in forms in the viewer, and saving (Ctrl+S, Ctrl+Shift+S, Ctrl+Z undoes).
     TPDFViewerEditing* Editing = nullptr;
     std::unique_ptr<TDocumentSaving> DocumentSaving;
+    // The reading bar, full screen and presentation, night reading, layouts, the place kept
+    // per document and the file followed on disk.
+    TReadingController* Reading = nullptr;
 
     // The window's dialogs and the desktop, replaceable so that its logic runs without a
     // display. The defaults are the real dialogs.
@@ -96,6 +103,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A PDF file dropped on the window opens as if chosen in the open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QToolButton* AddToolButton(const QString& caption, int height, int glyph, void (TForm2::*action)());
@@ -105,6 +115,8 @@ private:
     void ActivateViewer();
     // Loads a file into the viewer; a failure is shown and reported as false.
     bool LoadDocument(const QString& path);
+    // What follows a file chosen in the open dialog (or dropped on the window).
+    void OpenChosenFile(const QString& path);
     void AddToHistory(const QString& path);
     void SaveHistory();
     void ShowHistoryError(const std::exception& error);

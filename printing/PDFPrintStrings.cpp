@@ -1,6 +1,6 @@
 #include "PDFPrintStrings.h"
 
-#include <QHash>
+#include "viewer/PDFStringTable.h"
 
 namespace quillan {
 
@@ -93,26 +93,16 @@ QString DefaultString(TPDFPrintStringKey key)
     return {};
 }
 
-QHash<int, QString>& Overrides()
-{
-    static QHash<int, QString> overrides;
-    return overrides;
-}
-
 } // namespace
 
 QString PDFPrintString(TPDFPrintStringKey key)
 {
-    auto found = Overrides().constFind(key);
-    return found != Overrides().constEnd() ? *found : DefaultString(key);
+    return TPDFStringTable<TPDFPrintStringKey, DefaultString>::Get(key);
 }
 
 void PDFPrintSetString(TPDFPrintStringKey key, const QString& text)
 {
-    if (text.isEmpty())
-        Overrides().remove(key);
-    else
-        Overrides().insert(key, text);
+    TPDFStringTable<TPDFPrintStringKey, DefaultString>::Set(key, text);
 }
 
 } // namespace quillan

@@ -142,6 +142,17 @@ void TCustomPreview::SetPageXCount(int count)
     LayoutChanged();
 }
 
+void TCustomPreview::SetLayout(const TPreviewLayout& layout)
+{
+    if (layout == FLayout)
+        return;
+    const int page = GetCurrentPageIndex();
+    FLayout = layout;
+    LayoutChanged();
+    ScrollToPage(page);
+    SetSelPageIndex(page);
+}
+
 void TCustomPreview::SetClientSize(int width, int height)
 {
     width = std::max(0, width);
@@ -216,7 +227,24 @@ void TCustomPreview::CalculateZoomByMode()
         first = last = GetCurrentPageIndex();
     const TViewerRect area = GetPagesArea();
     int factor = FZoomFactor;
-    if (FZoomMode == pzmPageWidth) {
+    if (FZoomMode == pzmPageWidth && FLayout.TwoPages) {
+        // Two pages and the gap between them fill the width; a cover alone keeps the slot
+        // of its missing neighbour.
+        int widest = 0;
+        for (const TPreviewRowPlan& row : PreviewTwoPageRows(GetPageCount(), FLayout.CoverAlone)) {
+            if (row.FinishIndex < first || row.StartIndex > last)
+                continue;
+            int width = 0;
+            for (int i = row.StartIndex; i <= row.FinishIndex; ++i)
+                width += FPages[static_cast<size_t>(i)].FPageSize.Width;
+            if (row.StartIndex == row.FinishIndex)
+                width *= 2;
+            widest = std::max(widest, width);
+        }
+        // Rounded down: each page rounds its own size, and the pair must not overflow.
+        if (widest > 0)
+            factor = static_cast<int>(100LL * std::max(1, area.Width() - GetGap()) / widest);
+    } else if (FZoomMode == pzmPageWidth) {
         int widest = 0;
         for (int i = first; i <= last; ++i)
             widest = std::max(widest, FPages[static_cast<size_t>(i)].FPageSize.Width);
@@ -244,19 +272,36 @@ void TCustomPreview::LayoutRows()
     int firstOfRow = 0;
     int column = 0;
     const int count = GetPageCount();
+    std::vector<TPreviewRowPlan> plan;
+    if (FLayout.TwoPages)
+        plan = PreviewTwoPageRows(count, FLayout.CoverAlone);
+    size_t planRow = 0;
     for (int i = 0; i < count; ++i) {
         TPreviewPage& page = FPages[static_cast<size_t>(i)];
         const int width = std::max(1, PreviewMulDiv(page.FPageSize.Width, FZoomFactor, 100));
         const int height = std::max(1, PreviewMulDiv(page.FPageSize.Height, FZoomFactor, 100));
         if (i != firstOfRow) {
-            const bool close = FZoomMode == pzmPages ? column == FPageXCount : x + width > area.Right;
+            bool close;
+            if (FLayout.TwoPages)
+                close = planRow + 1 < plan.size() && plan[planRow + 1].StartIndex == i;
+            else if (FZoomMode == pzmPages)
+                close = column == FPageXCount;
+            else
+                // Single page means one page, even where several would fit side by side.
+                close = !FLayout.Continuous || x + width > area.Right;
             if (close) {
                 FRows.push_back({firstOfRow, i - 1, {area.Left, y, x - gap, rowBottom}});
                 y = rowBottom + gap;
                 x = area.Left;
                 firstOfRow = i;
                 column = 0;
+                ++planRow;
             }
+        }
+        // A cover alone stands on the right: the slot of its left neighbour stays empty.
+        if (FLayout.TwoPages && i == firstOfRow && plan[planRow].FirstColumn == 1) {
+            x += width + gap;
+            column = 1;
         }
         page.FBounds = {x, y, x + width, y + height};
         page.Column = column;
@@ -284,8 +329,10 @@ void TCustomPreview::LayoutRows()
             page.FBounds.Offset(spare, (row.Bounds.Height() - page.FBounds.Height()) / 2);
         }
     }
-    // Content lower than the area stands in its middle.
-    if (!FRows.empty()) {
+    if (!FLayout.Continuous && !FRows.empty()) {
+        ShowOnlySelectedRow(area);
+    } else if (!FRows.empty()) {
+        // Content lower than the area stands in its middle.
         const int boxHeight = FRows.back().Bounds.Bottom - FRows.front().Bounds.Top;
         const int shift = (area.Height() - boxHeight) / 2;
         if (shift > 0) {
@@ -300,6 +347,34 @@ void TCustomPreview::LayoutRows()
         row.Bounds.Offset(-FLeft, -FTop);
     for (TPreviewPage& page : FPages)
         page.FBounds.Offset(-FLeft, -FTop);
+}
+
+void TCustomPreview::ShowOnlySelectedRow(const TViewerRect& area)
+{
+    const int row = std::clamp(FPages[static_cast<size_t>(GetCurrentPageIndex())].Row, 0, int(FRows.size()) - 1);
+    TPreviewPagesRow& shown = FRows[static_cast<size_t>(row)];
+    // A row lower than the area stands in its middle.
+    const int dy = area.Top - shown.Bounds.Top + std::max(0, (area.Height() - shown.Bounds.Height()) / 2);
+    // Far enough away that no client rectangle, hit test or repaint ever reaches it.
+    constexpr int Away = -(1 << 24);
+    for (size_t r = 0; r < FRows.size(); ++r) {
+        TPreviewPagesRow& each = FRows[r];
+        const int shift = static_cast<int>(r) == row ? dy : Away - each.Bounds.Top;
+        each.Bounds.Offset(0, shift);
+        for (int i = each.StartIndex; i <= each.FinishIndex; ++i)
+            FPages[static_cast<size_t>(i)].FBounds.Offset(0, shift);
+    }
+    FContentHeight = shown.Bounds.Bottom + FAbsoluteIndentRight;
+    ClampScrollPosition();
+}
+
+int TCustomPreview::RowStepTarget(int step) const
+{
+    const int row = GetPageRow(GetCurrentPageIndex());
+    const int target = row + step;
+    if (row < 0 || target < 0 || target >= static_cast<int>(FRows.size()))
+        return step > 0 ? GetPageCount() : -1;
+    return FRows[static_cast<size_t>(target)].StartIndex;
 }
 
 void TCustomPreview::ClampScrollPosition()
@@ -362,6 +437,9 @@ void TCustomPreview::UpdateCurrentPageFromScroll()
             break;
         }
     }
+    // Scrolling within the one row shown never leaves it.
+    if (!FLayout.Continuous && (index >= GetPageCount() || GetPageRow(index) == GetPageRow(FSelPageIndex)))
+        return;
     SetSelPageIndex(index);
 }
 
@@ -370,7 +448,13 @@ void TCustomPreview::SetSelPageIndex(int index)
     index = std::clamp(index, -1, GetPageCount() - 1);
     if (index == FSelPageIndex)
         return;
+    const bool otherRow = !FLayout.Continuous && index >= 0 && GetPageRow(index) != GetPageRow(FSelPageIndex);
     FSelPageIndex = index;
+    if (otherRow) {
+        // Single page: another row is shown, from its top.
+        FTop = 0;
+        LayoutChanged();
+    }
     SelectedPageChanged();
 }
 
@@ -415,6 +499,9 @@ void TCustomPreview::ScrollToPage(int index)
 {
     if (index < 0 || index >= GetPageCount())
         return;
+    // Single page: the page's row is laid out first.
+    if (!FLayout.Continuous)
+        SetSelPageIndex(index);
     const TViewerRect& bounds = FPages[static_cast<size_t>(index)].FBounds;
     SetLeftTop({FLeft, FTop + bounds.Top - FPageBorders.Top - GetPagesArea().Top});
 }
@@ -449,7 +536,7 @@ void TCustomPreview::GoToNextPage()
 {
     if (FPages.empty())
         return;
-    const int target = GetCurrentPageIndex() + 1;
+    const int target = PagesByRows() ? RowStepTarget(1) : GetCurrentPageIndex() + 1;
     if (target >= GetPageCount()) {
         GoToLastPage();
         return;
@@ -462,7 +549,7 @@ void TCustomPreview::GoToPrevPage()
 {
     if (FPages.empty())
         return;
-    const int target = GetCurrentPageIndex() - 1;
+    const int target = PagesByRows() ? RowStepTarget(-1) : GetCurrentPageIndex() - 1;
     if (target < 0) {
         GoToFirstPage();
         return;
@@ -521,7 +608,10 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
     case TPreviewKey::Space: {
         // A screenful less one line, so that the last line read stays in view.
         const int step = std::max(LineScrollStep, FClientHeight - LineScrollStep);
-        if (CanScrollVertically())
+        // One page at a time, reading on past the page's end turns the page.
+        if (!FLayout.Continuous && (shifted ? FTop <= 0 : FTop >= GetMaxTop()))
+            shifted ? GoToPrevPage() : GoToNextPage();
+        else if (CanScrollVertically())
             ScrollBy(0, shifted ? -step : step);
         break;
     }

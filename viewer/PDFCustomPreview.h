@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PDFPreviewLayout.h"
 #include "PDFViewerTypes.h"
 
 #include <functional>
@@ -71,6 +72,11 @@ public:
     void ZoomOut() { SetZoomFactor(FZoomFactor - FZoomStep); }
     bool CanZoomIn() const { return FZoomFactor < FMaxZoomFactor; }
     bool CanZoomOut() const { return FMinZoomFactor < FZoomFactor; }
+
+    // Continuous or single page, one page or two side by side. In single-page mode only the
+    // row of the selected page is laid out; the others stand far outside the client area.
+    const TPreviewLayout& GetLayout() const { return FLayout; }
+    void SetLayout(const TPreviewLayout& layout);
 
     // The client area, in pixels. Resizing lays the pages out again (and recomputes the
     // factor of a fit mode).
@@ -174,11 +180,17 @@ private:
     void Layout(bool scrollOnly);
     void CalculateZoomByMode();
     void LayoutRows();
+    // Single page: the selected page's row moves to the top of the area, the others away.
+    void ShowOnlySelectedRow(const TViewerRect& area);
+    // The row after or before the current page's one, for paging by rows.
+    int RowStepTarget(int step) const;
+    bool PagesByRows() const { return FLayout.TwoPages || !FLayout.Continuous; }
     void ClampScrollPosition();
     void Wheel(int& accumulator, int delta, bool vertical);
     void WheelStep(bool vertical, int sign);
 
     std::vector<TPreviewPagesRow> FRows;
+    TPreviewLayout FLayout;
     int FZoomFactor = 100;
     int FMinZoomFactor = DefaultMinZoomFactor;
     int FMaxZoomFactor = DefaultMaxZoomFactor;

@@ -133,6 +133,16 @@ void TPDFCustomViewer::SetCurrentPageIndex(int index)
     StoreViewState(vsctScrolling);
 }
 
+void TPDFCustomViewer::GoToPage(int index)
+{
+    if (!IsDocumentLoaded() || GetPageCount() == 0)
+        return;
+    index = std::clamp(index, 0, GetPageCount() - 1);
+    ScrollToPage(index);
+    SetSelPageIndex(index);
+    StoreViewState(vsctScrolling);
+}
+
 void TPDFCustomViewer::SetRotationAngle(TPDFViewRotation angle)
 {
     if (angle == FRotationAngle)
@@ -385,6 +395,17 @@ int TPDFCustomViewer::HitTestObjects(int page, TPointF point) const
     return content->FindImage(point) ? hcImage : 0;
 }
 
+std::vector<TRectF> TPDFCustomViewer::ImageAreas(int page) const
+{
+    std::vector<TRectF> areas;
+    if (!IsDocumentLoaded() || page < 0 || page >= GetPageCount())
+        return areas;
+    if (TPDFRecognizedContentPtr content = PDFGetPageContent(*FDocument, page, false))
+        for (const TPDFImagePtr& image : content->GetImages())
+            areas.push_back(DocumentToViewer(page, image->FBounds));
+    return areas;
+}
+
 bool TPDFCustomViewer::KeyDown(TPreviewKey key, int shift)
 {
     if (FTextSearch->IsLocked())
@@ -432,6 +453,9 @@ void TPDFCustomViewer::MakeDocumentRectVisible(int page, const TRectF& rect, boo
 {
     if (page < 0 || page >= GetPageCount())
         return;
+    // One page at a time: the page is shown first.
+    if (!GetLayout().Continuous)
+        SetSelPageIndex(page);
     const TRectF r = DocumentToViewer(page, rect);
     const float left = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
     const float top = std::min(r.Top, r.Bottom), bottom = std::max(r.Top, r.Bottom);

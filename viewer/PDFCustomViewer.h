@@ -59,6 +59,8 @@ public:
     bool KeyDown(TPreviewKey key, int shift) override;
 
     void SetCurrentPageIndex(int index);
+    // Shows the page from its top (a page number typed by the reader); one history step.
+    void GoToPage(int index);
 
     void SetRotationAngle(TPDFViewRotation angle);
     void RotateClockwise() override;
@@ -82,6 +84,9 @@ public:
     TRectF ViewerToDocument(int page, const TRectF& rect) const;
 
     TPDFViewerHitTest HitTest(TViewerPoint point) const;
+    // Where the page's images stand on the screen, as far as the page is recognised (a page a
+    // worker is drawing gives none until later).
+    std::vector<TRectF> ImageAreas(int page) const;
     // The link (an annotation that does something) at a point of a page's space; invalid when
     // there is none.
     TPDFAnnotationHit FindLinkAt(int page, TPointF pagePoint) const;

@@ -59,7 +59,7 @@ struct TPDFDocumentViewerCachePageInfo {
 class TPDFDocumentViewerCacheStorage {
 public:
     // Replaces the set of pages of interest; pages that leave it are reported through
-    // FOnCancelRendering, and their bitmaps move to the older-bitmaps cache.
+    // OnCancelRendering, and their bitmaps move to the older-bitmaps cache.
     void SetPagesOfInterest(const std::vector<TPDFDocumentViewerCachePageInfo>& pages);
     bool IsOfInterest(int page) const { return FCacheInfos.count(page) != 0; }
     const std::map<int, float>& GetCacheInfos() const { return FCacheInfos; }

@@ -4,6 +4,7 @@
 #include "PDFViewerFindPanel.h"
 #include "PDFViewerHighlights.h"
 #include "PDFViewerLookAndFeelPainter.h"
+#include "PDFViewerNightReading.h"
 #include "PDFViewerPasswordDialog.h"
 #include "PDFViewerPopupMenu.h"
 #include "PDFViewerSelectionController.h"
@@ -323,7 +324,10 @@ void TPDFViewer::paintEvent(QPaintEvent* event)
         FViewer.SetDevicePixelRatio(viewport()->devicePixelRatioF());
     QPainter painter(viewport());
     const QRect area = event->rect();
-    TPDFViewerLookAndFeelPainter::DrawBackground(painter, area);
+    if (FPresentation)
+        painter.fillRect(area, Qt::black);
+    else
+        TPDFViewerLookAndFeelPainter::DrawBackground(painter, area);
     if (FViewer.IsUpdating())
         return;
     if (FViewer.GetPageCount() == 0 || !FViewer.IsDocumentLoaded()) {
@@ -336,8 +340,12 @@ void TPDFViewer::paintEvent(QPaintEvent* event)
             const TViewerRect& bounds = FViewer.GetPage(i).FBounds;
             if (!bounds.Inflated(borders.Left, borders.Top, borders.Right, borders.Bottom).Intersects(repaint))
                 continue;
-            TPDFViewerLookAndFeelPainter::DrawPageFrame(painter, bounds);
-            FViewer.GetRenderer().DrawPage(painter, i, bounds);
+            if (!FPresentation)
+                TPDFViewerLookAndFeelPainter::DrawPageFrame(painter, bounds);
+            if (FNightReading)
+                DrawNightPage(painter, i, bounds, area);
+            else
+                FViewer.GetRenderer().DrawPage(painter, i, bounds);
             PaintSelection(painter, i, bounds);
             if (FOnPaintPageOverlay)
                 FOnPaintPageOverlay(painter, i, bounds);
@@ -347,6 +355,60 @@ void TPDFViewer::paintEvent(QPaintEvent* event)
     painter.end();
     if (FOnPainted)
         FOnPainted(clock.nsecsElapsed());
+}
+
+void TPDFViewer::DrawNightPage(QPainter& painter, int page, const TViewerRect& bounds, const QRect& area)
+{
+    const QRect visible = QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()) & area & viewport()->rect();
+    if (visible.isEmpty())
+        return;
+    const qreal ratio = viewport()->devicePixelRatioF();
+    QImage image(visible.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter offscreen(&image);
+        offscreen.translate(-visible.topLeft());
+        FViewer.GetRenderer().DrawPage(offscreen, page, bounds);
+    }
+    const QImage original = FNightKeepsImages ? image.copy() : QImage();
+    for (int y = 0; y < image.height(); ++y)
+        PDFNightReadingFilter(reinterpret_cast<uint32_t*>(image.scanLine(y)), static_cast<size_t>(image.width()));
+    if (FNightKeepsImages) {
+        QPainter restore(&image);
+        for (const TRectF& area : FViewer.ImageAreas(page)) {
+            const QRectF onScreen = QRectF(QPointF(area.Left, area.Top), QPointF(area.Right, area.Bottom)).normalized();
+            const QRectF target = onScreen.translated(-visible.topLeft()) & QRectF(QPointF(0, 0), visible.size());
+            if (!target.isEmpty())
+                restore.drawImage(target, original, QRectF(target.topLeft() * ratio, target.size() * ratio));
+        }
+    }
+    painter.drawImage(visible.topLeft(), image);
+}
+
+void TPDFViewer::SetNightKeepsImages(bool value)
+{
+    if (value == FNightKeepsImages)
+        return;
+    FNightKeepsImages = value;
+    if (FNightReading)
+        viewport()->update();
+}
+
+void TPDFViewer::SetNightReading(bool value)
+{
+    if (value == FNightReading)
+        return;
+    FNightReading = value;
+    viewport()->update();
+}
+
+void TPDFViewer::SetPresentation(bool value)
+{
+    if (value == FPresentation)
+        return;
+    FPresentation = value;
+    viewport()->update();
 }
 
 void TPDFViewer::PaintSelection(QPainter& painter, int page, const TViewerRect& bounds)

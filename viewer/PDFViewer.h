@@ -49,6 +49,15 @@ public:
     std::function<void(QPainter& painter, int page, const TViewerRect& bounds)> FOnPaintPageOverlay;
     // Ctrl+P with a document loaded: printing sits above the viewer and plugs in here.
     std::function<void()> FOnPrintRequest;
+    // Night reading: the pages are shown with their lightness turned over (white pages dark).
+    bool GetNightReading() const { return FNightReading; }
+    void SetNightReading(bool value);
+    // With night reading, the page's images keep their own colours.
+    bool GetNightKeepsImages() const { return FNightKeepsImages; }
+    void SetNightKeepsImages(bool value);
+    // Presentation: black around the pages, no frames.
+    bool GetPresentation() const { return FPresentation; }
+    void SetPresentation(bool value);
     // Called after each paint of the viewport, with the time it took (for measurements).
     std::function<void(qint64 nanoseconds)> FOnPainted;
     // How followed links reach the desktop (questions, opening addresses); hosts and tests
@@ -96,6 +105,8 @@ private:
     void SearchFinished(int status);
     void UpdatePrimarySelection();
     void LayoutFindPanel();
+    // The page's contents through the night-reading filter, for the part inside the area.
+    void DrawNightPage(QPainter& painter, int page, const TViewerRect& bounds, const QRect& area);
 
     TPDFCustomViewer FViewer;
     QTimer FRenderTimer;
@@ -114,6 +125,9 @@ private:
     QTimer FPrimarySelectionTimer;
     QElapsedTimer FSearchEventClock;
     bool FCancelSearch = false;
+    bool FNightReading = false;
+    bool FNightKeepsImages = false;
+    bool FPresentation = false;
 };
 
 } // namespace quillan

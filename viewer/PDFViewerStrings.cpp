@@ -1,6 +1,6 @@
 #include "PDFViewerStrings.h"
 
-#include <QHash>
+#include "PDFStringTable.h"
 
 namespace quillan {
 
@@ -164,26 +164,16 @@ QString DefaultString(TPDFViewerStringKey key)
     return {};
 }
 
-QHash<int, QString>& Overrides()
-{
-    static QHash<int, QString> overrides;
-    return overrides;
-}
-
 } // namespace
 
 QString PDFViewerString(TPDFViewerStringKey key)
 {
-    auto found = Overrides().constFind(key);
-    return found != Overrides().constEnd() ? *found : DefaultString(key);
+    return TPDFStringTable<TPDFViewerStringKey, DefaultString>::Get(key);
 }
 
 void PDFViewerSetString(TPDFViewerStringKey key, const QString& text)
 {
-    if (text.isEmpty())
-        Overrides().remove(key);
-    else
-        Overrides().insert(key, text);
+    TPDFStringTable<TPDFViewerStringKey, DefaultString>::Set(key, text);
 }
 
 } // namespace quillan

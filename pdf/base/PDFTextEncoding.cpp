@@ -1,4 +1,5 @@
 #include "PDFUtils.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include <array>
 #include <cstdint>
@@ -46,25 +47,6 @@ constexpr std::array<char16_t, 256> BuildPDFDocEncoding()
 
 constexpr std::array<char16_t, 256> PDFDocEncoding = BuildPDFDocEncoding();
 
-void AppendUTF8(std::string& text, char32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        text += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        text += static_cast<char>(0xC0 | (codePoint >> 6));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        text += static_cast<char>(0xE0 | (codePoint >> 12));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (codePoint >> 18));
-        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 bool HasUTF16Mark(std::string_view bytes)
 {
     return bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF;
@@ -93,11 +75,11 @@ std::string DecodeUTF16BE(std::string_view bytes)
             const char16_t low = unitAt(i + 2);
             if (low < 0xDC00 || low > 0xDFFF)
                 return {};
-            AppendUTF8(text, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
+            PDFAppendUTF8(text, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
             i += 2;
             continue;
         }
-        AppendUTF8(text, unit);
+        PDFAppendUTF8(text, unit);
     }
     return text;
 }
@@ -107,7 +89,7 @@ std::string DecodeSingleByte(std::string_view bytes, const auto& mapByte)
     std::string text;
     text.reserve(bytes.size());
     for (char byte : bytes)
-        AppendUTF8(text, mapByte(static_cast<uint8_t>(byte)));
+        PDFAppendUTF8(text, mapByte(static_cast<uint8_t>(byte)));
     return text;
 }
 

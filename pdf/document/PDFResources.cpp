@@ -1,9 +1,8 @@
 #include "PDFResources.h"
+#include "pdf/common/PDFRandomIdentifier.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
 
-#include <cstdio>
-#include <random>
 
 namespace quillan {
 
@@ -13,16 +12,7 @@ namespace {
 // A version-4 GUID in its usual braced text form.
 std::string NewGUIDText()
 {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    uint64_t high = generator();
-    uint64_t low = generator();
-    high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                  static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                  static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-    return text;
+    return PDFGUIDToText(PDFNewGUID());
 }
 
 TPDFPtr<TPDFSharedResources> GetSharedTable(TPDFDocumentRepository* repository)

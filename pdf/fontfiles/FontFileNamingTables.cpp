@@ -1,4 +1,5 @@
 #include "FontFileNamingTables.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "FontFileCmap.h"
 
@@ -18,25 +19,6 @@ constexpr uint16_t MaxFaceNameLength = 31;
 
 bool IsUnicodePlatform(uint16_t platform) { return platform == 0 || platform == 3; }
 
-void AppendUtf8(std::string& text, uint32_t code)
-{
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 std::string Utf16BEToUtf8(std::string_view bytes)
 {
     std::string text;
@@ -49,7 +31,7 @@ std::string Utf16BEToUtf8(std::string_view bytes)
                 i += 2;
             }
         }
-        AppendUtf8(text, code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
+        PDFAppendUTF8(text, code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
     }
     return text;
 }
@@ -157,7 +139,7 @@ void TFontFileNameTable::AddName(const TFontFileCMapTable* cmap, std::string_vie
         encodings.emplace(3, 1);
     std::string name;
     for (uint32_t code : codes)
-        AppendUtf8(name, code);
+        PDFAppendUTF8(name, code);
     const std::pair<uint16_t, std::string> texts[] = {
         {1, name}, {2, "Regular"}, {3, name}, {4, name}, {5, "0.0"}, {6, name},
     };

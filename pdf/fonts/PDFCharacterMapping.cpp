@@ -1,4 +1,5 @@
 #include "PDFCharacterMapping.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,25 +14,6 @@ uint32_t BigEndian(const uint8_t* bytes, size_t length)
     for (size_t i = 0; i < length; ++i)
         value = (value << 8) | bytes[i];
     return value;
-}
-
-void AppendUTF8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 void AppendHex4(std::string& out, uint32_t value)
@@ -63,12 +45,12 @@ std::string PDFUTF16ToUTF8(std::u16string_view text)
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            AppendUTF8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            PDFAppendUTF8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            AppendUTF8(out, 0xFFFD);
+            PDFAppendUTF8(out, 0xFFFD);
         } else {
-            AppendUTF8(out, unit);
+            PDFAppendUTF8(out, unit);
         }
     }
     return out;
@@ -434,7 +416,7 @@ std::string TPDFCharacterMapping::MapCode(std::string_view code) const
             return PDFUTF16ToUTF8(found.Value);
         std::string text;
         if ((found.CID > 0 && found.CID < 0xD800) || (found.CID > 0xDFFF && found.CID <= 0x10FFFF))
-            AppendUTF8(text, found.CID);
+            PDFAppendUTF8(text, found.CID);
         return text;
     }
     if (code.size() < 2 || code[0] == '\0')

@@ -1,4 +1,5 @@
 #include "PDFFont.h"
+#include "pdf/common/PDFRandomIdentifier.h"
 
 #include "PDFCMapStreamParser.h"
 #include "PDFCharacterMapping.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <random>
 #include <set>
 
 namespace quillan {
@@ -25,13 +24,7 @@ namespace {
 // 31-character face-name limit and be unique per font object.
 std::string NewFontID()
 {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    uint64_t high = (generator() & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    uint64_t low = (generator() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(high),
-                  static_cast<unsigned long long>(low));
-    return std::string(text, 31);
+    return PDFGUIDToHex(PDFNewGUID()).substr(0, 31);
 }
 
 template <class T>

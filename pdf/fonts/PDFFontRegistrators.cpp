@@ -1,4 +1,5 @@
 #include "PDFFontRegistrators.h"
+#include "pdf/common/PDFRandomIdentifier.h"
 #include "pdf/common/PDFWarnings.h"
 
 #include "FontFileHelper.h"
@@ -9,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <sys/stat.h>
 
 namespace quillan {
@@ -19,15 +19,11 @@ namespace {
 std::mutex TempFolderLock;
 std::string TempFolder;
 
-// 32 random hexadecimal digits: the name of a font file in the private folder, never taken
+// 32 hexadecimal digits of a fresh GUID: the name of a font file in the private folder, never taken
 // from the document.
 std::string NewFileName()
 {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llX%016llX", static_cast<unsigned long long>(generator()),
-                  static_cast<unsigned long long>(generator()));
-    return text;
+    return PDFGUIDToHex(PDFNewGUID());
 }
 
 } // namespace

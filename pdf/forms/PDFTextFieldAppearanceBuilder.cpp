@@ -1,6 +1,7 @@
 #include "PDFTextFieldAppearanceBuilder.h"
 
 #include "PDFAppearanceForm.h"
+#include "pdf/common/PDFUnicode.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFUtils.h"
 #include "pdf/common/PDFExceptions.h"
@@ -92,23 +93,8 @@ std::vector<TPDFFieldLine> TPDFLineFormatter::Format(std::string_view text, doub
         if (i == characters.size() || characters[i] == U'\r' || characters[i] == U'\n') {
             std::string piece;
             for (size_t k = start; k < i; ++k) {
-                char32_t ch = characters[k];
                 // Back to UTF-8 for the font's layout.
-                if (ch < 0x80) {
-                    piece += char(ch);
-                } else if (ch < 0x800) {
-                    piece += char(0xC0 | (ch >> 6));
-                    piece += char(0x80 | (ch & 0x3F));
-                } else if (ch < 0x10000) {
-                    piece += char(0xE0 | (ch >> 12));
-                    piece += char(0x80 | ((ch >> 6) & 0x3F));
-                    piece += char(0x80 | (ch & 0x3F));
-                } else {
-                    piece += char(0xF0 | (ch >> 18));
-                    piece += char(0x80 | ((ch >> 12) & 0x3F));
-                    piece += char(0x80 | ((ch >> 6) & 0x3F));
-                    piece += char(0x80 | (ch & 0x3F));
-                }
+                PDFAppendUTF8(piece, characters[k]);
             }
             FormatParagraph(FFont.Layout(piece), width, wrap, lines);
             start = i + 1;

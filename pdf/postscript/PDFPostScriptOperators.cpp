@@ -914,80 +914,10 @@ void TPDFPostScriptType1FontCustomOperator::Execute(TPDFPostScriptInterpreter& i
 
 void PDFRegisterPostScriptOperators(TPDFPostScriptOperatorFactory& factory)
 {
-    factory.RegisterOperator<TPDFPostScriptAbsOperator>(TPDFPostScriptAbsOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptAddOperator>(TPDFPostScriptAddOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptSubOperator>(TPDFPostScriptSubOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptMulOperator>(TPDFPostScriptMulOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptDivOperator>(TPDFPostScriptDivOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptIDivOperator>(TPDFPostScriptIDivOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptModOperator>(TPDFPostScriptModOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptNegOperator>(TPDFPostScriptNegOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCeilingOperator>(TPDFPostScriptCeilingOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptFloorOperator>(TPDFPostScriptFloorOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptRoundOperator>(TPDFPostScriptRoundOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptTruncateOperator>(TPDFPostScriptTruncateOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptSqrtOperator>(TPDFPostScriptSqrtOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptSinOperator>(TPDFPostScriptSinOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCosOperator>(TPDFPostScriptCosOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptAtanOperator>(TPDFPostScriptAtanOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptExpOperator>(TPDFPostScriptExpOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptLnOperator>(TPDFPostScriptLnOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptLogOperator>(TPDFPostScriptLogOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCviOperator>(TPDFPostScriptCviOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCvrOperator>(TPDFPostScriptCvrOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptEqOperator>(TPDFPostScriptEqOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptNeOperator>(TPDFPostScriptNeOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptGeOperator>(TPDFPostScriptGeOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptGtOperator>(TPDFPostScriptGtOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptLeOperator>(TPDFPostScriptLeOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptLtOperator>(TPDFPostScriptLtOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptAndOperator>(TPDFPostScriptAndOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptOrOperator>(TPDFPostScriptOrOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptXorOperator>(TPDFPostScriptXorOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptNotOperator>(TPDFPostScriptNotOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptBitShiftOperator>(TPDFPostScriptBitShiftOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptDupOperator>(TPDFPostScriptDupOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptExchangeOperator>(TPDFPostScriptExchangeOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptPopOperator>(TPDFPostScriptPopOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCopyOperator>(TPDFPostScriptCopyOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptIndexOperator>(TPDFPostScriptIndexOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptRollOperator>(TPDFPostScriptRollOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptIfOperator>(TPDFPostScriptIfOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptIfElseOperator>(TPDFPostScriptIfElseOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptForOperator>(TPDFPostScriptForOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptRepeatOperator>(TPDFPostScriptRepeatOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptLoopOperator>(TPDFPostScriptLoopOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptExitOperator>(TPDFPostScriptExitOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptArrayOperator>(TPDFPostScriptArrayOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptStringOperator>(TPDFPostScriptStringOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptDictOperator>(TPDFPostScriptDictOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptBeginOperator>(TPDFPostScriptBeginOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptEndOperator>(TPDFPostScriptEndOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptDefOperator>(TPDFPostScriptDefOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptPutOperator>(TPDFPostScriptPutOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptGetOperator>(TPDFPostScriptGetOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptKnownOperator>(TPDFPostScriptKnownOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptMarkOperator>(TPDFPostScriptMarkOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptReadonlyOperator>(TPDFPostScriptReadonlyOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptExecuteOnlyOperator>(TPDFPostScriptExecuteOnlyOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptNoAccessOperator>(TPDFPostScriptNoAccessOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCurrentDictionaryOperator>(TPDFPostScriptCurrentDictionaryOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCurrentFileOperator>(TPDFPostScriptCurrentFileOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptReadStringOperator>(TPDFPostScriptReadStringOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptCloseFileOperator>(TPDFPostScriptCloseFileOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptEexecOperator>(TPDFPostScriptEexecOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptDefineFontOperator>(TPDFPostScriptDefineFontOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptFindFontOperator>(TPDFPostScriptFindFontOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptFontDirectoryOperator>(TPDFPostScriptFontDirectoryOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptSystemDictOperator>(TPDFPostScriptSystemDictOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptUserDictOperator>(TPDFPostScriptUserDictOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptStandardEncodingOperator>(TPDFPostScriptStandardEncodingOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptType1FontRDOperator>(TPDFPostScriptType1FontRDOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptType1FontRDAlternativeOperator>(TPDFPostScriptType1FontRDAlternativeOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptType1FontNDOperator>(TPDFPostScriptType1FontNDOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptType1FontNDAlternativeOperator>(TPDFPostScriptType1FontNDAlternativeOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptType1FontNPOperator>(TPDFPostScriptType1FontNPOperator::Name);
-    factory.RegisterOperator<TPDFPostScriptType1FontNPAlternativeOperator>(TPDFPostScriptType1FontNPAlternativeOperator::Name);
+#define QUILLAN_REGISTER_POSTSCRIPT_OPERATOR(ClassName, OperatorName, ...) \
+    factory.RegisterOperator<ClassName>(ClassName::Name);
+    QUILLAN_POSTSCRIPT_OPERATORS(QUILLAN_REGISTER_POSTSCRIPT_OPERATOR, QUILLAN_REGISTER_POSTSCRIPT_OPERATOR)
+#undef QUILLAN_REGISTER_POSTSCRIPT_OPERATOR
 }
 
 } // namespace quillan

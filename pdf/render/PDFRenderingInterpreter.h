@@ -135,11 +135,11 @@ protected:
     TCanvas* FGraphics = nullptr;
     TCanvasRect FTargetRect;
     TPointF FPosition;
-    // An offscreen canvas on the bitmap from the parameters' factory; without a factory it
-    // raises ECanvasException, which the command drawing it absorbs.
     // Counts a figure or segment of the current path; false (with one warning) past the cap.
     bool AcceptPathElement();
     void ClearPaths();
+    // An offscreen canvas on the bitmap from the parameters' factory; without a factory it
+    // raises ECanvasException, which the command drawing it absorbs.
     std::unique_ptr<TCanvas> CreateOffscreenCanvas(std::shared_ptr<TCanvasBitmap> bitmap) const;
 
     TCanvas* FTargetCanvas = nullptr;

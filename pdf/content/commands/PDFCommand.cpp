@@ -1,6 +1,11 @@
 #include "PDFCommand.h"
 
+#include "PDFCommandsColor.h"
 #include "PDFCommandsGroup.h"
+#include "PDFCommandsPath.h"
+#include "PDFCommandsState.h"
+#include "PDFCommandsText.h"
+#include "PDFCommandsXObject.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -109,12 +114,9 @@ TPDFCommandFactory::TPDFCommandFactory()
 {
     // Registered here rather than by static initialisers in each file: the engine is a static
     // library, and an object file nobody references would be left out with its registrations.
-    PDFRegisterPathCommands(*this);
-    PDFRegisterTextCommands(*this);
-    PDFRegisterColorCommands(*this);
-    PDFRegisterStateCommands(*this);
-    PDFRegisterXObjectCommands(*this);
-    PDFRegisterGroupCommands(*this);
+#define QUILLAN_REGISTER_OPERATOR(Class, ...) RegisterCommand<Class>();
+    QUILLAN_CONTENT_OPERATORS(QUILLAN_REGISTER_OPERATOR, QUILLAN_REGISTER_OPERATOR)
+#undef QUILLAN_REGISTER_OPERATOR
 }
 
 const TPDFCommandFactory& TPDFCommandFactory::Instance()

@@ -174,12 +174,4 @@ auto PDFLookupResource(TLookup&& lookup) -> decltype(lookup())
     return {};
 }
 
-// Each group of commands registers its classes with the factory.
-void PDFRegisterPathCommands(TPDFCommandFactory& factory);
-void PDFRegisterTextCommands(TPDFCommandFactory& factory);
-void PDFRegisterColorCommands(TPDFCommandFactory& factory);
-void PDFRegisterStateCommands(TPDFCommandFactory& factory);
-void PDFRegisterXObjectCommands(TPDFCommandFactory& factory);
-void PDFRegisterGroupCommands(TPDFCommandFactory& factory);
-
 } // namespace quillan

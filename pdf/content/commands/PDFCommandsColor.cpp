@@ -167,20 +167,4 @@ TPDFCustomColorSpace* TPDFSetCMYKColorSpaceForNonStrokingOperationsCommand::GetD
     return PDFDeviceCMYKColorSpace();
 }
 
-void PDFRegisterColorCommands(TPDFCommandFactory& factory)
-{
-    factory.RegisterCommand<TPDFSetColorSpaceForStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetColorSpaceForNonStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetColorForStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetColorForNonStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetColorAdvancedForStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetColorAdvancedForNonStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetGrayColorSpaceForStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetGrayColorSpaceForNonStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetRGBColorSpaceForStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetRGBColorSpaceForNonStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetCMYKColorSpaceForStrokingOperationsCommand>();
-    factory.RegisterCommand<TPDFSetCMYKColorSpaceForNonStrokingOperationsCommand>();
-}
-
 } // namespace quillan

@@ -2,6 +2,7 @@
 
 #include "pdf/content/colorspaces/PDFColorSpace.h"
 #include "PDFCommand.h"
+#include "PDFContentOperators.h"
 
 namespace quillan {
 
@@ -23,16 +24,14 @@ public:
 // CS
 class TPDFSetColorSpaceForStrokingOperationsCommand : public TPDFCustomSetColorSpaceCommand {
 public:
-    static constexpr std::string_view ClassName = "CS";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetColorSpaceForStrokingOperationsCommand)
     bool IsStroking() const override { return true; }
 };
 
 // cs
 class TPDFSetColorSpaceForNonStrokingOperationsCommand : public TPDFCustomSetColorSpaceCommand {
 public:
-    static constexpr std::string_view ClassName = "cs";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetColorSpaceForNonStrokingOperationsCommand)
     bool IsStroking() const override { return false; }
 };
 
@@ -57,16 +56,14 @@ protected:
 // SC
 class TPDFSetColorForStrokingOperationsCommand : public TPDFCustomSetColorCommand {
 public:
-    static constexpr std::string_view ClassName = "SC";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetColorForStrokingOperationsCommand)
     bool IsStroking() const override { return true; }
 };
 
 // sc
 class TPDFSetColorForNonStrokingOperationsCommand : public TPDFCustomSetColorCommand {
 public:
-    static constexpr std::string_view ClassName = "sc";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetColorForNonStrokingOperationsCommand)
     bool IsStroking() const override { return false; }
 };
 
@@ -82,16 +79,14 @@ public:
 // SCN
 class TPDFSetColorAdvancedForStrokingOperationsCommand : public TPDFCustomSetColorAdvancedCommand {
 public:
-    static constexpr std::string_view ClassName = "SCN";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetColorAdvancedForStrokingOperationsCommand)
     bool IsStroking() const override { return true; }
 };
 
 // scn
 class TPDFSetColorAdvancedForNonStrokingOperationsCommand : public TPDFCustomSetColorAdvancedCommand {
 public:
-    static constexpr std::string_view ClassName = "scn";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetColorAdvancedForNonStrokingOperationsCommand)
     bool IsStroking() const override { return false; }
 };
 
@@ -105,24 +100,21 @@ public:
 // G
 class TPDFSetGrayColorSpaceForStrokingOperationsCommand : public TPDFCustomSetGrayColorCommand {
 public:
-    static constexpr std::string_view ClassName = "G";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetGrayColorSpaceForStrokingOperationsCommand)
     bool IsStroking() const override { return true; }
 };
 
 // g
 class TPDFSetGrayColorSpaceForNonStrokingOperationsCommand : public TPDFCustomSetGrayColorCommand {
 public:
-    static constexpr std::string_view ClassName = "g";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetGrayColorSpaceForNonStrokingOperationsCommand)
     bool IsStroking() const override { return false; }
 };
 
 // RG
 class TPDFSetRGBColorSpaceForStrokingOperationsCommand : public TPDFCustomSetColorCommand {
 public:
-    static constexpr std::string_view ClassName = "RG";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetRGBColorSpaceForStrokingOperationsCommand)
     bool IsStroking() const override { return true; }
     TPDFCustomColorSpace* GetDeviceColorSpace() const override;
 };
@@ -130,8 +122,7 @@ public:
 // rg
 class TPDFSetRGBColorSpaceForNonStrokingOperationsCommand : public TPDFCustomSetColorCommand {
 public:
-    static constexpr std::string_view ClassName = "rg";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetRGBColorSpaceForNonStrokingOperationsCommand)
     bool IsStroking() const override { return false; }
     TPDFCustomColorSpace* GetDeviceColorSpace() const override;
 };
@@ -139,8 +130,7 @@ public:
 // K
 class TPDFSetCMYKColorSpaceForStrokingOperationsCommand : public TPDFCustomSetColorCommand {
 public:
-    static constexpr std::string_view ClassName = "K";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetCMYKColorSpaceForStrokingOperationsCommand)
     bool IsStroking() const override { return true; }
     TPDFCustomColorSpace* GetDeviceColorSpace() const override;
 };
@@ -148,8 +138,7 @@ public:
 // k
 class TPDFSetCMYKColorSpaceForNonStrokingOperationsCommand : public TPDFCustomSetColorCommand {
 public:
-    static constexpr std::string_view ClassName = "k";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFSetCMYKColorSpaceForNonStrokingOperationsCommand)
     bool IsStroking() const override { return false; }
     TPDFCustomColorSpace* GetDeviceColorSpace() const override;
 };

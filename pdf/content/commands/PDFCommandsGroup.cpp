@@ -58,10 +58,4 @@ void TPDFUnknownCommand::Write(std::string& stream, TPDFResources* /*resources*/
     stream += '\n';
 }
 
-void PDFRegisterGroupCommands(TPDFCommandFactory& factory)
-{
-    // Last, under the empty text.
-    factory.RegisterCommand<TPDFUnknownCommand>();
-}
-
 } // namespace quillan

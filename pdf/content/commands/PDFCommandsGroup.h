@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFCommand.h"
+#include "PDFContentOperators.h"
 #include "pdf/document/PDFObject.h"
 
 namespace quillan {
@@ -54,8 +55,7 @@ public:
 // every operand.
 class TPDFUnknownCommand : public TPDFCustomCommand {
 public:
-    static constexpr std::string_view ClassName = "";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFUnknownCommand)
     void Create(TPDFCommandOperandStack& operands, TPDFResources* resources) override;
     void Execute(IPDFCommandInterpreter& interpreter) override;
     void Write(std::string& stream, TPDFResources* resources) const override;

@@ -115,27 +115,4 @@ void TPDFAppendRectangleCommand::Execute(IPDFCommandInterpreter& interpreter)
     interpreter.AppendRectangle(FValues[0], FValues[1], FValues[2], FValues[3]);
 }
 
-void PDFRegisterPathCommands(TPDFCommandFactory& factory)
-{
-    factory.RegisterCommand<TPDFCloseFillAndStrokePathUsingNonzeroWindingNumberRuleCommand>();
-    factory.RegisterCommand<TPDFCloseFillAndStrokePathUsingEvenOddRuleCommand>();
-    factory.RegisterCommand<TPDFFillAndStrokePathUsingNonzeroWindingNumberRuleCommand>();
-    factory.RegisterCommand<TPDFFillAndStrokePathUsingEvenOddRuleCommand>();
-    factory.RegisterCommand<TPDFFillPathUsingNonzeroWindingNumberRuleCommand>();
-    factory.RegisterCommand<TPDFFillPathUsingNonzeroWindingNumberRuleObsoleteCommand>();
-    factory.RegisterCommand<TPDFFillPathUsingEvenOddRuleCommand>();
-    factory.RegisterCommand<TPDFStrokePathCommand>();
-    factory.RegisterCommand<TPDFCloseAndStrokePathCommand>();
-    factory.RegisterCommand<TPDFEndPathWithoutFillingAndStrokingCommand>();
-    factory.RegisterCommand<TPDFClosePathCommand>();
-    factory.RegisterCommand<TPDFModifyClippingPathUsingNonzeroWindingNumberRuleCommand>();
-    factory.RegisterCommand<TPDFModifyClippingPathUsingEvenOddRuleCommand>();
-    factory.RegisterCommand<TPDFBeginPathCommand>();
-    factory.RegisterCommand<TPDFAppendLineSegmentCommand>();
-    factory.RegisterCommand<TPDFAppendBezierCurveCommand>();
-    factory.RegisterCommand<TPDFAppendBezierCurveWithPreviousControlPointCommand>();
-    factory.RegisterCommand<TPDFAppendBezierCurveWithNextControlPointCommand>();
-    factory.RegisterCommand<TPDFAppendRectangleCommand>();
-}
-
 } // namespace quillan

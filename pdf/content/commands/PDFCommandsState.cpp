@@ -169,19 +169,4 @@ void TPDFSetGraphicsStateParametersCommand::Write(std::string& stream, TPDFResou
     WriteOperator(stream, ClassName);
 }
 
-void PDFRegisterStateCommands(TPDFCommandFactory& factory)
-{
-    factory.RegisterCommand<TPDFSaveGraphicsStateCommand>();
-    factory.RegisterCommand<TPDFRestoreGraphicsStateCommand>();
-    factory.RegisterCommand<TPDFModifyTransformationMatrixCommand>();
-    factory.RegisterCommand<TPDFSetLineWidthCommand>();
-    factory.RegisterCommand<TPDFSetMiterLimitCommand>();
-    factory.RegisterCommand<TPDFSetFlatnessToleranceCommand>();
-    factory.RegisterCommand<TPDFSetLineCapStyleCommand>();
-    factory.RegisterCommand<TPDFSetLineJoinStyleCommand>();
-    factory.RegisterCommand<TPDFSetLineStyleCommand>();
-    factory.RegisterCommand<TPDFSetRenderingIntentCommand>();
-    factory.RegisterCommand<TPDFSetGraphicsStateParametersCommand>();
-}
-
 } // namespace quillan

@@ -275,27 +275,4 @@ void TPDFSetCacheDeviceCommand::Write(std::string& stream, TPDFResources* /*reso
     WriteOperator(stream, ClassName);
 }
 
-void PDFRegisterTextCommands(TPDFCommandFactory& factory)
-{
-    factory.RegisterCommand<TPDFBeginTextCommand>();
-    factory.RegisterCommand<TPDFEndTextCommand>();
-    factory.RegisterCommand<TPDFStartTextLineCommand>();
-    factory.RegisterCommand<TPDFSetCharacterSpacingCommand>();
-    factory.RegisterCommand<TPDFSetWordSpacingCommand>();
-    factory.RegisterCommand<TPDFSetTextHorizontalScalingCommand>();
-    factory.RegisterCommand<TPDFSetTextLeadingCommand>();
-    factory.RegisterCommand<TPDFSetTextRiseCommand>();
-    factory.RegisterCommand<TPDFStartTextLineWithOffsetsCommand>();
-    factory.RegisterCommand<TPDFStartTextLineWithOffsetsAndLeadingCommand>();
-    factory.RegisterCommand<TPDFSetTextMatrixCommand>();
-    factory.RegisterCommand<TPDFSetTextRenderingModeCommand>();
-    factory.RegisterCommand<TPDFSetTextFontCommand>();
-    factory.RegisterCommand<TPDFShowTextCommand>();
-    factory.RegisterCommand<TPDFShowTextOnNextLine>();
-    factory.RegisterCommand<TPDFShowTextOnNextLineWithSpacing>();
-    factory.RegisterCommand<TPDFShowTextWithGlyphPositioningCommand>();
-    factory.RegisterCommand<TPDFSetCharWidthCommand>();
-    factory.RegisterCommand<TPDFSetCacheDeviceCommand>();
-}
-
 } // namespace quillan

@@ -64,10 +64,4 @@ void TPDFPaintShadingPatternCommand::Write(std::string& stream, TPDFResources* /
     stream += '\n';
 }
 
-void PDFRegisterXObjectCommands(TPDFCommandFactory& factory)
-{
-    factory.RegisterCommand<TPDFPaintXObjectCommand>();
-    factory.RegisterCommand<TPDFPaintShadingPatternCommand>();
-}
-
 } // namespace quillan

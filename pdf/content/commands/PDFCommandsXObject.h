@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFCommand.h"
+#include "PDFContentOperators.h"
 #include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/document/PDFResources.h"
 
@@ -11,8 +12,7 @@ namespace quillan {
 // Do name
 class TPDFPaintXObjectCommand : public TPDFCustomCommand {
 public:
-    static constexpr std::string_view ClassName = "Do";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFPaintXObjectCommand)
     // Looks the XObject up and keeps the resources: a form without resources of its own
     // draws with those of the content that names it.
     void Create(TPDFCommandOperandStack& operands, TPDFResources* resources) override;
@@ -43,8 +43,7 @@ public:
 // sh name
 class TPDFPaintShadingPatternCommand : public TPDFCustomCommand {
 public:
-    static constexpr std::string_view ClassName = "sh";
-    std::string_view GetName() const override { return ClassName; }
+    QUILLAN_OPERATOR_CLASS_NAME(TPDFPaintShadingPatternCommand)
     void Create(TPDFCommandOperandStack& operands, TPDFResources* resources) override;
     // Nothing happens when the resources held no shading of the name.
     void Execute(IPDFCommandInterpreter& interpreter) override;

@@ -216,8 +216,6 @@ protected:
     }
     // Draws the appearances of the parameters' annotations after the page content.
     virtual void ExportAnnotation();
-    // Whether an error raised by one command is a content error that only ends that
-    // command. A subclass adds the errors of its canvas.
 
     // Asks the cancel callback; once it says stop, every later test says stop too.
     bool IsCancelled();

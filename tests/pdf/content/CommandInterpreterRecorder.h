@@ -3,6 +3,7 @@
 #include "pdf/content/interpreter/PDFCustomCommandInterpreter.h"
 #include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/document/PDFPage.h"
+#include "support/PDFCallLog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,21 +14,9 @@ namespace quillan::test {
 
 // An interpreter that writes down what it is asked to draw, every point already in device
 // pixels, so that tests can compare geometry as text.
-class TRecordingInterpreter : public TPDFCustomCommandInterpreter {
+class TRecordingInterpreter : public TPDFCustomCommandInterpreter, public TCallLog {
 public:
-    std::vector<std::string> Log;
     int AfterExportCalls = 0;
-
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& line : Log) {
-            if (!text.empty())
-                text += "; ";
-            text += line;
-        }
-        return text;
-    }
 
     static std::string Number(double value)
     {

@@ -5,6 +5,7 @@
 #include "pdf/content/commands/PDFCommand.h"
 #include "pdf/content/commands/PDFCommandStreamParser.h"
 #include "pdf/content/images/PDFDocumentImage.h"
+#include "support/PDFCallLog.h"
 
 #include <sstream>
 #include <string>
@@ -15,9 +16,8 @@ namespace quillan::test {
 // An interpreter that writes every call it receives as a line of text, so that tests can
 // compare what content does with what it should do. Nested groups are shown as
 // Group[...] around the calls of their commands.
-class TCommandRecorder : public IPDFCommandInterpreter {
+class TCommandRecorder : public IPDFCommandInterpreter, public TCallLog {
 public:
-    std::vector<std::string> Log;
     // The resources the last PaintXObject was given.
     TPDFResources* PaintResources = nullptr;
 
@@ -25,17 +25,6 @@ public:
     {
         for (const TPDFCommandPtr& command : commands)
             command->Execute(*this);
-    }
-
-    std::string Text() const
-    {
-        std::string text;
-        for (const std::string& line : Log) {
-            if (!text.empty())
-                text += "; ";
-            text += line;
-        }
-        return text;
     }
 
     static std::string Number(double value)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+// The main of the Qt layers' test programs.
 int main(int argc, char** argv)
 {
     // No display: the widgets and dialogs are made on the offscreen platform.
