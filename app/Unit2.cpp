@@ -166,6 +166,11 @@ TForm2::~TForm2()
     // The controller drives the viewer: it goes first.
     delete Reading;
     Reading = nullptr;
+    // The editing watches the viewer and holds the document's changes: it goes while the
+    // viewer is whole.
+    DocumentSaving.reset();
+    delete Editing;
+    Editing = nullptr;
     // The pane goes before the viewer, whose last Clear would otherwise tell it of the
     // unloaded document.
     TPDFCustomViewer& viewer = PDFViewer1->Viewer();
