@@ -259,12 +259,21 @@ void TPDFViewerEditing::ShowOptions()
     if (options.empty() || !widget)
         return;
     QMenu menu(&FViewer);
-    for (size_t i = 0; i < options.size(); ++i)
-        menu.addAction(QString::fromStdString(options[i].Text))->setData(int(i));
+    const bool multiple = FFormEditor.IsMultipleChoice();
+    for (size_t i = 0; i < options.size(); ++i) {
+        QAction* action = menu.addAction(QString::fromStdString(options[i].Text));
+        action->setData(int(i));
+        action->setCheckable(multiple);
+        action->setChecked(multiple && FFormEditor.IsOptionChosen(i));
+    }
     const QRectF rect = ToClient(widget->Page, widget->Rect);
     const QPoint below(int(rect.left()), int(rect.bottom()));
-    if (QAction* chosen = menu.exec(FViewer.viewport()->mapToGlobal(below)))
-        FFormEditor.ChooseOption(size_t(chosen->data().toInt()));
+    if (QAction* chosen = menu.exec(FViewer.viewport()->mapToGlobal(below))) {
+        if (multiple)
+            FFormEditor.ToggleOption(size_t(chosen->data().toInt()));
+        else
+            FFormEditor.ChooseOption(size_t(chosen->data().toInt()));
+    }
     if (!FFormEditor.IsEditingText())
         FFormEditor.Commit();
 }

@@ -320,4 +320,38 @@ bool TPDFViewerFormEditor::ChooseOption(size_t index)
     return true;
 }
 
+bool TPDFViewerFormEditor::IsMultipleChoice() const
+{
+    const TPDFEditableWidget* widget = GetFocused();
+    return widget && widget->Kind == fkListBox && (widget->Flags & ffMultiSelect);
+}
+
+bool TPDFViewerFormEditor::IsOptionChosen(size_t index) const
+{
+    const TPDFEditableWidget* widget = GetFocused();
+    const TPDFFormField* field = widget ? FieldOf(*widget) : nullptr;
+    if (!field || index >= field->Options.size())
+        return false;
+    return std::find(field->Values.begin(), field->Values.end(), field->Options[index].ExportValue) != field->Values.end();
+}
+
+bool TPDFViewerFormEditor::ToggleOption(size_t index)
+{
+    const TPDFEditableWidget* widget = GetFocused();
+    const TPDFFormField* field = widget ? FieldOf(*widget) : nullptr;
+    if (!field || !IsMultipleChoice() || index >= field->Options.size())
+        return false;
+    // The chosen options in the list's order, this one added or taken away.
+    std::vector<std::string> values;
+    for (size_t i = 0; i < field->Options.size(); ++i)
+        if (IsOptionChosen(i) != (i == index))
+            values.push_back(field->Options[i].ExportValue);
+    if (values.empty())
+        return false;
+    const TPDFEditableWidget copy = *widget;
+    SetValue(copy, values);
+    FocusChanged();
+    return true;
+}
+
 } // namespace quillan

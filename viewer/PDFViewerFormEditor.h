@@ -69,6 +69,11 @@ public:
     // The options of the focused choice field; choosing one sets it.
     std::vector<TPDFFormFieldOption> GetOptions() const;
     bool ChooseOption(size_t index);
+    // A list that takes several options: whether the option is chosen, and choosing it or
+    // giving it up.
+    bool IsMultipleChoice() const;
+    bool IsOptionChosen(size_t index) const;
+    bool ToggleOption(size_t index);
 
     // Told when a field refused a value (the reason names it).
     std::function<void(const std::string&)> FOnRefused;

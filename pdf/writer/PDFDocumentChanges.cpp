@@ -18,8 +18,7 @@ TPDFPtr<TPDFReaderDictionary> PDFCopyDictionary(const TPDFDictionary& dictionary
     return copy;
 }
 
-TPDFDocumentChanges::TPDFDocumentChanges(TPDFDocumentRepository& repository, int32_t trailerSize)
-    : FRepository(repository)
+TPDFDocumentChanges::TPDFDocumentChanges(TPDFDocumentRepository& repository) : FRepository(repository)
 {
     std::lock_guard lock(FRepository.GetLock());
     // The engine numbers the forms it makes far beyond any file's objects; those are not
@@ -28,7 +27,7 @@ TPDFDocumentChanges::TPDFDocumentChanges(TPDFDocumentRepository& repository, int
     for (int32_t number : FRepository.GetObjectNumbers())
         if (number < (int32_t(1) << 30))
             highest = std::max(highest, number);
-    FFirstNewNumber = std::max(highest + 1, std::max(trailerSize, 1));
+    FFirstNewNumber = highest + 1;
     FNextNumber = FFirstNewNumber;
 }
 

@@ -16,7 +16,9 @@ namespace quillan {
 // place. A writer saves exactly the objects listed here.
 class TPDFDocumentChanges {
 public:
-    explicit TPDFDocumentChanges(TPDFDocumentRepository& repository, int32_t trailerSize = 0);
+    // New objects are numbered after every number the repository has an entry for (free
+    // entries of the file included).
+    explicit TPDFDocumentChanges(TPDFDocumentRepository& repository);
 
     // Starts a new undo step; the changes after it are undone together.
     void BeginStep();

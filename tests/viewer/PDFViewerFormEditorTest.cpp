@@ -125,8 +125,18 @@ TEST_F(FormEditing, BoxesAndChoicesChangeAtOnce)
     EXPECT_EQ(options[2].Text, "Germany");
     ASSERT_TRUE(FForm.ChooseOption(2));
     EXPECT_EQ(Value("country"), "de");
+    EXPECT_FALSE(FForm.IsMultipleChoice());
+    // A list of several choices takes and gives up options one by one, never the last.
+    ASSERT_TRUE(ClickOn(20));
+    ASSERT_TRUE(FForm.IsMultipleChoice());
+    ASSERT_TRUE(FForm.ToggleOption(2));
+    ASSERT_TRUE(FForm.ToggleOption(0));
+    EXPECT_TRUE(FForm.IsOptionChosen(0) && FForm.IsOptionChosen(2) && !FForm.IsOptionChosen(1));
+    ASSERT_TRUE(FForm.ToggleOption(2));
+    EXPECT_FALSE(FForm.ToggleOption(0));
+    EXPECT_EQ(Value("colours"), "red");
     // Every change is a step of its own; undoing them all leaves nothing unsaved.
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(FEditor.Undo());
     EXPECT_FALSE(FEditor.Undo());
     EXPECT_EQ(Value("agree"), "Off");
