@@ -12,8 +12,9 @@ namespace quillan {
 namespace {
 
 // A format error inside the decoder; Decode turns it into its result.
-struct TFaxFormatError {
-    const char* FMessage;
+class TFaxFormatError : public ECodecException {
+public:
+    explicit TFaxFormatError(const char* message) : ECodecException(message) {}
 };
 
 // Sets (value true) or clears the bits from..to-1 of a row, the first pixel being the most
@@ -252,7 +253,7 @@ TPDFCCITTFaxDecoder::TLineResult TPDFCCITTFaxDecoder::DecodeGroup3Line()
                 // Return to control: six end-of-line codes in a row end the data.
                 for (int i = 0; i < 4; ++i) {
                     if (FindRunningLength(black) > 0)
-                        throw TFaxFormatError{"CCITT fax data: damaged end of data"};
+                        throw TFaxFormatError("CCITT fax data: damaged end of data");
                 }
                 return TLineResult::lrEnd;
             }
@@ -305,11 +306,11 @@ TPDFCCITTFaxDecoder::TLineResult TPDFCCITTFaxDecoder::DecodeTwoDimensionalLine()
             const int run1 = FindRunningLength(black);
             const int run2 = FindRunningLength(!black);
             if (run1 < 0 || run2 < 0)
-                throw TFaxFormatError{"CCITT fax data: invalid run in horizontal mode"};
+                throw TFaxFormatError("CCITT fax data: invalid run in horizontal mode");
             const int64_t a1 = int64_t(start) + run1;
             const int64_t a2 = a1 + run2;
             if (a2 > columns)
-                throw TFaxFormatError{"CCITT fax data: run beyond the end of the line"};
+                throw TFaxFormatError("CCITT fax data: run beyond the end of the line");
             PushChange(int32_t(a1));
             PushChange(int32_t(a2));
             a0 = int32_t(a2);
@@ -318,7 +319,7 @@ TPDFCCITTFaxDecoder::TLineResult TPDFCCITTFaxDecoder::DecodeTwoDimensionalLine()
         case fcmEndOfData:
             if (a0 <= 0)
                 return TLineResult::lrEnd;
-            throw TFaxFormatError{"CCITT fax data: end-of-line code inside a line"};
+            throw TFaxFormatError("CCITT fax data: end-of-line code inside a line");
         case fcmVertical0:
             break;
         case fcmVerticalRight1:
@@ -344,7 +345,7 @@ TPDFCCITTFaxDecoder::TLineResult TPDFCCITTFaxDecoder::DecodeTwoDimensionalLine()
         }
         const int32_t a1 = b1 + offset;
         if (a1 > columns || (a1 <= start && !(a1 == 0 && start == 0)))
-            throw TFaxFormatError{"CCITT fax data: vertical mode outside the line"};
+            throw TFaxFormatError("CCITT fax data: vertical mode outside the line");
         PushChange(a1);
         a0 = a1;
         black = !black;
@@ -424,7 +425,7 @@ void TPDFCCITTFaxDecoder::DecodeGroup3()
             return;
         if (result == TLineResult::lrDamaged) {
             if (!ReplaceDamagedLine())
-                throw TFaxFormatError{"CCITT fax data: too many damaged rows"};
+                throw TFaxFormatError("CCITT fax data: too many damaged rows");
             continue;
         }
         FinishLine();
@@ -434,9 +435,9 @@ void TPDFCCITTFaxDecoder::DecodeGroup3()
 void TPDFCCITTFaxDecoder::DecodeGroup3TwoDimensional()
 {
     if (!ReadEOL())
-        throw TFaxFormatError{"CCITT fax data: missing end-of-line code"};
+        throw TFaxFormatError("CCITT fax data: missing end-of-line code");
     if (ReadBit() == 0)
-        throw TFaxFormatError{"CCITT fax data: the first line is two-dimensional"};
+        throw TFaxFormatError("CCITT fax data: the first line is two-dimensional");
     bool oneDimensional = true;
     while (!IsCompleted()) {
         try {
@@ -451,13 +452,13 @@ void TPDFCCITTFaxDecoder::DecodeGroup3TwoDimensional()
                             return;
                         // The line itself was whole; only the code after it is damaged.
                         if (!Tolerant())
-                            throw TFaxFormatError{"CCITT fax data: missing end-of-line code"};
+                            throw TFaxFormatError("CCITT fax data: missing end-of-line code");
                         FDamaged = true;
                         if (!SkipToEOL())
                             return;
                     }
                 } else if (!ReplaceDamagedLine()) {
-                    throw TFaxFormatError{"CCITT fax data: too many damaged rows"};
+                    throw TFaxFormatError("CCITT fax data: too many damaged rows");
                 }
             } else {
                 // Two-dimensional lines until an end-of-line code (normally one line).
@@ -523,7 +524,7 @@ std::string TPDFCCITTFaxDecoder::Decode(std::string_view data)
             DecodeGroup3TwoDimensional();
     } catch (const TFaxFormatError& error) {
         FDamaged = true;
-        FErrorMessage = error.FMessage;
+        FErrorMessage = error.what();
         if (FDecodedRows == 0)
             throw ECodecException(FErrorMessage);
     }

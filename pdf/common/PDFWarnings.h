@@ -1,9 +1,12 @@
 #pragma once
 
+#include "PDFExceptions.h"
+
 #include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quillan {
@@ -49,5 +52,30 @@ private:
 void PDFWarn(std::string_view kind, std::string_view message);
 // The same for an exception: its message, or a generic text for errors outside the engine.
 void PDFWarn(std::string_view kind, const std::exception& error);
+
+// The one way to absorb a document's fault: runs work, and when it raises an engine error the
+// error goes to the warning log under the kind and the fallback stands for the result. Errors
+// that are no fault of the document (memory exhausted, a programming error outside the
+// engine's hierarchy) pass through.
+template <class TWork>
+void PDFAbsorbError(std::string_view kind, TWork&& work)
+{
+    try {
+        work();
+    } catch (const EPDFException& error) {
+        PDFWarn(kind, error);
+    }
+}
+
+template <class TWork, class TResult = std::invoke_result_t<TWork>>
+TResult PDFAbsorbError(std::string_view kind, TWork&& work, std::type_identity_t<TResult> fallback)
+{
+    try {
+        return work();
+    } catch (const EPDFException& error) {
+        PDFWarn(kind, error);
+        return fallback;
+    }
+}
 
 } // namespace quillan

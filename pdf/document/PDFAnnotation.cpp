@@ -189,20 +189,15 @@ void TPDFCustomAnnotation::ReadProperties(TPDFReaderDictionary* dictionary)
         }
     }
     auto text = [&](std::string_view key) {
-        try {
-            return dictionary->GetTextString(key);
-        } catch (const EPDFException&) {
-            return std::string();
-        }
+        return PDFAbsorbError("annotation", [&] { return dictionary->GetTextString(key); }, std::string());
     };
     FContents = text("Contents");
     FName = text("NM");
-    try {
+    PDFAbsorbError("annotation", [&] {
         TPDFBasePtr flags = Resolve(repository, dictionary->TryGetObject("F", value) ? value : nullptr);
         FFlags = IsNumber(flags.Get()) ? int32_t(NumberOr(flags.Get(), 0)) : 0;
         FStructParent = dictionary->GetInteger("StructParent", PDFInvalidValue);
-    } catch (const EPDFException&) {
-    }
+    });
     if (TPDFBasePtr state = Resolve(repository, dictionary->TryGetObject("AS", value) ? value : nullptr);
         state && state->GetObjectType() == otName) {
         FAppearanceName = static_cast<TPDFName*>(state.Get())->FValue;
@@ -406,10 +401,7 @@ void TPDFWidgetAnnotation::ReadProperties(TPDFReaderDictionary* dictionary)
         auto* characteristics = dynamic_cast<TPDFReaderDictionary*>(mk.Get());
         if (characteristics) {
             FHasAppearanceCharacteristics = true;
-            try {
-                FAppearanceCharacteristics.FCaption = characteristics->GetTextString("CA");
-            } catch (const EPDFException&) {
-            }
+            PDFAbsorbError("annotation", [&] { FAppearanceCharacteristics.FCaption = characteristics->GetTextString("CA"); });
             FAppearanceCharacteristics.FBorderColor = ReadColor(characteristics, "BC");
             FAppearanceCharacteristics.FBackgroundColor = ReadColor(characteristics, "BG");
             TPDFBase* rotation = nullptr;

@@ -5,6 +5,7 @@
 #include "PDFAction.h"
 #include "PDFOptionalContent.h"
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 namespace quillan {
 
@@ -52,11 +53,8 @@ TPDFOptionalContent* TPDFCatalog::GetOptionalContent()
     std::call_once(FOptionalContentRead, [this] {
         auto content = MakePDF<TPDFOptionalContent>();
         if (FDictionary) {
-            try {
-                content->Read(FDictionary->GetDictionary("OCProperties"));
-            } catch (const EPDFException&) {
-                // Unreadable layers: everything is shown.
-            }
+            // Unreadable layers: everything is shown.
+            PDFAbsorbError("optional content", [&] { content->Read(FDictionary->GetDictionary("OCProperties")); });
         }
         FOptionalContent = std::move(content);
     });
@@ -68,24 +66,16 @@ TPDFCustomDestination* TPDFCatalog::GetDestination(const std::string& name)
     std::call_once(FDestinationsRead, [this] {
         auto tree = std::make_unique<TPDFDestinationTree>();
         if (FDictionary) {
-            try {
+            // A damaged tree keeps the names read before the damage.
+            PDFAbsorbError("destinations", [&] {
                 if (TPDFReaderDictionary* names = FDictionary->GetDictionary("Names"))
                     tree->ReadNameTree(names->GetDictionary("Dests"));
-            } catch (const EPDFException&) {
-                // A damaged tree keeps the names read before the damage.
-            }
-            try {
-                tree->ReadDictionary(FDictionary->GetDictionary("Dests"));
-            } catch (const EPDFException&) {
-            }
+            });
+            PDFAbsorbError("destinations", [&] { tree->ReadDictionary(FDictionary->GetDictionary("Dests")); });
         }
         FDestinations = std::move(tree);
     });
-    try {
-        return FDestinations->Find(this, name);
-    } catch (const EPDFException&) {
-        return nullptr;
-    }
+    return PDFAbsorbError("destination", [&] { return FDestinations->Find(this, name); }, nullptr);
 }
 
 TPDFOutlines* TPDFCatalog::GetOutlines()
@@ -93,11 +83,8 @@ TPDFOutlines* TPDFCatalog::GetOutlines()
     std::call_once(FOutlinesRead, [this] {
         if (!FDictionary)
             return;
-        TPDFReaderDictionary* outlines = nullptr;
-        try {
-            outlines = FDictionary->GetDictionary("Outlines");
-        } catch (const EPDFException&) {
-        }
+        TPDFReaderDictionary* outlines =
+            PDFAbsorbError("bookmarks", [&] { return FDictionary->GetDictionary("Outlines"); }, nullptr);
         if (!outlines)
             return;
         auto root = MakePDF<TPDFOutlines>();

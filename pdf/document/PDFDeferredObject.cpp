@@ -1,4 +1,5 @@
 #include "PDFDeferredObject.h"
+#include "pdf/common/PDFScopeGuard.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
@@ -60,16 +61,14 @@ TPDFObjectPtr TPDFDeferredObject::GetResolvedObject()
     if (FIsResolved || FResolving)
         return FResolvedObject;
     FResolving = true;
-    try {
-        FResolvedObject = Resolve();
-    } catch (...) {
+    // Resolved once, whether or not it worked: a failed object stays none.
+    TPDFScopeGuard finish([this] {
         FResolving = false;
         FIsResolved = true;
-        FResolvedObject = nullptr;
-        throw;
-    }
-    FResolving = false;
-    FIsResolved = true;
+    });
+    TPDFScopeGuard forget([this] { FResolvedObject = nullptr; });
+    FResolvedObject = Resolve();
+    forget.Dismiss();
     return FResolvedObject;
 }
 

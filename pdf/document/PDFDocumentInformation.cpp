@@ -1,6 +1,6 @@
 #include "PDFDocumentInformation.h"
 
-#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFReaderDictionary.h"
 
 namespace quillan {
@@ -11,11 +11,7 @@ namespace {
 // the document from opening.
 std::string ReadText(const TPDFReaderDictionary& dictionary, std::string_view key)
 {
-    try {
-        return dictionary.GetTextString(key);
-    } catch (const EPDFConvertError&) {
-        return {};
-    }
+    return PDFAbsorbError("document information", [&] { return dictionary.GetTextString(key); }, std::string());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "PDFInteractiveForm.h"
 
 #include "PDFCatalog.h"
-#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <algorithm>
 
@@ -12,26 +12,12 @@ void TPDFInteractiveForm::ReadProperties(TPDFReaderDictionary* dictionary)
     if (!dictionary)
         return;
     // Each entry on its own: a damaged one leaves the others.
-    try {
-        FResources = dictionary->GetDictionary("DR");
-    } catch (const EPDFException&) {
-    }
-    try {
-        FNeedAppearances = dictionary->GetBoolean("NeedAppearances", false);
-    } catch (const EPDFException&) {
-    }
-    try {
-        FSignatureFlags = std::max(0, dictionary->GetInteger("SigFlags", 0));
-    } catch (const EPDFException&) {
-    }
-    try {
-        FDefaultAppearance = dictionary->GetBytes("DA");
-    } catch (const EPDFException&) {
-    }
-    try {
-        FQuadding = std::clamp(dictionary->GetInteger("Q", 0), 0, 2);
-    } catch (const EPDFException&) {
-    }
+    constexpr std::string_view Kind = "interactive form";
+    PDFAbsorbError(Kind, [&] { FResources = dictionary->GetDictionary("DR"); });
+    PDFAbsorbError(Kind, [&] { FNeedAppearances = dictionary->GetBoolean("NeedAppearances", false); });
+    PDFAbsorbError(Kind, [&] { FSignatureFlags = std::max(0, dictionary->GetInteger("SigFlags", 0)); });
+    PDFAbsorbError(Kind, [&] { FDefaultAppearance = dictionary->GetBytes("DA"); });
+    PDFAbsorbError(Kind, [&] { FQuadding = std::clamp(dictionary->GetInteger("Q", 0), 0, 2); });
 }
 
 TPDFInteractiveForm* TPDFCatalog::GetInteractiveForm()
@@ -39,11 +25,8 @@ TPDFInteractiveForm* TPDFCatalog::GetInteractiveForm()
     std::call_once(FInteractiveFormRead, [this] {
         if (!FDictionary)
             return;
-        TPDFReaderDictionary* form = nullptr;
-        try {
-            form = FDictionary->GetDictionary("AcroForm");
-        } catch (const EPDFException&) {
-        }
+        TPDFReaderDictionary* form =
+            PDFAbsorbError("interactive form", [&] { return FDictionary->GetDictionary("AcroForm"); }, nullptr);
         if (!form)
             return;
         auto result = MakePDF<TPDFInteractiveForm>();

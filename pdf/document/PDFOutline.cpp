@@ -2,7 +2,7 @@
 
 #include "PDFCatalog.h"
 #include "pdf/base/PDFReaderDictionary.h"
-#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 namespace quillan {
 
@@ -66,20 +66,14 @@ void TPDFOutlines::ReadTree(TPDFReaderDictionary* dictionary, TPDFCatalog* catal
     std::set<int32_t> seen;
     if (dictionary->FNumber != PDFInvalidValue && dictionary->FNumber > 0)
         seen.insert(dictionary->FNumber);
-    try {
-        ReadChildren(dictionary, catalog, seen, 0);
-    } catch (const EPDFException&) {
-        // What was read before the damage stays.
-    }
+    // What was read before the damage stays.
+    PDFAbsorbError("bookmarks", [&] { ReadChildren(dictionary, catalog, seen, 0); });
 }
 
 void TPDFOutline::ReadItem(TPDFReaderDictionary* dictionary, TPDFCatalog* catalog, std::set<int32_t>& seen, int depth)
 {
     FNumber = dictionary->FNumber;
-    try {
-        FTitle = dictionary->GetTextString("Title");
-    } catch (const EPDFConvertError&) {
-    }
+    PDFAbsorbError("bookmark", [&] { FTitle = dictionary->GetTextString("Title"); });
     const std::vector<double> color = dictionary->GetDoubleArray("C");
     if (color.size() >= 3)
         FColor = 0xFF000000u | uint32_t(ColorByte(color[0])) << 16 | uint32_t(ColorByte(color[1])) << 8 | ColorByte(color[2]);
@@ -87,15 +81,14 @@ void TPDFOutline::ReadItem(TPDFReaderDictionary* dictionary, TPDFCatalog* catalo
     FIsItalic = flags != PDFInvalidValue && (flags & 1);
     FIsBold = flags != PDFInvalidValue && (flags & 2);
     // A bookmark whose action or destination cannot be read still shows its title.
-    try {
+    PDFAbsorbError("bookmark action", [&] {
         TPDFBase* action = nullptr;
         if (dictionary->TryGetObject("A", action))
             FAction = TPDFCustomAction::Parse(catalog, action);
         TPDFBase* destination = nullptr;
         if (dictionary->TryGetObject("Dest", destination))
             FDestinationInfo = TPDFDestinationInfo(catalog, destination);
-    } catch (const EPDFException&) {
-    }
+    });
     ReadChildren(dictionary, catalog, seen, depth);
 }
 

@@ -25,12 +25,10 @@ TPDFFormXObjectPtr PDFGetAnnotationAppearanceForm(TPDFCustomAnnotation& annotati
     if (auto* widget = dynamic_cast<TPDFWidgetAnnotation*>(&annotation)) {
         if (!widget->IsTextField())
             return form;
-        bool build = true;
-        try {
-            build = !form || PDFIsFormEmpty(*form) || (interactiveForm && interactiveForm->FNeedAppearances);
-        } catch (const EPDFException&) {
-            // Not knowing whether the form is good counts as needing one.
-        }
+        // Not knowing whether the form is good counts as needing one.
+        const bool build = PDFAbsorbError(
+            "text field appearance",
+            [&] { return !form || PDFIsFormEmpty(*form) || (interactiveForm && interactiveForm->FNeedAppearances); }, true);
         if (!build)
             return form;
         try {

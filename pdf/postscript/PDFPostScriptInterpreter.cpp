@@ -1,4 +1,5 @@
 #include "PDFPostScriptInterpreter.h"
+#include "pdf/common/PDFScopeGuard.h"
 
 #include "PDFPostScriptFileParser.h"
 
@@ -224,22 +225,17 @@ void TPDFPostScriptInterpreter::Execute(std::string_view data)
         FFile = previousFile;
         FFileIsClosed = previousClosed;
     };
-    try {
-        while (!FFileIsClosed && !parser->GetEOF()) {
-            int64_t position = parser->GetCurrentPosition();
-            TPDFBasePtr object = parser->ReadNextObject();
-            if (!object)
-                break;
-            AdoptComposite(object);
-            ExecuteObject(object.Get());
-            if (parser->GetCurrentPosition() == position)
-                break;
-        }
-    } catch (...) {
-        restore();
-        throw;
+    TPDFScopeGuard restoreAtEnd(restore);
+    while (!FFileIsClosed && !parser->GetEOF()) {
+        int64_t position = parser->GetCurrentPosition();
+        TPDFBasePtr object = parser->ReadNextObject();
+        if (!object)
+            break;
+        AdoptComposite(object);
+        ExecuteObject(object.Get());
+        if (parser->GetCurrentPosition() == position)
+            break;
     }
-    restore();
 }
 
 void TPDFPostScriptInterpreter::ExecuteProcedure(TPDFBase* object)

@@ -2,6 +2,7 @@
 
 #include "pdf/content/images/PDFImageInfo.h"
 #include "pdf/base/PDFColor.h"
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFObject.h"
 
 #include <memory>
@@ -32,9 +33,9 @@ using TPDFColorSpaceTransformationClass = std::unique_ptr<TPDFCustomColorSpaceTr
 
 // Raised while reading a colour space whose base or alternate cannot be made (unknown name,
 // nesting that refers back to itself): Parse turns it into "no colour space".
-class EPDFColorSpaceUnavailable : public std::exception {
+class EPDFColorSpaceUnavailable : public EPDFException {
 public:
-    const char* what() const noexcept override { return "colour space unavailable"; }
+    EPDFColorSpaceUnavailable() : EPDFException("colour space unavailable") {}
 };
 
 // Base of every colour space family. Built once, read-only afterwards, shared by reference.

@@ -185,25 +185,21 @@ std::vector<double> TPDFCustomShading::TransformFunction(const std::vector<doubl
 
 std::uint32_t TPDFCustomShading::GetColor(const std::vector<double>& arguments) const
 {
-    try {
+    // A function that fails for one input paints that colour black, not the whole page.
+    return PDFAbsorbError("shading", [&] {
         std::vector<double> components = TransformFunction(arguments);
         return ToOpaqueRGB(FColorSpace ? FColorSpace->Transform(components) : components);
-    } catch (const EPDFException&) {
-        // A function that fails for one input paints that colour black, not the whole page.
-        return 0xFF000000u;
-    }
+    }, std::uint32_t(0xFF000000u));
 }
 
 bool TPDFCustomShading::GetBackground(std::uint32_t& color) const
 {
     if (!FBackgroundColor || !FColorSpace)
         return false;
-    try {
+    return PDFAbsorbError("shading", [&] {
         color = ToOpaqueRGB(FColorSpace->Transform(FBackgroundColor->FComponents));
         return true;
-    } catch (const EPDFException&) {
-        return false;
-    }
+    }, false);
 }
 
 // ---------------------------------------------------------------------------------------
