@@ -3,6 +3,7 @@
 #include "PDFAppearanceStream.h"
 #include "PDFMarkupAppearanceBuilder.h"
 #include "PDFTextString.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFAnnotation.h"
 #include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFDocument.h"
@@ -260,14 +261,15 @@ int32_t TPDFAnnotationEditor::FindAt(int page, TPointF point) const
 TRectF TPDFAnnotationEditor::GetRect(int32_t annotation) const
 {
     TPDFPtr<TPDFDictionary> dictionary = FDocument.GetRepository()->GetDictionary(annotation);
-    try {
-        TRectF rect = dictionary ? dictionary->GetRectangle("Rect", TRectF{}) : TRectF{};
-        if (rect.Left > rect.Right)
-            std::swap(rect.Left, rect.Right);
-        return rect;
-    } catch (const EPDFException&) {
-        return {};
-    }
+    return PDFAbsorbError(
+        "annotation",
+        [&] {
+            TRectF rect = dictionary ? dictionary->GetRectangle("Rect", TRectF{}) : TRectF{};
+            if (rect.Left > rect.Right)
+                std::swap(rect.Left, rect.Right);
+            return rect;
+        },
+        TRectF{});
 }
 
 std::string TPDFAnnotationEditor::GetSubtype(int32_t annotation) const
@@ -280,11 +282,8 @@ std::string TPDFAnnotationEditor::GetSubtype(int32_t annotation) const
 std::string TPDFAnnotationEditor::GetContents(int32_t annotation) const
 {
     TPDFPtr<TPDFDictionary> dictionary = FDocument.GetRepository()->GetDictionary(annotation);
-    try {
-        return dictionary ? dictionary->GetTextString("Contents") : std::string();
-    } catch (const EPDFException&) {
-        return {};
-    }
+    return PDFAbsorbError(
+        "annotation", [&] { return dictionary ? dictionary->GetTextString("Contents") : std::string(); }, std::string());
 }
 
 std::set<int> TPDFAnnotationEditor::TakeChangedPages()

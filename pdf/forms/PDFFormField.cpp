@@ -3,6 +3,7 @@
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFUtils.h"
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFAnnotation.h"
 #include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFDocument.h"
@@ -200,21 +201,18 @@ std::vector<TPDFFormField> PDFReadFormFields(TPDFDocument& document)
         return {};
     TFieldReader reader{repository, {}, {}};
     std::lock_guard lock(repository->GetLock());
-    try {
+    // A damaged tree: the fields read so far stand.
+    PDFAbsorbError("form field", [&] {
         TPDFPtr<TPDFReaderDictionary> catalog = PDFGetCatalogDictionary(document);
         auto* form = catalog ? catalog->GetDictionary("AcroForm") : nullptr;
         TPDFArray* fields = form ? form->GetArray("Fields") : nullptr;
-        if (!fields)
-            return {};
-        for (int i = 0; i < fields->Count(); ++i) {
+        for (int i = 0; fields && i < fields->Count(); ++i) {
             TPDFBase* stored = fields->Elements(i);
             auto* field = dynamic_cast<TPDFReaderDictionary*>(reader.Resolve(stored));
             const int32_t number = stored && stored->GetObjectType() == otIndirectReference ? stored->FNumber : 0;
             reader.Walk(field, number, {}, 0);
         }
-    } catch (const EPDFException&) {
-        // A damaged tree: the fields read so far stand.
-    }
+    });
     return std::move(reader.Fields);
 }
 

@@ -4,6 +4,7 @@
 #include "PDFAppearanceStream.h"
 #include "PDFTextFieldAppearanceBuilder.h"
 #include "PDFTextString.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFAnnotation.h"
 #include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFDocument.h"
@@ -59,7 +60,8 @@ TPDFFormFiller::TPDFFormFiller(TPDFDocument& document, TPDFDocumentChanges& chan
     // Which page shows each widget: the pages' annotation lists, as stored.
     if (TPDFPages* pages = document.GetPages()) {
         for (int i = 0; i < pages->GetCount(); ++i) {
-            try {
+            // A damaged page: its widgets get no new appearance.
+            PDFAbsorbError("annotation list", [&] {
                 TPDFReaderDictionary* page = pages->GetPage(i)->GetDictionary();
                 TPDFArray* annots = page ? page->GetArray("Annots") : nullptr;
                 for (int k = 0; annots && k < annots->Count(); ++k) {
@@ -67,9 +69,7 @@ TPDFFormFiller::TPDFFormFiller(TPDFDocument& document, TPDFDocumentChanges& chan
                     if (stored && stored->GetObjectType() == otIndirectReference)
                         FWidgetPages.emplace(stored->FNumber, i);
                 }
-            } catch (const EPDFException&) {
-                // A damaged page: its widgets get no new appearance.
-            }
+            });
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "PDFObjectWriter.h"
 #include "pdf/base/PDFEncryption.h"
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFDocumentInformation.h"
 
@@ -151,9 +152,11 @@ void TPDFDocumentWriter::WriteObjects(std::string& out, const std::vector<int32_
         try {
             std::lock_guard lock(repository->GetLock());
             object = repository->ResolveObject(number);
-        } catch (const std::exception&) {
+        } catch (const EPDFException& error) {
+            // A whole file leaves out what cannot be read of the damaged one.
             if (!skipUnreadable)
                 throw;
+            PDFWarn("object", error);
             continue;
         }
         const bool freeEntry = !object || (object->GetObjectType() == otIndirectReference && static_cast<TPDFReference*>(object.Get())->FIsFree);
@@ -169,9 +172,10 @@ void TPDFDocumentWriter::WriteObjects(std::string& out, const std::vector<int32_
         std::string body;
         try {
             writer.WriteIndirectObject(body, number, generation, object.Get(), number == encryptionNumber);
-        } catch (const std::exception&) {
+        } catch (const EPDFException& error) {
             if (!skipUnreadable)
                 throw;
+            PDFWarn("object", error);
             continue;
         }
         entries.push_back({number, generation, int64_t(out.size()) + FPositionOffset, false});
