@@ -153,22 +153,34 @@ TEST(DocumentWriter, EncryptedDocumentsAreSavedWithTheirOwnKey)
 
 TEST(DocumentWriter, FileReadByTheRebuildScanIsWrittenWhole)
 {
-    std::string damaged = test::MakeFormFile();
-    const size_t at = damaged.rfind("startxref");
-    damaged = damaged.substr(0, at) + "startxref\n99999999\n%%EOF\n";
-    bool rebuilt = false;
-    const std::string saved = FillName(damaged, {}, &rebuilt);
-    ASSERT_TRUE(rebuilt);
-    EXPECT_EQ(saved.rfind("%PDF-1.", 0), 0u);
-    EXPECT_NE(saved.compare(0, damaged.size(), damaged), 0);
-    TPDFDocument reopened;
-    reopened.Load(saved);
-    EXPECT_FALSE(reopened.GetIsRebuilt()) << "the new file has sound cross-reference data";
-    EXPECT_EQ(ValueOf(reopened, "name"), "Ada");
-    EXPECT_EQ(ValueOf(reopened, "fixed"), "locked");
-    ExpectQpdfAccepts(saved);
+    std::vector<std::pair<std::string, std::string>> files = {{"plain", test::MakeFormFile()}};
+    if (test::QpdfPath())
+        files.emplace_back("AES-256", test::RunQpdf(test::MakeFormFile(), {"--encrypt", "user", "owner", "256", "--"}));
+    for (const auto& [kind, file] : files) {
+        SCOPED_TRACE(kind);
+        const std::string password = kind == "plain" ? std::string() : std::string("user");
+        const size_t at = file.rfind("startxref");
+        ASSERT_NE(at, std::string::npos);
+        const std::string damaged = file.substr(0, at) + "startxref\n99999999\n%%EOF\n";
+        bool rebuilt = false;
+        const std::string saved = FillName(damaged, password, &rebuilt);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(saved.rfind("%PDF-1.", 0), 0u);
+        EXPECT_NE(saved.compare(0, damaged.size(), damaged), 0);
+        TPDFDocument reopened;
+        reopened.FOnGetPassword = [&](TPDFDocument&, std::string& answer) {
+            answer = password;
+            return !password.empty();
+        };
+        reopened.Load(saved);
+        ASSERT_TRUE(reopened.GetIsLoaded());
+        EXPECT_FALSE(reopened.GetIsRebuilt()) << "the new file has sound cross-reference data";
+        EXPECT_EQ(reopened.GetIsEncrypted(), !password.empty());
+        EXPECT_EQ(ValueOf(reopened, "name"), "Ada");
+        EXPECT_EQ(ValueOf(reopened, "fixed"), "locked");
+        ExpectQpdfAccepts(saved, password.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--password=user"});
+    }
 }
-
 
 TEST(FileSaver, ReplacesTheFileOrLeavesItAsItWas)
 {
