@@ -441,10 +441,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
         return true;
     auto* widget = qobject_cast<QWidget*>(watched);
     // While the viewer's find panel is open (or its search runs) Esc belongs to the panel: it
-    // stops the search and closes the panel; the next Esc closes the window.
+    // stops the search and closes the panel; the next Esc closes the window. A field or note
+    // being edited takes Esc to give its text back.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !PDFViewer1->IsFindPanelVisible() &&
-        !PDFViewer1->Viewer().GetTextSearch().IsLocked()) {
+        !PDFViewer1->Viewer().GetTextSearch().IsLocked() && !Editing->IsEditing()) {
         close();
         return true;
     }

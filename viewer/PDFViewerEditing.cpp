@@ -76,8 +76,16 @@ void TPDFViewerEditing::DocumentChanged()
     FMarkup.Reset();
 }
 
+bool TPDFViewerEditing::IsEditing() const
+{
+    return FFormEditor.GetFocused() || FNoteEdit->isVisible() || FMarkup.GetSelected();
+}
+
 bool TPDFViewerEditing::Undo()
 {
+    // In a field whose text was changed, Ctrl+Z first gives that text back.
+    if (FFormEditor.IsEditingText() && FFormEditor.RevertText())
+        return true;
     FFormEditor.Cancel();
     FinishNote(false);
     if (!FDocumentEditor.Undo())
@@ -287,6 +295,11 @@ bool TPDFViewerEditing::KeyPress(QEvent* event)
     if (!FFormEditor.GetFocused()) {
         if (key->key() == Qt::Key_Delete && FMarkup.GetSelected()) {
             FMarkup.DeleteSelected();
+            FOverlay->update();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && FMarkup.GetSelected()) {
+            FMarkup.Reset();
             FOverlay->update();
             return true;
         }

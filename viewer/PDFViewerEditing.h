@@ -40,6 +40,9 @@ public:
     bool Undo();
     // Commits the field being edited (before saving or closing).
     void CommitField() { FFormEditor.Commit(); }
+    // Whether a field has the focus, a note's text is being typed or a mark is selected: Esc
+    // is theirs then.
+    bool IsEditing() const;
 
     // Tells the reader why a field refused a value; a message box unless replaced.
     std::function<void(const std::string&)> FOnShowRefusal;

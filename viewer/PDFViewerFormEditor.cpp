@@ -288,6 +288,16 @@ void TPDFViewerFormEditor::Commit()
     FocusChanged();
 }
 
+bool TPDFViewerFormEditor::RevertText()
+{
+    if (!IsEditingText() || FText == FOriginalText)
+        return false;
+    FText = FOriginalText;
+    FCaret = int(FText.size());
+    FocusChanged();
+    return true;
+}
+
 void TPDFViewerFormEditor::Cancel()
 {
     FFocused = -1;

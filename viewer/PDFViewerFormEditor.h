@@ -58,6 +58,8 @@ public:
     void Commit();
     // Gives the focused field's text back and lets it go.
     void Cancel();
+    // Gives the text back, keeping the focus; false when it was not changed.
+    bool RevertText();
 
     const TPDFEditableWidget* GetFocused() const;
     bool IsEditingText() const;

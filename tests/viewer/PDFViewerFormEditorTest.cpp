@@ -76,6 +76,12 @@ TEST_F(FormEditing, TypingIntoATextFieldCommitsOnEnterAndSharesTheValueByName)
     // The other field of the name shows the same value when it takes the focus.
     ASSERT_TRUE(ClickOn(26));
     EXPECT_EQ(FForm.GetText(), "Ada");
+    // Undo in a changed field gives its text back and keeps the focus.
+    Type("?");
+    EXPECT_TRUE(FForm.RevertText());
+    EXPECT_EQ(FForm.GetText(), "Ada");
+    EXPECT_FALSE(FForm.RevertText());
+    ASSERT_NE(FForm.GetFocused(), nullptr);
     // Escape gives the text back.
     Type("!");
     FForm.KeyPress(fkeyEscape);
