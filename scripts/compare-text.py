@@ -21,7 +21,13 @@ characters instead.
 Files that quillan-cli refuses (status 6: the document forbids extracting its text) or fails
 on count with all their words lost; they are listed.
 
-usage: scripts/compare-text.py [--cli build/bin/quillan-cli] [--worst 15] [--tokens words|spaces] CORPUS
+With --mupdf the reference is MuPDF instead: the words of `mutool draw -F txt` in order against
+quillan-cli's reading order ("mupdf"), and, on the same pages, both programs' reading order
+against pdftotext's ("reading" for quillan-cli, "peer" for MuPDF), so that the two can be set
+side by side. --pages N compares only each file's first N pages.
+
+usage: scripts/compare-text.py [--cli build/bin/quillan-cli] [--worst 15] [--tokens words|spaces]
+       [--mupdf] [--pages N] CORPUS
 """
 
 import argparse
@@ -93,6 +99,43 @@ class Tally:
 
 
 FIGURES = ("layout", "reading", "any")
+MUPDF_FIGURES = ("mupdf", "reading", "peer")
+
+
+def compare_file_mupdf(path, password, args):
+    """Like compare_file, with MuPDF's text as the reference."""
+    last = str(args.pages) if args.pages else "N"
+    reference_command = ["mutool", "draw", "-q", "-F", "txt", "-o", "-"]
+    poppler_command = ["pdftotext", "-cropbox", "-enc", "UTF-8"]
+    ours_command = [args.cli, "text", path]
+    if password:
+        reference_command += ["-p", password]
+        poppler_command += ["-upw", password]
+        ours_command += ["--password", password]
+    if args.pages:
+        poppler_command += ["-l", str(args.pages)]
+    status, reference, theirs = run(reference_command + [path, "1-" + last], args.timeout)
+    if status != 0:
+        return None
+    reference_pages = pages(reference, args.tokens)
+    if not any(reference_pages):
+        return None
+    poppler_status, poppler, _ = run(poppler_command + [path, "-"], args.timeout)
+    poppler_pages = pages(poppler, args.tokens) if poppler_status == 0 else []
+    status, ours, elapsed = run(ours_command, args.timeout)
+    ours_pages = pages(ours, args.tokens) if status == 0 else []
+
+    def page(sequence, index):
+        return sequence[index] if index < len(sequence) else []
+
+    tally = Tally()
+    for index, words in enumerate(reference_pages[: args.pages or None]):
+        mine = page(ours_pages, index)
+        tally.add("mupdf", len(words), matched(words, mine))
+        reading = page(poppler_pages, index)
+        tally.add("reading", len(reading), matched(reading, mine))
+        tally.add("peer", len(reading), matched(reading, words))
+    return tally, status, elapsed, theirs
 
 
 def compare_file(path, password, args):
@@ -137,7 +180,11 @@ def main():
     parser.add_argument("--worst", type=int, default=15)
     parser.add_argument("--timeout", type=int, default=120)
     parser.add_argument("--tokens", choices=("words", "spaces"), default="words")
+    parser.add_argument("--mupdf", action="store_true")
+    parser.add_argument("--pages", type=int, default=0)
     args = parser.parse_args()
+    figures = MUPDF_FIGURES if args.mupdf else FIGURES
+    compare = compare_file_mupdf if args.mupdf else compare_file
 
     known = passwords(args.corpus)
     files = sorted(os.path.join(folder, name) for folder, _, names in os.walk(args.corpus)
@@ -146,41 +193,55 @@ def main():
     ours_time = theirs_time = 0.0
     results = []
     for path in files:
-        compared = compare_file(path, known.get(os.path.basename(path)), args)
+        compared = compare(path, known.get(os.path.basename(path)), args)
         if compared is None:
             continue
         tally, status, elapsed, theirs = compared
         ours_time += elapsed
         theirs_time += theirs
-        for figure in FIGURES:
+        for figure in figures:
             total.add(figure, tally.words[figure], tally.agreed[figure])
         results.append((os.path.relpath(path, args.corpus), status, tally))
 
     if not results:
         print("no page with text")
         return 1
-    print(f"files with text: {len(results)}, {args.tokens} of pdftotext -layout: {total.words['layout']}")
-    print(f"agreeing in order, --layout against -layout: {total.share('layout'):.2%}")
-    print(f"agreeing in order, reading order against pdftotext's: {total.share('reading'):.2%}")
-    print(f"words of -layout found on the page in any order: {total.share('any'):.2%}")
+    key = figures[0]
+    if args.mupdf:
+        print(f"files with text: {len(results)}, {args.tokens} of mutool draw -F txt: {total.words[key]}")
+        print(f"agreeing in order with MuPDF: {total.share('mupdf'):.2%}")
+        print(f"agreeing in order with pdftotext's reading order: quillan-cli {total.share('reading'):.2%}, "
+              f"MuPDF {total.share('peer'):.2%}")
+    else:
+        print(f"files with text: {len(results)}, {args.tokens} of pdftotext -layout: {total.words[key]}")
+        print(f"agreeing in order, --layout against -layout: {total.share('layout'):.2%}")
+        print(f"agreeing in order, reading order against pdftotext's: {total.share('reading'):.2%}")
+        print(f"words of -layout found on the page in any order: {total.share('any'):.2%}")
     refused = [(name, tally) for name, status, tally in results if status != 0]
     if refused:
+        kept = Tally()
+        for _, status, tally in results:
+            if status == 0:
+                for figure in figures:
+                    kept.add(figure, tally.words[figure], tally.agreed[figure])
+        shares = ", ".join(f"{figure} {kept.share(figure):.2%}" for figure in figures)
+        print(f"without the files quillan-cli refused or failed on: {shares}")
         print(f"files quillan-cli refused or failed on, counted with all "
-              f"{sum(tally.words['layout'] for _, tally in refused)} words lost:")
+              f"{sum(tally.words[key] for _, tally in refused)} words lost:")
         for name, tally in refused:
-            print(f"  {name} ({tally.words['layout']} words)")
-    print(f"time (quillan-cli text, pdftotext -layout): {ours_time:.2f} s, {theirs_time:.2f} s")
+            print(f"  {name} ({tally.words[key]} words)")
+    print(f"time (quillan-cli text, reference): {ours_time:.2f} s, {theirs_time:.2f} s")
 
     def row(name, status, tally):
-        shares = " ".join(f"{tally.share(figure):7.2%}" for figure in FIGURES)
-        return f"  {shares} {tally.words['layout']:7d} {status} {name}"
+        shares = " ".join(f"{tally.share(figure):7.2%}" for figure in figures)
+        return f"  {shares} {tally.words[key]:7d} {status} {name}"
 
-    heading = "(layout, reading, any order, words, status)"
+    heading = "(" + ", ".join(figures) + ", words, status)"
     print(f"worst files by share {heading}:")
-    for name, status, tally in sorted(results, key=lambda r: r[2].share("layout"))[: args.worst]:
+    for name, status, tally in sorted(results, key=lambda r: r[2].share(key))[: args.worst]:
         print(row(name, status, tally))
-    print(f"most words lost in layout order {heading}:")
-    for name, status, tally in sorted(results, key=lambda r: -r[2].lost("layout"))[: args.worst]:
+    print(f"most words lost in {key} order {heading}:")
+    for name, status, tally in sorted(results, key=lambda r: -r[2].lost(key))[: args.worst]:
         print(row(name, status, tally))
     return 0
 

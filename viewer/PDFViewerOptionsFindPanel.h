@@ -43,13 +43,15 @@ public:
     void SetCaseSensitive(bool value) { Change(FCaseSensitive, value); }
     bool GetWholeWords() const { return FWholeWords; }
     void SetWholeWords(bool value) { Change(FWholeWords, value); }
+    bool GetIgnoreAccents() const { return FIgnoreAccents; }
+    void SetIgnoreAccents(bool value) { Change(FIgnoreAccents, value); }
     bool GetHighlightSearchResults() const { return FHighlightSearchResults; }
     void SetHighlightSearchResults(bool value) { Change(FHighlightSearchResults, value); }
     // UTF-8.
     const std::string& GetSearchString() const { return FSearchString; }
     void SetSearchString(const std::string& value) { Change(FSearchString, value); }
 
-    TPDFDocumentTextSearchOptions GetSearchOptions() const { return {FCaseSensitive, Direction, FWholeWords}; }
+    TPDFDocumentTextSearchOptions GetSearchOptions() const { return {FCaseSensitive, Direction, FWholeWords, FIgnoreAccents}; }
 
     // Clears the viewer's text search.
     std::function<void()> FOnClearSearch;
@@ -67,6 +69,7 @@ private:
     int FAnimationTime = 200;
     bool FCaseSensitive = false;
     bool FWholeWords = false;
+    bool FIgnoreAccents = false;
     bool FHighlightSearchResults = false;
     std::string FSearchString;
 };

@@ -264,6 +264,7 @@ void TPDFViewerFindPanelOptionsPopupMenu::PopulateMenuItems()
     const TPDFViewerOptionsFindPanel& options = FViewer.GetOptionsFindPanel();
     AddItem(PDFViewerString(sPDFViewerFindPanelCaseSensitive), 0, true, options.GetCaseSensitive());
     AddItem(PDFViewerString(sPDFViewerFindPanelWholeWords), 1, true, options.GetWholeWords());
+    AddItem(PDFViewerString(sPDFViewerFindPanelIgnoreAccents), 2, true, options.GetIgnoreAccents());
 }
 
 void TPDFViewerFindPanelOptionsPopupMenu::ProcessClick(int command, int)
@@ -273,6 +274,8 @@ void TPDFViewerFindPanelOptionsPopupMenu::ProcessClick(int command, int)
         options.SetCaseSensitive(!options.GetCaseSensitive());
     else if (command == 1)
         options.SetWholeWords(!options.GetWholeWords());
+    else if (command == 2)
+        options.SetIgnoreAccents(!options.GetIgnoreAccents());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -146,6 +146,8 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("Case Sensitive");
     case sPDFViewerFindPanelWholeWords:
         return QStringLiteral("Whole Words Only");
+    case sPDFViewerFindPanelIgnoreAccents:
+        return QStringLiteral("Ignore Accents");
     case sPDFViewerFindPanelPrevious:
         return QStringLiteral("Previous");
     case sPDFViewerFindPanelNext:

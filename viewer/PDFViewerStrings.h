@@ -74,6 +74,7 @@ enum TPDFViewerStringKey {
     sPDFViewerBookmarkOptions,
     sPDFViewerFindPanelCaseSensitive,
     sPDFViewerFindPanelWholeWords,
+    sPDFViewerFindPanelIgnoreAccents,
     sPDFViewerFindPanelPrevious,
     sPDFViewerFindPanelNext,
     sPDFViewerFindPanelOptions,

@@ -120,8 +120,15 @@ TPDFBasePtr TPDFDocumentRepository::ResolveEntry(int32_t number, TPDFBase* entry
         }
         return object;
     }
-    case otStreamElement:
-        return ResolveStreamElement(*static_cast<TPDFStreamElement*>(entry));
+    case otStreamElement: {
+        TPDFBasePtr object = ResolveStreamElement(*static_cast<TPDFStreamElement*>(entry));
+        // Objects of an object stream are read without their numbers; they take theirs as the
+        // file's own objects do, for whoever tells objects apart by number (optional content
+        // groups, referenced from lists and from content alike).
+        if (object && object->GetObjectType() != otIndirectReference && object->FNumber == PDFInvalidValue)
+            object->FNumber = number;
+        return object;
+    }
     default:
         return TPDFBasePtr(entry);
     }

@@ -82,14 +82,21 @@ bool TPDFEncryptionInfo::CheckPassword(int attemptsLimit, const TPDFPasswordCall
     {
         std::lock_guard lock(FLock);
         FAlgorithm->FIsOwnerKey = false;
-        // An empty owner password opens the document with every permission; the owner check
-        // of revisions 5 and 6 is not tried here, so their permissions follow P.
-        if (FAlgorithm->GetSecurityHandlerRevision() < 5 && FAlgorithm->CheckOwnerPassword({})) {
+        // An empty owner password opens the document with every permission. Revisions 5 and 6
+        // try the empty user password first, so that a document anyone may open keeps the
+        // permissions of P; an empty owner password alone (a user password set, the owner's
+        // left out) still opens it without asking, as other readers open it.
+        const bool aes256 = FAlgorithm->GetSecurityHandlerRevision() >= 5;
+        if (!aes256 && FAlgorithm->CheckOwnerPassword({})) {
             FAlgorithm->FIsOwnerKey = true;
             return true;
         }
         if (FAlgorithm->CheckUserPassword({}) || FAlgorithm->IsReadableWithoutPassword())
             return true;
+        if (aes256 && FAlgorithm->CheckOwnerPassword({})) {
+            FAlgorithm->FIsOwnerKey = true;
+            return true;
+        }
     }
     if (!callback)
         throw EPDFEncryptionException();

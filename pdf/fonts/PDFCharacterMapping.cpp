@@ -188,28 +188,21 @@ void TPDFCharacterMapping::SetUseCMap(TPDFCharacterMappingPtr parent)
 
 void TPDFCharacterMapping::Paint(TIntervalMap& map, uint32_t low, uint32_t high, uint32_t target)
 {
-    uint32_t cursor = low;
+    // The runs that [low, high] covers give way to it; what they hold beyond it stays.
     auto next = map.upper_bound(low);
-    if (next != map.begin()) {
-        const TInterval& previous = std::prev(next)->second;
-        if (previous.High >= low) {
-            if (previous.High >= high)
-                return;
-            cursor = previous.High + 1;
+    if (next != map.begin() && std::prev(next)->second.High >= low)
+        --next;
+    while (next != map.end() && next->first <= high) {
+        const TInterval old = next->second;
+        next = map.erase(next);
+        if (old.Low < low)
+            map.emplace(old.Low, TInterval{old.Low, low - 1, old.Origin, old.Target});
+        if (old.High > high) {
+            map.emplace(high + 1, TInterval{high + 1, old.High, old.Origin, old.Target});
+            break;
         }
     }
-    for (;;) {
-        const bool beyond = next == map.end() || next->first > high;
-        const uint32_t gapEnd = beyond ? high : next->first - 1;
-        if (next == map.end() || next->first > cursor || beyond) {
-            if (cursor <= gapEnd)
-                map.emplace(cursor, TInterval{cursor, gapEnd, low, target});
-        }
-        if (beyond || next->second.High >= high)
-            return;
-        cursor = next->second.High + 1;
-        ++next;
-    }
+    map.emplace(low, TInterval{low, high, low, target});
 }
 
 // ---- Reading

@@ -43,8 +43,9 @@ struct TPDFCodeSpaceRange {
 // (a predefined CMap, say) can be shared by every font and thread that uses it.
 //
 // Mappings are kept as ranges, never expanded per code: a range over millions of four-byte
-// codes costs what its line in the CMap costs. When several mappings cover a code the first
-// one read wins; mappings of a CMap named by usecmap come after all of the CMap's own.
+// codes costs what its line in the CMap costs. When several mappings cover a code the last
+// one read wins, as writers that patch a range with later entries expect; mappings of a CMap
+// named by usecmap come after all of the CMap's own.
 class TPDFCharacterMapping {
 public:
     static constexpr uint32_t MaxCodeLength = 4;
@@ -131,7 +132,7 @@ private:
     using TIntervalMap = std::map<uint32_t, TInterval>;
 
     bool AddTarget(uint32_t length, uint32_t first, uint32_t last, TTarget target);
-    // Adds [low, high] where no earlier mapping covers it.
+    // Maps [low, high] to the target, over whatever earlier mappings held there.
     static void Paint(TIntervalMap& map, uint32_t low, uint32_t high, uint32_t target);
     static const TInterval* FindInterval(const TIntervalMap& map, uint32_t code);
     // Whether a code of prefixLength bytes begins some mapped code of a greater length.

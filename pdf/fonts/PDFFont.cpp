@@ -164,12 +164,11 @@ TPDFCustomFontPtr TPDFCustomFont::Parse(TPDFObject* owner, TPDFReaderDictionary*
     }
     if (!font->GetIsReadable())
         return nullptr;
-    if (storage) {
-        if (numbered)
-            storage->AddReference(number, font);
-        // Registered with the platform at once, so that drawing finds the face ready.
-        storage->Add(font.Get());
-    }
+    // The platform registration is left to the first drawing that needs the face (the
+    // renderer asks the storage for it): reading text or metrics never pays for rebuilding
+    // and registering the program.
+    if (storage && numbered)
+        storage->AddReference(number, font);
     return font;
 }
 

@@ -1,6 +1,7 @@
 #include "PDFDocumentTextSearch.h"
 
 #include "PDFRecognizedTextUtils.h"
+#include "PDFTextFolding.h"
 #include "PDFTextUnicode.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDocument.h"
@@ -124,10 +125,17 @@ TPDFTextMatcher::TPDFTextMatcher(std::u16string_view text, const TPDFDocumentTex
 
 std::u16string TPDFTextMatcher::Prepare(std::u16string word) const
 {
-    if (!FOptions.CaseSensitive)
+    // Most words are ASCII, which has no accents and folds by itself.
+    const bool ascii = std::all_of(word.begin(), word.end(), [](char16_t unit) { return unit < 0x80; });
+    if (FOptions.IgnoreAccents && !ascii)
+        word = TPDFTextFolding::RemoveMarks(word);
+    if (!FOptions.CaseSensitive) {
+        if (!ascii)
+            return TPDFTextFolding::FoldCase(word);
         for (char16_t& unit : word)
-            if (unit >= u'a' && unit <= u'z')
-                unit = static_cast<char16_t>(unit - u'a' + u'A');
+            if (unit >= u'A' && unit <= u'Z')
+                unit = static_cast<char16_t>(unit - u'A' + u'a');
+    }
     return word;
 }
 
@@ -294,7 +302,7 @@ bool TPDFDocumentSequentialTextSearch::CanSearch(std::u16string_view text, int32
     if (text.empty() || count == 0)
         return false;
     const bool reinitialize = !FInitialized || FAborted || text != FSearchString || options.CaseSensitive != FOptions.CaseSensitive ||
-                              options.WholeWords != FOptions.WholeWords;
+                              options.WholeWords != FOptions.WholeWords || options.IgnoreAccents != FOptions.IgnoreAccents;
     if (reinitialize) {
         FAborted = false;
         FOptions = options;

@@ -30,6 +30,8 @@ struct TPDFDocumentTextSearchOptions {
     bool CaseSensitive = false;
     TPDFDocumentTextSearchDirection Direction = tsdForward;
     bool WholeWords = false;
+    // Letters match whatever accents they carry: "annee" finds "année".
+    bool IgnoreAccents = false;
 };
 
 // A match, or (with an invalid range on the page where the search stood) the news that
@@ -43,8 +45,9 @@ struct TPDFDocumentTextSearchResult {
 // tabs, after each delimiter character and after each CJK character; the page's words are
 // taken as many at a time as the search text has entries. A one-entry text matches anywhere
 // inside a word (or the whole word, with WholeWords); a longer one must end the first word,
-// match the middle ones whole and begin the last. Without CaseSensitive only a-z and A-Z
-// are folded.
+// match the middle ones whole and begin the last. Without CaseSensitive both sides are
+// compared case-folded by Unicode's rules (ß matches SS); with IgnoreAccents without their
+// non-spacing marks.
 class TPDFTextMatcher {
 public:
     TPDFTextMatcher(std::u16string_view text, const TPDFDocumentTextSearchOptions& options);

@@ -3,11 +3,15 @@
 #include "PDFTextUnicode.h"
 #include "pdf/fontfiles/FontFile.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
+#include "pdf/fontfiles/PDFEncodingTables.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fontfiles/PDFGlyphNames.h"
+#include "pdf/fontfiles/Type1FontFileData.h"
 #include "pdf/fontfiles/Type1FontProgram.h"
+#include "pdf/fonts/PDFPredefinedCMaps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -234,28 +238,76 @@ bool IsUnusedWinAnsiCode(uint32_t value)
     return value == 0x7F || value == 0x81 || value == 0x8D || value == 0x8F || value == 0x90 || value == 0x9D;
 }
 
-// Whether a glyph name is a short prefix of letters and the code's own number: in decimal
-// ("a72", "g72" for 72) or in two hexadecimal digits ("C48", "c4b").
-bool NamesItsOwnCode(std::string_view name, uint32_t value)
+// The text of a code in the encoding's base table (its BaseEncoding or built-in encoding);
+// an encoding without one, as a Type 3 font's usually is, is read as WinAnsiEncoding, the
+// Latin text most such fonts show.
+std::u16string BaseEncodingText(const TPDFSimpleFontEncoding* encoding, uint32_t value)
 {
-    const size_t digits = name.find_first_of("0123456789");
-    if (digits != std::string_view::npos && digits > 0 && digits + 3 >= name.size()) {
-        uint32_t number = 0;
-        bool decimal = true;
-        for (char c : name.substr(digits)) {
-            decimal = decimal && c >= '0' && c <= '9';
-            number = number * 10 + static_cast<uint32_t>(c - '0');
+    std::string name = encoding ? encoding->GetBaseGlyphName(value) : std::string();
+    if (name.empty())
+        if (const char* winAnsi = PDFWinAnsiEncodingTable[value & 0xFF])
+            name = winAnsi;
+    return TPDFFontTextMapper::GlyphNameToText(name);
+}
+
+// The encoding a Type 1 program's clear text defines as "/Encoding 256 array ... dup 65 /A put
+// ... readonly def", as every font writer sets it down, or an empty one for StandardEncoding;
+// none for any other form (the program must then be run) and without a program.
+std::optional<TType1FontCodeToNameMap> ReadClearTextEncoding(const TPDFType1FontFileData* data)
+{
+    if (!data)
+        return std::nullopt;
+    const std::string_view text =
+        std::string_view(data->FData).substr(0, static_cast<size_t>(std::clamp<int64_t>(data->FPlainTextLength, 0, int64_t(data->FData.size()))));
+    const size_t start = text.find("/Encoding");
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::vector<std::string_view> tokens;
+    TType1FontCodeToNameMap encoding;
+    for (size_t i = start + 9; i < text.size();) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+               (end == i || (text[end] != '/' && text[end] != '{' && text[end] != '}')))
+            ++end;
+        if (end == i)
+            break;
+        const std::string_view token = text.substr(i, end - i);
+        i = end;
+        if (tokens.empty() && token == "StandardEncoding")
+            return encoding;
+        if (tokens.empty() && token != "256")
+            return std::nullopt;
+        if (token == "def")
+            return encoding;
+        // The last four tokens are all an entry needs.
+        if (tokens.size() == 4)
+            tokens.erase(tokens.begin());
+        tokens.push_back(token);
+        // "dup CODE /NAME put"
+        const size_t n = tokens.size();
+        if (token == "put" && n >= 4 && tokens[n - 4] == "dup" && tokens[n - 2].size() > 1 && tokens[n - 2][0] == '/') {
+            const std::string_view digits = tokens[n - 3];
+            int code = digits.empty() || digits.size() > 3 ? -1 : 0;
+            for (char digit : digits)
+                code = code >= 0 && digit >= '0' && digit <= '9' ? code * 10 + (digit - '0') : -1;
+            if (code >= 0 && code <= 255)
+                encoding[static_cast<uint8_t>(code)] = std::string(tokens[n - 2].substr(1));
         }
-        if (decimal && number == value)
-            return true;
     }
-    if (name.size() < 3 || name.size() > 4)
-        return false;
-    for (char c : name.substr(0, name.size() - 2))
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    uint32_t number = 0;
-    return ParseHexDigits(name.substr(name.size() - 2), number) && number == value;
+    return std::nullopt;
+}
+
+// A Type 3 font has no built-in encoding to fall back on: only a BaseEncoding it names gives
+// its codes a meaning of their own.
+bool HasOwnBaseEncoding(const TPDFSimpleFont& font)
+{
+    if (!dynamic_cast<const TPDFType3Font*>(&font))
+        return true;
+    const TPDFReaderDictionary* dictionary = font.GetDictionary();
+    const TPDFReaderDictionary* encoding = dictionary ? dictionary->GetDictionary("Encoding") : nullptr;
+    return encoding && encoding->GetObject("BaseEncoding");
 }
 
 std::u16string WithoutControlCharacters(const std::u16string& text)
@@ -375,19 +427,19 @@ std::u16string TPDFFontTextMapper::MapSimpleCode(uint32_t value)
         dynamic_cast<const TPDFWinAnsiEncoding*>(font->GetSimpleEncoding()))
         return u"\u2022";
     const bool printable = value >= 0x21 && value <= 0x7E;
+    const bool unnamed = name.empty() || name == ".notdef";
     // A code the encoding leaves undefined in a font that names no glyph for it: such fonts
     // (symbolic TrueType subsets above all) place their glyphs at the ASCII codes.
-    if ((name.empty() || name == ".notdef") && printable && !dynamic_cast<TPDFType3Font*>(font))
+    if (unnamed && printable && !dynamic_cast<TPDFType3Font*>(font))
         return std::u16string(1, static_cast<char16_t>(value));
-    // Names that are only their code's number ("a72" or "g72" for code 72, "C48" in
-    // hexadecimal), as some producers of Type 3 fonts write them, keep the glyphs at their
-    // ASCII codes too.
-    if (value >= 0x20 && value <= 0x7E && NamesItsOwnCode(name, value))
-        return std::u16string(1, static_cast<char16_t>(value));
+    // A name that means nothing ("g12", "glyph5", "C1", "a225" for code 225, as producers of
+    // subsets and Type 3 fonts write them) leaves the code its meaning in the base encoding.
+    if (!unnamed)
+        return BaseEncodingText(HasOwnBaseEncoding(*font) ? font->GetSimpleEncoding() : nullptr, value);
     return {};
 }
 
-std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
+std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value)
 {
     // The glyph that is drawn: the name Differences gives, else the one of the embedded
     // program's own encoding when the program is drawn by it, else the encoding's.
@@ -396,10 +448,25 @@ std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
     if (encoding && encoding->HasDifferences())
         if (auto found = encoding->FDifferences.find(static_cast<int32_t>(value & 0xFF)); found != encoding->FDifferences.end())
             return found->second;
-    if (font->GetUseGlyphIndexes() && font->FProgramGlyphMapping && font->FProgramGlyphMapping->FEncoding) {
-        const TType1FontCodeToNameMap& program = *font->FProgramGlyphMapping->FEncoding;
-        if (auto found = program.find(static_cast<uint8_t>(value & 0xFF)); found != program.end())
-            return found->second;
+    // Only a font drawn by its program's own encoding looks at the program, and a Type 1
+    // program's encoding is read from its clear text alone: interpreting the whole program
+    // costs more than all the rest of a page's text.
+    if (font->GetShouldUseEmbeddedFontEncoding()) {
+        if (!FProgramEncoding) {
+            auto* type1 = dynamic_cast<TPDFType1Font*>(font);
+            FProgramEncoding = ReadClearTextEncoding(type1 && type1->FCompactFontFileData.empty() ? type1->FType1FontFileData.get()
+                                                                                                   : nullptr);
+        }
+        if (*FProgramEncoding) {
+            const TType1FontCodeToNameMap& program = **FProgramEncoding;
+            auto found = program.find(static_cast<uint8_t>(value & 0xFF));
+            return found != program.end() ? found->second : font->GetGlyphName(value);
+        }
+        if (font->GetUseGlyphIndexes() && font->FProgramGlyphMapping && font->FProgramGlyphMapping->FEncoding) {
+            const TType1FontCodeToNameMap& program = *font->FProgramGlyphMapping->FEncoding;
+            if (auto found = program.find(static_cast<uint8_t>(value & 0xFF)); found != program.end())
+                return found->second;
+        }
     }
     return font->GetGlyphName(value);
 }
@@ -407,16 +474,42 @@ std::string TPDFFontTextMapper::GetSimpleGlyphName(uint32_t value) const
 std::u16string TPDFFontTextMapper::MapCompositeCode(uint16_t cid)
 {
     auto* font = static_cast<TPDFCompositeFont*>(FFont);
-    if (TPDFCharacterMappingPtr collection = font->GetCIDToUnicode()) {
+    uint16_t glyphIndex = cid;
+    if (!font->FCIDToGIDMap.empty())
+        glyphIndex = cid < font->FCIDToGIDMap.size() ? font->FCIDToGIDMap[cid] : 0;
+    // Shown through Identity-H or Identity-V, an embedded TrueType program's CIDs are its
+    // glyphs, whatever collection the descendant names: the program's own cmap tells them.
+    const TPDFCustomEncoding* encoding = font->GetEncoding();
+    const bool identity = dynamic_cast<const TPDFHorizontalIdentityEncoding*>(encoding) ||
+                          dynamic_cast<const TPDFVerticalIdentityEncoding*>(encoding);
+    if (identity && dynamic_cast<TPDFCIDType2Font*>(font))
+        if (std::u16string text = MapProgramGlyph(glyphIndex); !text.empty())
+            return text;
+    if (TPDFCharacterMappingPtr collection = GetCollectionMap()) {
         const char code[2] = {static_cast<char>(cid >> 8), static_cast<char>(cid & 0xFF)};
         TPDFCharacterMappingSearchResult found = collection->Lookup(std::string_view(code, 2));
         if (found.Mapped && !found.IsCID && !found.Value.empty())
             return std::move(found.Value);
     }
-    uint16_t glyphIndex = cid;
-    if (!font->FCIDToGIDMap.empty())
-        glyphIndex = cid < font->FCIDToGIDMap.size() ? font->FCIDToGIDMap[cid] : 0;
     return MapProgramGlyph(glyphIndex);
+}
+
+TPDFCharacterMappingPtr TPDFFontTextMapper::GetCollectionMap()
+{
+    if (FCollectionMap)
+        return *FCollectionMap;
+    auto* font = static_cast<TPDFCompositeFont*>(FFont);
+    TPDFCharacterMappingPtr map = font->GetCIDToUnicode();
+    // A descendant that names no collection of its own (Identity, or none at all): the
+    // predefined CMap of the encoding still says which collection its CIDs belong to.
+    if (auto* predefined = dynamic_cast<const TPDFPredefinedCompositeFontEncoding*>(font->GetEncoding()); !map && predefined) {
+        const std::string collection = TPDFPredefinedCMaps::GetCollection(predefined->FName);
+        if (const size_t dash = collection.find('-'); dash != std::string::npos)
+            map = TPDFPredefinedCMaps::GetCIDToUnicode(std::string_view(collection).substr(0, dash),
+                                                       std::string_view(collection).substr(dash + 1));
+    }
+    FCollectionMap = map;
+    return map;
 }
 
 std::u16string TPDFFontTextMapper::MapProgramGlyph(uint16_t glyphIndex)

@@ -11,6 +11,9 @@ namespace quillan {
 // x and y grows upwards.
 inline TPointF PDFRotateTextPoint(TPointF point, double angle)
 {
+    // Most text runs along x: its points need no sine and cosine.
+    if (angle == 0)
+        return point;
     const double c = std::cos(angle), s = std::sin(angle);
     return {static_cast<float>(point.X * c - point.Y * s), static_cast<float>(point.X * s + point.Y * c)};
 }

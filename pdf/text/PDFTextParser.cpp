@@ -1,5 +1,6 @@
 #include "PDFTextParser.h"
 
+#include "PDFTextFolding.h"
 #include "PDFTextGeometry.h"
 #include "PDFTextUnicode.h"
 #include "pdf/content/interpreter/PDFGraphicsState.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
@@ -89,6 +91,22 @@ void CombineAccents(std::vector<TPDFTextCharacter>& characters, double angle)
         }
         ++i;
     }
+}
+
+// Text made of combining marks only.
+bool IsMarkText(std::u16string_view text)
+{
+    // No mark comes before U+0300.
+    if (text.empty() || text[0] < 0x300)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t codePoint = text[i];
+        if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (!TPDFTextFolding::IsMark(codePoint))
+            return false;
+    }
+    return true;
 }
 
 bool IsFiniteValue(double value)
@@ -334,11 +352,34 @@ void TPDFTextParser::UpdateFlags()
                       IsGap();
     FState.FIsSeparator = IsSeparatorText(previous.Text);
     FState.FIsWrap = false;
-    if (FState.FIsLineStart && IsHyphenText(previous.Text)) {
+    if (FState.FIsLineStart && IsHyphenText(LastTextOf(previousBlock, FState.FPreviousCharIndex).Text)) {
         const float previousY = PDFRotateTextPoint(previousBlock.FLocation, -previousBlock.FAngle).Y;
         const float currentY = PDFRotateTextPoint(currentBlock.FLocation, -previousBlock.FAngle).Y;
         FState.FIsWrap = currentY <= previousY;
     }
+}
+
+const TPDFTextCharacter& TPDFTextParser::LastTextOf(const TPDFTextBlock& block, size_t index) const
+{
+    size_t last = std::min(index, block.FCharacters.size() - 1);
+    while (last > 0 && TPDFTextUnicode::IsSpaceText(block.FCharacters[last].Text))
+        --last;
+    return block.FCharacters[last];
+}
+
+void TPDFTextParser::SkipTrailingSpaces()
+{
+    if (FState.FIsFinished || FState.FIsLineStart || !FState.FIsSpace)
+        return;
+    const TPDFTextBlock& block = FBlocks[FState.FBlockIndex];
+    for (size_t i = FState.FCharIndex; i < block.FCharacters.size(); ++i)
+        if (!TPDFTextUnicode::IsSpaceText(block.FCharacters[i].Text))
+            return;
+    const size_t blockIndex = FState.FBlockIndex;
+    while (!FState.FIsFinished && FState.FBlockIndex == blockIndex)
+        MoveNext();
+    // Past the spaces a new word starts in any case.
+    FState.FIsSpace = true;
 }
 
 bool TPDFTextParser::IsNewLine(const TPDFTextBlock& previous, const TPDFTextBlock& current) const
@@ -372,6 +413,9 @@ bool TPDFTextParser::IsGap() const
     const TPDFTextBlock& currentBlock = FBlocks[FState.FBlockIndex];
     const TPDFTextCharacter& previous = Previous();
     const TPDFTextCharacter& current = Current();
+    // A combining mark belongs to the letter before it wherever it was placed.
+    if (IsMarkText(current.Text))
+        return false;
     // An accent and the letter it stands over are one word however far back the pen moved.
     if (TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) == TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) &&
         IsAccentOfTheOther(previous, current, previousBlock.FAngle))
@@ -408,7 +452,10 @@ bool TPDFTextParser::IsGap() const
 
 bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
 {
-    if (!(character.Bounds.Width > 0) || !(character.Bounds.Height > 0))
+    // Combining marks (Thai vowels and tones, Devanagari signs, accents) are often drawn
+    // without an advance of their own, over the letter before them.
+    const bool mark = character.Bounds.Width == 0 && IsMarkText(character.Text);
+    if (!(character.Bounds.Width > 0 || mark) || !(character.Bounds.Height > 0))
         return false;
     // The axis-aligned box of the turned rectangle must meet the page.
     const double angle = character.Bounds.Angle;
@@ -421,7 +468,7 @@ bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
     const double ys[4] = {y0, y0 + wy, y0 + hy, y0 + wy + hy};
     const double left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
     const double bottom = *std::min_element(ys, ys + 4), top = *std::max_element(ys, ys + 4);
-    return right > left && top > bottom && right >= 0 && left <= FWidth && top >= 0 && bottom <= FHeight;
+    return (right > left || mark) && top > bottom && right >= 0 && left <= FWidth && top >= 0 && bottom <= FHeight;
 }
 
 TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
@@ -462,6 +509,9 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             if (FState.FIsSpace || FState.FIsSeparator || FState.FIsFinished || FState.FIsCJKWord)
                 break;
         }
+        // Spaces that end a string ("exam- ") stand before the line's end: the walk goes on
+        // to the next string, so that a word hyphenated before them still continues there.
+        SkipTrailingSpaces();
         bool hasText = false;
         for (const TPDFTextCharacter& character : part->FCharacters)
             hasText = hasText || !character.Text.empty();
@@ -504,13 +554,13 @@ bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPD
     const size_t first = lineWords.size() > MaxDuplicateCheckWords ? lineWords.size() - MaxDuplicateCheckWords : 0;
     for (size_t i = first; i < lineWords.size(); ++i) {
         const TPDFTextWord& other = *lineWords[i];
-        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size() ||
-            other.GetText() != word.GetText())
+        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size())
             continue;
+        // The boxes first: words of a line rarely overlap, and their texts cost more to make.
         bool overlapping = true;
         for (size_t p = 0; p < word.FWordPartList.size() && overlapping; ++p)
             overlapping = word.FWordPartList[p]->FBounds.Overlaps(other.FWordPartList[p]->FBounds);
-        if (overlapping)
+        if (overlapping && other.GetText() == word.GetText())
             return true;
     }
     return false;
@@ -522,7 +572,11 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
     if (FState.FIsFinished)
         return;
     int32_t wordNumber = 0;
-    double lineXOffset = 1;
+    // The right edge of the line's words so far, in their turned frame: a hyphenated part
+    // must lie right of it to be the line's last word. Each line starts it afresh, since the
+    // lines above say nothing about where this one ends.
+    constexpr double LineStart = -std::numeric_limits<double>::infinity();
+    double lineXOffset = LineStart;
     std::vector<TPDFTextWordPtr> lineWords;
     std::vector<TPDFTextWordPartPtr> carriedParts;
 
@@ -565,20 +619,16 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
                     carriedParts = {word->FWordPartList[i]};
                     closeLine();
                 }
+                const TPDFTextWordPart& last = *word->FWordPartList.back();
                 carriedParts = {word->FWordPartList.back()};
-                lineXOffset = 1;
+                lineXOffset = PDFGetTextFrameBox(last.FBounds, last.FBounds.Angle).Right;
             }
         }
         if (FState.FIsLineStart || FState.FIsFinished) {
-            if (!lineWords.empty() || !carriedParts.empty()) {
-                closeLine();
-                if (FState.FIsFinished)
-                    break;
-            } else {
-                if (FState.FIsFinished)
-                    break;
-                lineXOffset = 1;
-            }
+            closeLine();
+            if (FState.FIsFinished)
+                break;
+            lineXOffset = LineStart;
         }
     }
 }

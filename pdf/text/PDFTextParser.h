@@ -103,6 +103,10 @@ private:
     void MoveNext();
     void UpdateFlags();
     bool IsNewLine(const TPDFTextBlock& previous, const TPDFTextBlock& current) const;
+    // The block's last character up to index that is not a space.
+    const TPDFTextCharacter& LastTextOf(const TPDFTextBlock& block, size_t index) const;
+    // Moves past spaces that end the current block.
+    void SkipTrailingSpaces();
     bool IsGap() const;
     TPDFTextWordPtr BuildWord(double lineXOffset);
     bool IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords) const;

@@ -135,6 +135,23 @@ TEST(PopupMenus, AContextClickOnTheSelectionOpensItsMenu)
     EXPECT_TRUE(viewer.IsFindPanelVisible());
 }
 
+TEST(PopupMenus, TheFindOptionsMenuTogglesEachOption)
+{
+    TPDFViewer viewer;
+    TPDFViewerFindPanelOptionsPopupMenu menu(viewer.Viewer());
+    menu.Populate();
+    EXPECT_EQ(Items(menu.GetMenu()), (std::vector<std::string>{"[ ] Case Sensitive", "[ ] Whole Words Only", "[ ] Ignore Accents"}));
+    menu.Click(2);
+    TPDFDocumentTextSearchOptions options = viewer.Viewer().GetOptionsFindPanel().GetSearchOptions();
+    EXPECT_TRUE(options.IgnoreAccents);
+    EXPECT_FALSE(options.CaseSensitive);
+    EXPECT_FALSE(options.WholeWords);
+    menu.Populate();
+    EXPECT_EQ(Items(menu.GetMenu())[2], "[x] Ignore Accents");
+    menu.Click(2);
+    EXPECT_FALSE(viewer.Viewer().GetOptionsFindPanel().GetSearchOptions().IgnoreAccents);
+}
+
 TEST(PopupMenus, ThumbnailAndBookmarkMenus)
 {
     TTemporaryPDF file({{612, 792}, {612, 792}, {612, 792}});

@@ -430,6 +430,30 @@ TEST(EncryptionFileTest, EveryFreshlySaltedAES256FileOpens)
     }
 }
 
+// An AES-256 document whose user password or owner password is empty opens without asking
+// (before revision 5 an empty owner password stands for the user password), and its content
+// is then readable.
+TEST(EncryptionFileTest, AnEmptyPasswordOpensWithoutAsking)
+{
+    REQUIRE_QPDF();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--encrypt", "", "owner", "256", "--"},
+        {"--encrypt", "user", "", "256", "--allow-insecure", "--"},
+        {"--allow-weak-crypto", "--encrypt", "user", "", "256", "--allow-insecure", "--force-R5", "--"},
+    };
+    for (const std::vector<std::string>& options : cases) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        const std::string file = RunQpdf(options);
+        ASSERT_FALSE(file.empty());
+        TOpenedDocument document(file);
+        TScriptedUser user;
+        EXPECT_TRUE(document.Info->CheckPassword(3, user.Callback()));
+        EXPECT_EQ(user.Asked, 0u);
+        document.Install();
+        EXPECT_EQ(document.Content(), ContentText);
+    }
+}
+
 TEST(EncryptionFileTest, WrongPasswordsRaiseAndCancelDoesNot)
 {
     REQUIRE_QPDF();

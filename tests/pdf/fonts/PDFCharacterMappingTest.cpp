@@ -112,11 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a code space the mappings delimit codes; unmapped bytes show glyph 32.
         TSplitCase{"NoCodeSpace", "1 begincidrange <8140> <817e> 633 endcidrange", Bytes({0x41, 0x81, 0x40}),
                    {{Bytes({0x41}), 32}, {Bytes({0x81, 0x40}), 633}}},
-        // The first mapping of a code wins over later ones.
-        TSplitCase{"FirstMappingWins",
+        // A later mapping of a code wins over earlier ones, wherever it cuts into them.
+        TSplitCase{"LaterMappingWins",
                    "1 begincodespacerange <00> <ff> endcodespacerange 1 begincidchar <41> 7 endcidchar "
                    "1 begincidrange <40> <42> 100 endcidrange",
-                   Bytes({0x40, 0x41, 0x42}), {{Bytes({0x40}), 100}, {Bytes({0x41}), 7}, {Bytes({0x42}), 102}}},
+                   Bytes({0x40, 0x41, 0x42}), {{Bytes({0x40}), 100}, {Bytes({0x41}), 101}, {Bytes({0x42}), 102}}},
+        TSplitCase{"LaterCharInsideARange",
+                   "1 begincodespacerange <00> <ff> endcodespacerange 1 begincidrange <40> <43> 100 endcidrange "
+                   "1 begincidchar <41> 7 endcidchar",
+                   Bytes({0x40, 0x41, 0x42, 0x43}),
+                   {{Bytes({0x40}), 100}, {Bytes({0x41}), 7}, {Bytes({0x42}), 102}, {Bytes({0x43}), 103}}},
         // A range over every four-byte code is kept as one range.
         TSplitCase{"HugeRange",
                    "1 begincodespacerange <00000000> <ffffffff> endcodespacerange "
@@ -174,7 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"UnmappedZeroFirstByte", "1 beginbfchar <01> <0041> endbfchar", Code({0x00, 0x41}), ""},
         TTextCase{"UnmappedSingleByte", "1 beginbfchar <01> <0041> endbfchar", Code({0x41}), ""},
         // Counts before blocks are not trusted: every entry up to the end keyword counts.
-        TTextCase{"WrongCount", "1 beginbfchar <01> <0041> <02> <0042> endbfchar", Code({0x02}), "B"}),
+        TTextCase{"WrongCount", "1 beginbfchar <01> <0041> <02> <0042> endbfchar", Code({0x02}), "B"},
+        // A later entry overrides an earlier one that covers the same code, in either order.
+        TTextCase{"LaterCharOverridesRange", "1 beginbfrange <01> <03> <0061> endbfrange 1 beginbfchar <02> <0058> endbfchar",
+                  Code({0x02}), "X"},
+        TTextCase{"LaterRangeOverridesChar", "1 beginbfchar <02> <0058> endbfchar 1 beginbfrange <01> <03> <0061> endbfrange",
+                  Code({0x02}), "b"},
+        TTextCase{"LaterRangeOverridesRange",
+                  "2 beginbfrange <00> <0F> <0030> <04> <05> [<0078> <0079>] endbfrange", Code({0x05}), "y"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PDFCharacterMappingTest, SplitsWithMappingsWhenThereIsNoCodeSpace)

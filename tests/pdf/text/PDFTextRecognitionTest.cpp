@@ -1,5 +1,7 @@
 #include "pdf/text/TextTestDocument.h"
 
+#include "support/PDFQpdf.h"
+#include "pdf/text/PDFDocumentTextSearch.h"
 #include "pdf/text/PDFTextParser.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace {
 
 using test::OnePage;
 using test::TLoadedText;
+using test::ToUnicodePage;
 
 TEST(TextRecognition, WordsSplitBySpacesAndGapsLinesByBaseline)
 {
@@ -109,6 +112,129 @@ TEST(TextRecognition, HyphenatedWordIsOneWordOnTwoLines)
     EXPECT_EQ(lines[0]->FWordList.size(), 2u);
     EXPECT_EQ(lines[1]->FWordList.size(), 1u);
     EXPECT_EQ(lines[1]->FWordPartList.size(), 2u);
+}
+
+// A word hyphenated at a line's end is found as the joined word however the lines are set,
+// and the lines keep the hyphen as printed.
+TEST(TextRecognition, HyphenatedWordsAreFoundWhateverTheLinesAreLike)
+{
+    struct TCase {
+        const char* Name;
+        const char* Content;
+    };
+    const TCase cases[] = {
+        {"ShortLines", "BT /F1 12 Tf 72 700 Td (An exam-) Tj 0 -14 Td (ple here) Tj ET"},
+        {"LongerLineAbove", "BT /F1 12 Tf 72 714 Td (A much longer first line of the text) Tj 0 -14 Td (An exam-) Tj "
+                            "0 -14 Td (ple here) Tj ET"},
+        {"LongerLineBelow", "BT /F1 12 Tf 72 700 Td (An exam-) Tj 0 -14 Td (ple and a much longer line after it) Tj ET"},
+        {"Kerning", "BT /F1 12 Tf 72 700 Td [(An ex) 20 (am) -15 (-)] TJ 0 -14 Td [(pl) 10 (e here)] TJ ET"},
+        {"CharacterSpacing", "BT /F1 12 Tf 1.5 Tc 72 700 Td (An exam-) Tj 0 -14 Td (ple here) Tj ET"},
+        {"NextLineOperator", "BT /F1 12 Tf 14 TL 72 700 Td (An exam-) Tj T* (ple here) Tj ET"},
+        {"QuoteOperator", "BT /F1 12 Tf 14 TL 72 700 Td (An exam-) Tj (ple here) ' ET"},
+        {"SpaceAfterTheHyphen", "BT /F1 12 Tf 72 700 Td (An exam-  ) Tj 0 -14 Td (ple here) Tj ET"},
+        {"SoftHyphen", "BT /F1 12 Tf 72 700 Td (An exam\\255) Tj 0 -14 Td (ple here) Tj ET"},
+        {"HyphenDrawnAlone", "BT /F1 12 Tf 72 700 Td (An exam) Tj 42.7 0 Td (-) Tj -42.7 -14 Td (ple here) Tj ET"},
+        {"WordByWord", "BT /F1 12 Tf 72 714 Td (Words set one by one) Tj 0 -14 Td (An) Tj 20 0 Td (exam-) Tj "
+                       "-20 -14 Td (ple) Tj 24 0 Td (here) Tj ET"},
+        {"RightAlignedShortLine", "BT /F1 12 Tf 72 714 Td (Wide justified line of text) Tj 100 -14 Td (exam-) Tj "
+                                  "-100 -14 Td (ple here) Tj ET"},
+        {"TurnedPage", "BT /F1 12 Tf -1 0 0 -1 540 100 Tm (A much longer first line of the text) Tj 0 -14 Td (An exam-) Tj "
+                       "0 -14 Td (ple here) Tj ET"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLoadedText text(OnePage(c.Content));
+        const std::vector<std::string> words = text.Words();
+        EXPECT_NE(std::find(words.begin(), words.end(), "example"), words.end()) << ::testing::PrintToString(words);
+        EXPECT_EQ(PDFFindAllText(text.Document, "example", {}).size(), 1u);
+        const std::vector<std::string> lines = text.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.ends_with("exam-"); }))
+            << ::testing::PrintToString(lines);
+    }
+}
+
+TEST(TextRecognition, ZeroWidthCombiningMarksStayInTheirWords)
+{
+    struct TCase {
+        const char* Name;
+        const char* Widths;
+        const char* Shown;
+        const char* Word;
+    };
+    // Codes 1-5: Thai SARA E, RO RUA, SARA II (a mark), YO YAK, NO NU; 6: Devanagari KA, 7: the
+    // sign VIRAMA, 8: e, 9: a combining acute accent.
+    const std::string cmap = "9 beginbfchar <01> <0E40> <02> <0E23> <03> <0E35> <04> <0E22> <05> <0E19> <06> <0915> "
+                             "<07> <094D> <08> <0065> <09> <0301> endbfchar";
+    const TCase cases[] = {
+        {"ThaiVowel", "500 500 0 500 500 500 0 500 0", "<0102030405>", "\u0E40\u0E23\u0E35\u0E22\u0E19"},
+        {"DevanagariSign", "500 500 0 500 500 500 0 500 0", "<0607>", "\u0915\u094D"},
+        {"CombiningAccent", "500 500 0 500 500 500 0 500 0", "<0809>", "e\u0301"},
+        // A mark drawn back over its letter by kerning is no word space either.
+        {"KernedBack", "500 500 400 500 500 500 0 500 0", "[<0102> 400 <03> <0405>]", "\u0E40\u0E23\u0E35\u0E22\u0E19"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLoadedText text(ToUnicodePage(c.Widths, cmap, std::string("BT /F1 12 Tf 72 700 Td ") + c.Shown +
+                                                           (c.Shown[0] == '[' ? " TJ ET" : " Tj ET")));
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{c.Word}));
+    }
+}
+
+TEST(TextRecognition, LaterToUnicodeEntriesOverrideEarlierOnes)
+{
+    TLoadedText text(ToUnicodePage("500 500 500 500 500 500 500 500 500",
+                                   "1 beginbfrange <01> <03> <0061> endbfrange 1 beginbfchar <02> <0058> endbfchar",
+                                   "BT /F1 12 Tf 72 700 Td <010203> Tj ET"));
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"aXc"}));
+}
+
+// Digits 1 to 7, each in its own group; 2, 3, 4 and 6 are off. Their dictionaries may sit in
+// object streams, where they have no file offset of their own.
+TEST(TextRecognition, OptionalContentThatIsOffIsNotRecognised)
+{
+    test::TTextDocument layout;
+    std::string content = "BT /F1 12 Tf 72 700 Td ";
+    std::string groups, properties;
+    for (int i = 1; i <= 7; ++i) {
+        const std::string number = std::to_string(20 + i);
+        layout.Objects.push_back({20 + i, "<</Type /OCG /Name (Digit " + std::to_string(i) + ")>>"});
+        groups += number + " 0 R ";
+        properties += "/oc" + std::to_string(i) + " " + number + " 0 R ";
+        content += "/OC /oc" + std::to_string(i) + " BDC (" + std::to_string(i) + " ) Tj EMC ";
+    }
+    layout.Pages = {content + "ET"};
+    layout.Resources = "<</Font <</F1 10 0 R>> /Properties <<" + properties + ">>>>";
+    layout.CatalogEntries = "/OCProperties <</OCGs [" + groups + "] /D <</OFF [22 0 R 23 0 R 24 0 R 26 0 R]>>>>";
+    const std::string plain = layout.Make();
+    for (const std::string& file : {plain, test::RunQpdf(plain, {"--object-streams=generate"})}) {
+        if (file.empty())
+            GTEST_SKIP() << "qpdf is not installed";
+        TPDFDocument document;
+        document.Load(file);
+        TPDFRecognizedContentPtr content = PDFGetRecognizedContent(*document.GetPages()->GetPage(0), document.GetState());
+        EXPECT_EQ(content->GetText(), u"1 5 7\r\n");
+    }
+}
+
+// A negative font size turns the glyphs round; on a page turned upside down (by its matrix or
+// by Rotate) they stand upright and read in order, every glyph inside the page.
+TEST(TextRecognition, NegativeFontSizesOnATurnedPageReadInOrder)
+{
+    struct TCase {
+        const char* Content;
+        const char* PageEntries;
+    };
+    const TCase cases[] = {
+        {"q -1 0 0 -1 612 792 cm BT /F1 -12 Tf 540 100 Td (Hello brave new world) Tj 0 -14 Td (Second line here) Tj ET Q", ""},
+        {"BT /F1 -12 Tf 540 700 Td (Hello brave new world) Tj 0 14 Td (Second line here) Tj ET", " /Rotate 180"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Content);
+        test::TTextDocument layout = OnePage(c.Content);
+        layout.PageEntries = c.PageEntries;
+        TLoadedText text(layout);
+        EXPECT_EQ(text.Lines(), (std::vector<std::string>{"Hello brave new world", "Second line here"}));
+    }
 }
 
 TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)

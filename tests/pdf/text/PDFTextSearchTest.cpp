@@ -73,9 +73,43 @@ TEST(TextSearch, OptionsDecideWhatMatches)
         {"in two words here", Options(false, true), {{0, 7, 10, 5}}},
         {"text, Examples", Options(true, false), {{0, 4, 5, 8}}},
         {"12", Options(false, false), {{2, 5, 5, 2}}},
-        {"CAFÉ", Options(false, false), {}},
+        {"CAFÉ", Options(false, false), {{2, 6, 6, 4}}},
         {"CAFé", Options(false, false), {{2, 6, 6, 4}}},
+        {"CAFÉ", Options(true, false), {}},
+        {"cafe", Options(false, false), {}},
         {"absent", Options(false, false), {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(Matches(PDFFindAllText(text.Document, c.Text, c.Options)), c.Expected);
+    }
+}
+
+TEST(TextSearch, CaseFoldsForEveryScriptAndAccentsAreIgnoredOnRequest)
+{
+    // F1: the Cyrillic letters п, о, д; F2: Helvetica with WinAnsi.
+    test::TTextDocument layout = test::ToUnicodePage(
+        "500 500 500 500 500 500 500 500 500", "3 beginbfchar <01> <043F> <02> <043E> <03> <0434> endbfchar",
+        "BT /F1 12 Tf 72 700 Td <01020301> Tj ET BT /F2 12 Tf 72 680 Td (ann\\351e Stra\\337e GROSS) Tj ET");
+    layout.Resources = "<</Font <</F1 10 0 R /F2 12 0 R>>>>";
+    layout.Objects.push_back({12, test::HelveticaFont});
+    TLoadedText text(layout);
+    TPDFDocumentTextSearchOptions ignoreAccents;
+    ignoreAccents.IgnoreAccents = true;
+    struct TCase {
+        const char* Text;
+        TPDFDocumentTextSearchOptions Options;
+        std::vector<TMatch> Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"ПОДП", Options(false, false), {{0, 1, 1, 4}}},
+        {"ANNÉE", Options(false, true), {{0, 2, 2, 5}}},
+        {"STRASSE", Options(false, true), {{0, 3, 3, 6}}},
+        {"groß", Options(false, true), {{0, 4, 4, 5}}},
+        {"ANNÉE", Options(true, false), {}},
+        {"annee", Options(false, false), {}},
+        {"annee", ignoreAccents, {{0, 2, 2, 5}}},
+        {"ANNEE", ignoreAccents, {{0, 2, 2, 5}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Text);

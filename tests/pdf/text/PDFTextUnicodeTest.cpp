@@ -5,6 +5,8 @@
 #include "pdf/text/PDFFontTextMapper.h"
 #include "pdf/text/PDFRecognizedTextUtils.h"
 
+#include "pdf/text/PDFTextFolding.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -120,7 +122,7 @@ TEST(TextUnicode, GlyphNamesGiveTheirCharacters)
                                     "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /uni0041 "
                                     "/u1F600 /f_i /a.sc /fi /uni00480069 /g17 /afii57664]>>>>");
     TLoadedText text(layout);
-    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "\xF0\x9F\x98\x80", "fi", "a", "fi", "Hi", "\xEF\xBF\xBD", "\xD7\x90"}));
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "\xF0\x9F\x98\x80", "fi", "a", "fi", "Hi", "G", "\xD7\x90"}));
 }
 
 TEST(TextUnicode, GlyphNameForms)
@@ -161,8 +163,8 @@ TEST(TextUnicode, StandardFontsShowBulletsAndDingbats)
          {"\xE2\x9C\x81", "\xE2\x9C\x84", "\xE2\x9D\xA8", "\xE2\x9E\xBE"}},
         {"<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding <</Differences [65 /a191 /a80]>>>>", "<4120412042>",
          {"\xE2\x9E\xBE", "\xE2\x9E\xBE", replacement}},
-        // Elsewhere a name like a1 means nothing.
-        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /a1]>>>>", "<41>", {replacement}},
+        // Elsewhere a name like a1 means nothing: the code keeps its meaning.
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /a1]>>>>", "<41>", {"A"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Font);
@@ -190,10 +192,10 @@ TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBDH", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
-TEST(TextUnicode, GlyphNamesThatNumberTheirOwnCodesKeepTheCode)
+TEST(TextUnicode, GlyphNamesThatMeanNothingKeepTheCodesMeaningInTheBaseEncoding)
 {
-    // Decimal or two hexadecimal digits after a letter or two, equal to the code itself; a
-    // number that is not the code's own means nothing.
+    // Names that number their codes or not ("C41", "a67", "g17"): each code reads as the base
+    // encoding has it, WinAnsiEncoding without a BaseEncoding.
     TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <412042434445> Tj ET",
                                     "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
                                     "/CharProcs <</C20 11 0 R /C41 11 0 R /c42 11 0 R /a67 11 0 R /g17 11 0 R /C46 11 0 R>> "
@@ -201,7 +203,20 @@ TEST(TextUnicode, GlyphNamesThatNumberTheirOwnCodesKeepTheCode)
                                     "/LastChar 69 /Widths [500" + Zeros(32) + " 500 500 500 500 500]>>");
     layout.Streams = {{11, "<<>>", "500 0 d0 0 0 500 500 re f"}};
     TLoadedText text(layout);
-    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "BC\xEF\xBF\xBD\xEF\xBF\xBD"}));
+    EXPECT_EQ(text.Words(), (std::vector<std::string>{"A", "BCDE"}));
+    // A code above ASCII ("a225" and "glyph5" at 0xE1), and a BaseEncoding that gives the
+    // code another meaning (0xE1 is AE in StandardEncoding).
+    for (const auto& [differences, word] : {std::pair{"[225 /a225]", "\xC3\xA1"}, std::pair{"[225 /glyph5]", "\xC3\xA1"},
+                                            std::pair{"[225 /g1] /BaseEncoding /StandardEncoding", "\xC3\x86"}}) {
+        TTextDocument accented = WithFont("BT /F1 12 Tf 72 700 Td <E1> Tj ET",
+                                          std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix "
+                                                      "[0.001 0 0 0.001 0 0] /CharProcs <</a225 11 0 R /glyph5 11 0 R /g1 11 0 R>> "
+                                                      "/Encoding <</Type /Encoding /Differences ") +
+                                              differences + ">> /FirstChar 225 /LastChar 225 /Widths [500]>>");
+        accented.Streams = layout.Streams;
+        TLoadedText accentedText(accented);
+        EXPECT_EQ(accentedText.Words(), (std::vector<std::string>{word})) << differences;
+    }
 }
 
 TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
@@ -217,15 +232,49 @@ TEST(TextUnicode, TheFontProgramsOwnCmapNamesItsGlyphs)
                                            {"hmtx", HmtxTable({500, 500, 500})},
                                            {"loca", LocaTable({0, 12, 24, 36}, false)},
                                            {"maxp", MaxpTable(3)}});
-    TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <00010002> Tj ET",
-                                    "<</Type /Font /Subtype /Type0 /BaseFont /Embedded /Encoding /Identity-H /DescendantFonts [11 0 R]>>");
-    layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Embedded /CIDSystemInfo <</Registry (Adobe) "
-                                  "/Ordering (Identity) /Supplement 0>> /FontDescriptor 12 0 R /DW 500>>"});
-    layout.Objects.push_back({12, "<</Type /FontDescriptor /FontName /Embedded /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
-                                  "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 13 0 R>>"});
-    layout.Streams = {{13, "<<>>", program}};
-    TLoadedText text(layout);
-    EXPECT_EQ(text.Words(), (std::vector<std::string>{"Hi"}));
+    // Through Identity-H the CIDs are the program's glyphs even when the descendant names a
+    // collection (in Japan1, CIDs 1 and 2 are a space and an exclamation mark).
+    for (const char* ordering : {"Identity", "Japan1"}) {
+        SCOPED_TRACE(ordering);
+        TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td <00010002> Tj ET",
+                                        "<</Type /Font /Subtype /Type0 /BaseFont /Embedded /Encoding /Identity-H /DescendantFonts [11 0 R]>>");
+        layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Embedded /CIDSystemInfo <</Registry (Adobe) "
+                                      "/Ordering (" + std::string(ordering) + ") /Supplement 0>> /FontDescriptor 12 0 R /DW 500>>"});
+        layout.Objects.push_back({12, "<</Type /FontDescriptor /FontName /Embedded /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+                                      "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 13 0 R>>"});
+        layout.Streams = {{13, "<<>>", program}};
+        TLoadedText text(layout);
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{"Hi"}));
+    }
+}
+
+// A Type 1 font without an Encoding entry shows its codes through its program's built-in
+// encoding, which the program's clear text sets down.
+TEST(TextUnicode, TheBuiltInEncodingOfAType1ProgramNamesItsGlyphs)
+{
+    struct TCase {
+        const char* Encoding;
+        const char* Words;
+    };
+    const TCase cases[] = {
+        {"/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /B put\ndup 66/Aring put\nreadonly def\n",
+         "B\xC3\x85"},
+        {"/Encoding StandardEncoding def\n", "AB"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        const std::string clearText = std::string("%!PS-AdobeFont-1.0: Bars 001\n12 dict begin\n/FontName /Bars def\n/FontType 1 def\n") +
+                                      c.Encoding + "currentdict end\ncurrentfile eexec\n";
+        const std::string encrypted(16, '\x55');
+        TTextDocument layout = WithFont("BT /F1 12 Tf 72 700 Td (AB) Tj ET",
+                                        "<</Type /Font /Subtype /Type1 /BaseFont /Bars /FirstChar 65 /LastChar 66 /Widths [600 600] "
+                                        "/FontDescriptor 11 0 R>>");
+        layout.Objects.push_back({11, "<</Type /FontDescriptor /FontName /Bars /Flags 32 /FontBBox [0 0 600 1000] /ItalicAngle 0 "
+                                      "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /FontFile 12 0 R>>"});
+        layout.Streams = {{12, "<</Length1 " + std::to_string(clearText.size()) + " /Length2 16 /Length3 0>>", clearText + encrypted}};
+        TLoadedText text(layout);
+        EXPECT_EQ(text.Words(), (std::vector<std::string>{c.Words}));
+    }
 }
 
 TEST(TextUnicode, PredefinedCollectionsMapTheirCIDs)
@@ -241,6 +290,40 @@ TEST(TextUnicode, PredefinedCollectionsMapTheirCIDs)
     // Each ideograph or kana is a word of its own; the line reads them without spaces.
     EXPECT_EQ(text.Words(), (std::vector<std::string>{"\xE3\x81\x82", "\xE3\x81\x84"}));
     EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xE3\x81\x82\xE3\x81\x84"}));
+}
+
+// Legacy Chinese, Japanese and Korean encodings without ToUnicode read through their character
+// collection's Unicode map, whether the descendant names the collection or not.
+TEST(TextUnicode, LegacyCJKEncodingsReadThroughTheCollectionsMap)
+{
+    if (!std::filesystem::exists(std::filesystem::path(TPDFPredefinedCMaps::GetFolder()) / "Adobe-GB1" / "GBK-EUC-H"))
+        GTEST_SKIP() << "the CMap files of poppler-data are not installed";
+    struct TCase {
+        const char* Encoding;
+        const char* Ordering;
+        const char* Shown;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"GBK-EUC-H", "GB1", "<D6D0CEC4>", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"GB-EUC-H", "GB1", "<D6D0CEC4>", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"B5pc-H", "CNS1", "<A4A4A4E5>", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"90ms-RKSJ-H", "Japan1", "<93FA967B>", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"EUC-H", "Japan1", "<C6FCCBDC>", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"KSC-EUC-H", "Korea1", "<C7D1B1B9>", "\xED\x95\x9C\xEA\xB5\xAD"},
+    };
+    for (const TCase& c : cases) {
+        for (const std::string ordering : {std::string(c.Ordering), std::string("Identity")}) {
+            SCOPED_TRACE(std::string(c.Encoding) + " " + ordering);
+            TTextDocument layout = WithFont(std::string("BT /F1 12 Tf 72 700 Td ") + c.Shown + " Tj ET",
+                                            std::string("<</Type /Font /Subtype /Type0 /BaseFont /Legacy /Encoding /") +
+                                                c.Encoding + " /DescendantFonts [11 0 R]>>");
+            layout.Objects.push_back({11, "<</Type /Font /Subtype /CIDFontType0 /BaseFont /Legacy /CIDSystemInfo <</Registry "
+                                          "(Adobe) /Ordering (" + ordering + ") /Supplement 0>> /DW 1000>>"});
+            TLoadedText text(layout);
+            EXPECT_EQ(text.Lines(), (std::vector<std::string>{c.Text}));
+        }
+    }
 }
 
 // Hebrew letters alef, bet and gimel at codes 1 to 3, each 600 thousandths wide.
@@ -278,6 +361,33 @@ TEST(TextUnicode, VerticalTextReadsDownwards)
     EXPECT_NEAR(line->GetAngle(), 3 * std::numbers::pi / 2, 1e-4);
     // The column runs 36 units down from the top of its first glyph.
     EXPECT_NEAR(line->GetBounds().Width, 36, 0.01);
+}
+
+TEST(TextUnicode, FoldingCaseAndRemovingMarks)
+{
+    struct TCase {
+        std::u16string Text;
+        std::u16string Folded;
+        std::u16string WithoutMarks;
+    };
+    const TCase cases[] = {
+        {u"Straße", u"strasse", u"Straße"},
+        {u"ΣΑΣ ς", u"σασ σ", u"ΣΑΣ ς"},
+        {u"ANNÉE", u"année", u"ANNEE"},
+        {u"e\u0301\u00C5", u"e\u0301\u00E5", u"eA"},
+        // A letter beyond the first plane folds as a surrogate pair.
+        {u"\U00010400", u"\U00010428", u"\U00010400"},
+        // Hangul syllables stay whole; Thai marks go without accents.
+        {u"\uD55C\u0E40\u0E23\u0E35", u"\uD55C\u0E40\u0E23\u0E35", u"\uD55C\u0E40\u0E23"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(TPDFTextFolding::FoldCase(c.Text), c.Folded);
+        EXPECT_EQ(TPDFTextFolding::RemoveMarks(c.Text), c.WithoutMarks);
+    }
+    for (uint32_t mark : {0x0301u, 0x0E35u, 0x093Eu, 0x20DDu})
+        EXPECT_TRUE(TPDFTextFolding::IsMark(mark)) << mark;
+    for (uint32_t other : {0x41u, 0x0E40u, 0x05D0u, 0xFFFDu})
+        EXPECT_FALSE(TPDFTextFolding::IsMark(other)) << other;
 }
 
 TEST(TextUnicode, BidiBuilderMirrorsBracketsAndKeepsNumbers)

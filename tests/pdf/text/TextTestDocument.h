@@ -28,13 +28,14 @@ struct TTextDocument {
     std::vector<std::pair<int32_t, std::string>> Objects = {{10, HelveticaFont}};
     std::vector<std::tuple<int32_t, std::string, std::string>> Streams;
     std::string MediaBox = "[0 0 612 792]";
-    // More entries of every page dictionary (Annots, CropBox).
+    // More entries of every page dictionary (Annots, CropBox), and of the catalog.
     std::string PageEntries;
+    std::string CatalogEntries;
 
     std::string Make() const
     {
         TPDFTestFile file;
-        file.AddObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+        file.AddObject(1, "<</Type /Catalog /Pages 2 0 R " + CatalogEntries + ">>");
         std::string kids;
         for (size_t i = 0; i < Pages.size(); ++i)
             kids += std::to_string(100 + 2 * i) + " 0 R ";
@@ -91,6 +92,18 @@ inline TTextDocument OnePage(std::string content)
 {
     TTextDocument layout;
     layout.Pages = {std::move(content)};
+    return layout;
+}
+
+// One page showing the content with F1, a font whose codes 1 to 9 have the widths given and
+// the texts of a ToUnicode CMap's blocks.
+inline TTextDocument ToUnicodePage(const std::string& widths, const std::string& cmap, std::string content)
+{
+    TTextDocument layout = OnePage(std::move(content));
+    layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 9 /Widths [" + widths +
+                               "] /ToUnicode 11 0 R>>"}};
+    layout.Streams = {{11, "<<>>", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n" + cmap +
+                                       "\nendcmap CMapName currentdict /CMap defineresource pop end end"}};
     return layout;
 }
 
