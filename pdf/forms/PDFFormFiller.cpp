@@ -2,6 +2,7 @@
 
 #include "PDFAppearanceForm.h"
 #include "PDFAppearanceStream.h"
+#include "PDFButtonAppearanceBuilder.h"
 #include "PDFTextFieldAppearanceBuilder.h"
 #include "PDFTextString.h"
 #include "pdf/common/PDFWarnings.h"
@@ -187,7 +188,10 @@ void TPDFFormFiller::SetField(const TPDFFormField& field, const std::vector<std:
     case fkCheckBox:
     case fkRadioButton: {
         dictionary->Add("V", static_cast<TPDFBase*>(new TPDFName(values[0])));
-        for (int32_t widget : field.Widgets) {
+        for (size_t k = 0; k < field.Widgets.size(); ++k) {
+            const int32_t widget = field.Widgets[k];
+            if (k < field.WidgetOnStates.size() && !field.WidgetOnStates[k].empty())
+                CompleteButtonAppearance(widget, field.WidgetOnStates[k]);
             const bool on = values[0] != "Off" && GetWidgetStates(widget).count(values[0]);
             if (TPDFPtr<TPDFReaderDictionary> copy = FChanges.EditDictionary(widget)) {
                 copy->Add("AS", static_cast<TPDFBase*>(new TPDFName(on ? values[0] : "Off")));
@@ -270,6 +274,48 @@ void TPDFFormFiller::RebuildAppearance(int32_t widgetNumber)
 TPDFDocumentRepository* TPDFFormFiller::GetRepository() const
 {
     return FDocument.GetRepository();
+}
+
+void TPDFFormFiller::CompleteButtonAppearance(int32_t widgetNumber, const std::string& onState)
+{
+    TPDFDocumentRepository* repository = FDocument.GetRepository();
+    auto dictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(widgetNumber));
+    TPDFDictionary* appearance = dictionary ? dictionary->GetDictionary("AP") : nullptr;
+    TPDFDictionary* normal = appearance ? appearance->GetDictionary("N") : nullptr;
+    TPDFBase* form = normal ? normal->GetObject(onState) : nullptr;
+    const int pageIndex = GetWidgetPage(widgetNumber);
+    TPDFPages* pages = FDocument.GetPages();
+    if ((form && form->GetObjectType() == otStream) || pageIndex < 0 || !pages || pageIndex >= pages->GetCount())
+        return;
+    auto widget = PDFCast<TPDFWidgetAnnotation>(TPDFCustomAnnotation::Parse(dictionary.Get(), pages->GetPage(pageIndex)));
+    if (!widget)
+        return;
+    TPDFCatalog* catalog = FDocument.GetCatalog();
+    TPDFInteractiveForm* interactiveForm = catalog ? catalog->GetInteractiveForm() : nullptr;
+    auto looks = MakePDF<TPDFReaderDictionary>(repository);
+    if (normal)
+        for (const auto& [state, entry] : normal->GetObjects())
+            looks->Add(state, entry);
+    for (const auto& [state, on] : {std::pair<std::string, bool>{onState, true}, std::pair<std::string, bool>{"Off", false}}) {
+        TPDFBase* existing = looks->GetObject(state);
+        if (existing && existing->GetObjectType() == otStream)
+            continue;
+        TPDFFormXObjectPtr built = TPDFButtonAppearanceBuilder::Build(*widget, interactiveForm, on);
+        TPDFPtr<TPDFStream> stream = built ? PDFCreateAppearanceStream(*built, repository) : nullptr;
+        if (!stream)
+            return;
+        looks->Add(state, static_cast<TPDFBase*>(new TPDFReference(FChanges.AddObject(TPDFBasePtr(stream.Get())), 0)));
+    }
+    TPDFPtr<TPDFReaderDictionary> copy = FChanges.EditDictionary(widgetNumber);
+    if (!copy)
+        return;
+    auto newAppearance = MakePDF<TPDFReaderDictionary>(repository);
+    if (appearance)
+        for (const auto& [key, entry] : appearance->GetObjects())
+            newAppearance->Add(key, entry);
+    newAppearance->Add("N", looks);
+    copy->Add("AP", newAppearance);
+    NoteWidgetPage(widgetNumber);
 }
 
 int TPDFFormFiller::GetWidgetPage(int32_t widgetNumber) const

@@ -56,6 +56,9 @@ private:
     void SetField(const TPDFFormField& field, const std::vector<std::string>& values);
     // Builds the widget's appearance from the field's current value and installs it.
     void RebuildAppearance(int32_t widgetNumber);
+    // Gives a check box or radio button widget looks for the state when its appearance holds
+    // no stream for it (and for Off).
+    void CompleteButtonAppearance(int32_t widgetNumber, const std::string& onState);
     // The states of the widget's normal appearance.
     std::set<std::string> GetWidgetStates(int32_t widgetNumber) const;
     void NoteWidgetPage(int32_t widgetNumber);

@@ -178,6 +178,30 @@ TEST(FormFiller, WidgetsShowTheNewValue)
     EXPECT_TRUE(form.Filler->TakeChangedPages().empty());
 }
 
+TEST(FormFiller, ABoxWithoutLooksOfItsOwnGetsThemBuilt)
+{
+    // The check box's on state names no stream (as pdflatex writes them), and its caption is a cross.
+    std::string file = test::MakeFormFile();
+    const std::string given = "/AP << /N << /Yes 22 0 R /Off 23 0 R >> >> >>";
+    const size_t at = file.find(given, file.find("(agree)"));
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, given.size(), "/MK << /CA (8) /BC [1 0 0] >> /AP << /N << /Yes << >> >> >> >>");
+    TFilledForm form(file);
+    form.Filler->SetValue("agree", {"Yes"});
+    EXPECT_EQ(StateOf(form.Document, 17), "Yes");
+    TPDFPtr<TPDFDictionary> widget = form.Document.GetRepository()->GetDictionary(17);
+    TPDFDictionary* looks = widget->GetDictionary("AP")->GetDictionary("N");
+    ASSERT_TRUE(looks && looks->GetStream("Yes"));
+    const std::string on = looks->GetStream("Yes")->GetUncompressedData();
+    EXPECT_NE(on.find("/ZaDb"), std::string::npos) << on;
+    EXPECT_NE(on.find("<38> Tj"), std::string::npos) << on;
+    EXPECT_NE(on.find("1 0 0 RG"), std::string::npos) << on;
+    // Off gets a look too: the border alone.
+    TPDFStream* off = looks->GetStream("Off");
+    ASSERT_TRUE(off);
+    EXPECT_EQ(off->GetUncompressedData().find("Tj"), std::string::npos);
+}
+
 TEST(FormFiller, RefusedValuesNameTheFieldAndChangeNothing)
 {
     struct TCase {
