@@ -109,7 +109,15 @@ QString THistoryFile::ChooseFolder(const QString& executableFolder, const QStrin
     const QFileInfo existing(besideExecutable);
     const bool writable = existing.exists() ? existing.isWritable() && QFileInfo(executableFolder).isWritable()
                                             : QFileInfo(executableFolder).isWritable();
-    if (writable || dataFolder.isEmpty())
+    // An installed program never writes beside itself in the system's folders, even where it
+    // may (run as root): the history is the user's, not the system's.
+    QString folder = QFileInfo(executableFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(QFileInfo(executableFolder).absoluteFilePath());
+    bool system = false;
+    for (const char* root : {"/usr", "/opt"})
+        system = system || folder == QLatin1String(root) || folder.startsWith(QLatin1String(root) + u'/');
+    if ((writable && !system) || dataFolder.isEmpty())
         return executableFolder;
     QDir().mkpath(dataFolder);
     return dataFolder;

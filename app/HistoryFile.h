@@ -35,7 +35,8 @@ public:
     static QByteArray Encode(const QStringList& entries, THistoryEncoding encoding);
 
     // The folder the history lives in: the executable's folder when it can be written there,
-    // else the user's data folder (an installed program's folder is read-only).
+    // else the user's data folder (an installed program's folder is read-only), and always
+    // the data folder for a program installed in /usr, /usr/local or /opt.
     static QString ChooseFolder(const QString& executableFolder, const QString& dataFolder);
 
 private:

@@ -10,8 +10,21 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    // Answered before any window system is needed, so that they work without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quillan %s\n", QUILLAN_VERSION);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: quillan [FILE.pdf]\n\nThe Quillan PDF viewer: opens FILE.pdf, or the history of earlier "
+                    "documents.\nquillan-cli draws, inspects and searches documents from the command line.\n");
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillan"));
     QApplication::setApplicationName(QStringLiteral("Quillan"));

@@ -15,6 +15,7 @@
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerEditing.h"
 #include "viewer/PDFViewerNavigationPane.h"
+#include "viewer/PDFViewerSelectionController.h"
 #include "viewer/PDFViewerTextSearch.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QSplitter>
@@ -48,6 +50,13 @@ constexpr int ClientHeight = 580;
 constexpr int ToolBarWidth = 73;
 constexpr int ToolButtonWidth = 65;
 
+// A file named relative to the working folder is kept by its full, clean path: the history
+// entry must open from wherever the program starts next time.
+QString AbsoluteDocumentPath(const QString& path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
 
 TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(parent), FSettings(settings)
@@ -58,7 +67,7 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     resize(ClientWidth, ClientHeight);
 
     FChooseFile = [this] {
-        QFileDialog OpenDialog1(this);
+        QFileDialog OpenDialog1(this, QString(), OpenDialogFolder());
         OpenDialog1.setNameFilter(QStringLiteral("lospedf (*.pdf)"));
         OpenDialog1.setDefaultSuffix(QStringLiteral("pdf"));
         OpenDialog1.setFileMode(QFileDialog::ExistingFile);
@@ -292,7 +301,7 @@ void TForm2::FormShow(const QStringList& arguments, const QString& executableFol
     // Further arguments are ignored.
     if (arguments.isEmpty())
         return;
-    archivoaleer = arguments.constFirst();
+    archivoaleer = AbsoluteDocumentPath(arguments.constFirst());
     if (!LoadDocument(archivoaleer))
         return;
     if (!ExisteEnListITEMS())
@@ -330,9 +339,13 @@ void TForm2::Button1Click()
     OpenChosenFile(FChooseFile());
 }
 
-void TForm2::OpenChosenFile(const QString& path)
+void TForm2::OpenChosenFile(const QString& chosen)
 {
-    if (path.isEmpty() || !LoadDocument(path))
+    const QString path = AbsoluteDocumentPath(chosen);
+    if (path.isEmpty())
+        return;
+    FLastOpenFolder = QFileInfo(path).absolutePath();
+    if (!LoadDocument(path))
         return;
     archivoaleer = path;
     if (!ExisteEnListITEMS()) {
@@ -343,7 +356,20 @@ void TForm2::OpenChosenFile(const QString& path)
 
 void TForm2::ButtonpdfhistoricosClick()
 {
-    SetHistoryPanelWidth(HistoryPanelOpenWidth);
+    // The button opens the panel, and closes it again when it is open.
+    SetHistoryPanelWidth(HistoryPanelWidth() > 0 ? 0 : HistoryPanelOpenWidth);
+}
+
+QString TForm2::OpenDialogFolder() const
+{
+    if (PDFViewer1->Viewer().IsDocumentLoaded() && !archivoaleer.isEmpty()) {
+        const QFileInfo document(archivoaleer);
+        if (document.absoluteDir().exists())
+            return document.absolutePath();
+    }
+    if (!FLastOpenFolder.isEmpty() && QFileInfo(FLastOpenFolder).isDir())
+        return FLastOpenFolder;
+    return QDir::homePath();
 }
 
 void TForm2::ListpdfDblClick()
@@ -441,11 +467,13 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
         return true;
     auto* widget = qobject_cast<QWidget*>(watched);
     // While the viewer's find panel is open (or its search runs) Esc belongs to the panel: it
-    // stops the search and closes the panel; the next Esc closes the window. A field or note
-    // being edited takes Esc to give its text back.
+    // stops the search and closes the panel; the next Esc closes the window. A shown caret is
+    // hidden by an Esc of its own first, and a field or note being edited takes Esc to give its
+    // text back.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !PDFViewer1->IsFindPanelVisible() &&
-        !PDFViewer1->Viewer().GetTextSearch().IsLocked() && !Editing->IsEditing()) {
+        !PDFViewer1->Viewer().GetTextSearch().IsLocked() &&
+        !PDFViewer1->Viewer().GetSelectionController().IsCaretShown() && !Editing->IsEditing()) {
         close();
         return true;
     }

@@ -40,6 +40,9 @@ public:
 
     void Button1Click();
     void ButtonpdfhistoricosClick();
+    // Where the open dialog starts: the current document's folder, else the folder last chosen
+    // from, else the home folder.
+    QString OpenDialogFolder() const;
     void ListpdfDblClick();
     void ButtonacercarClick();
     void ButtonalejarClick();
@@ -124,6 +127,8 @@ private:
     TQuillanSettings FSettings;
     THistoryFile FHistoryFile;
     int FHistoryPanelWidth = 0;
+    // The folder of the file last chosen in the open dialog.
+    QString FLastOpenFolder;
     bool FHistoryErrorShown = false;
 };
 

@@ -303,13 +303,22 @@ TCanvasBrush TCanvasBrush::Texture(std::shared_ptr<const TCanvasBitmap> bitmap, 
 
 TCairoCanvasFactory& TCairoCanvasFactory::Instance()
 {
-    static TCairoCanvasFactory factory;
+    static TCairoCanvasFactory factory(true);
+    return factory;
+}
+
+TCairoCanvasFactory& TCairoCanvasFactory::Aliased()
+{
+    static TCairoCanvasFactory factory(false);
     return factory;
 }
 
 std::unique_ptr<TCanvas> TCairoCanvasFactory::CreateCanvas(std::shared_ptr<TCanvasBitmap> target)
 {
-    return std::make_unique<TCairoCanvas>(std::move(target));
+    auto canvas = std::make_unique<TCairoCanvas>(std::move(target));
+    if (!FSmoothing)
+        canvas->ForbidSmoothing();
+    return canvas;
 }
 
 // --- The cairo canvas ----------------------------------------------------------------------
@@ -439,8 +448,14 @@ void TCairoCanvas::EndPaint()
 
 void TCairoCanvas::SetSmoothing(bool smoothing)
 {
-    FSmoothing = smoothing;
-    cairo_set_antialias(FContext, smoothing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    FSmoothing = smoothing && FSmoothingAllowed;
+    cairo_set_antialias(FContext, FSmoothing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void TCairoCanvas::ForbidSmoothing()
+{
+    FSmoothingAllowed = false;
+    SetSmoothing(false);
 }
 
 void TCairoCanvas::AppendPath(const TCanvasPath& path)
@@ -833,14 +848,15 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
     cairo_identity_matrix(FContext);
     cairo_set_scaled_font(FContext, scaledFont.get());
     // Glyphs too large for cairo's glyph cache are filled as paths, with the context's setting.
-    cairo_set_antialias(FContext, font.GetSpec().Antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    const bool antialias = font.GetSpec().Antialias && FSmoothingAllowed;
+    cairo_set_antialias(FContext, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
     if (FTarget) {
         // On pixels, each glyph at its exact place; cairo draws what has no mask.
         if (!FGlyphMasks)
             FGlyphMasks = std::make_unique<TCairoGlyphMasks>();
         std::vector<cairo_glyph_t> others;
-        FGlyphMasks->Draw(FContext, scaledFont.get(), glyphs, font.GetSpec().Antialias, others);
+        FGlyphMasks->Draw(FContext, scaledFont.get(), glyphs, antialias, others);
         glyphs = std::move(others);
     }
     // A vector device keeps the text as text.

@@ -14,11 +14,18 @@ namespace quillan {
 
 class TCairoGlyphMasks;
 
-// Makes cairo canvases; stateless, so one instance serves every thread.
+// Makes cairo canvases; immutable, so one instance serves every thread.
 class TCairoCanvasFactory final : public ICanvasFactory {
 public:
     static TCairoCanvasFactory& Instance();
+    // Canvases that never anti-alias edges or glyphs, whatever the drawing asks (to check
+    // line art pixel by pixel).
+    static TCairoCanvasFactory& Aliased();
     std::unique_ptr<TCanvas> CreateCanvas(std::shared_ptr<TCanvasBitmap> target) override;
+
+private:
+    explicit TCairoCanvasFactory(bool smoothing) : FSmoothing(smoothing) {}
+    bool FSmoothing;
 };
 
 // The canvas on a cairo image surface that shares the bitmap's pixel memory, or on a surface
@@ -35,6 +42,9 @@ public:
 
     int GetWidth() const override;
     int GetHeight() const override;
+
+    // From now on SetSmoothing and fonts that ask for anti-aliasing are ignored.
+    void ForbidSmoothing();
 
     void BeginPaint(const TCanvasRect& rect) override;
     void EndPaint() override;
@@ -96,6 +106,7 @@ private:
     TCanvasRegion FClip;
     std::optional<TCanvasRect> FPaintRect;
     bool FSmoothing = true;
+    bool FSmoothingAllowed = true;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
     TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
     // Made on the first glyph drawn on pixels.

@@ -284,8 +284,18 @@ public:
     virtual std::unique_ptr<TCanvas> CreateCanvas(std::shared_ptr<TCanvasBitmap> target) = 0;
 };
 
-// The bitmap as a PNG file image (RGBA, straight alpha).
-std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap);
+// The grey level of a colour: its luma (ITU-R BT.601 weights), rounded.
+constexpr std::uint8_t CanvasGrayLevel(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<std::uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
+}
+
+// Whether every pixel of the bitmap is opaque.
+bool IsCanvasBitmapOpaque(const TCanvasBitmap& bitmap);
+
+// The bitmap as a PNG file image: RGB, or RGBA with straight alpha when a pixel is not opaque;
+// with gray, the grey levels (and alpha) instead.
+std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap, bool gray = false);
 // Writes the PNG to the file; a file that cannot be written raises ECanvasException.
 void SaveCanvasBitmapPNG(const TCanvasBitmap& bitmap, const std::string& fileName);
 

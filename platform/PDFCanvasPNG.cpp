@@ -32,42 +32,41 @@ void AppendChunk(std::string& out, const char* type, const std::string& data)
     AppendUInt32(out, static_cast<std::uint32_t>(crc));
 }
 
-bool IsOpaque(const TCanvasBitmap& bitmap)
+// Samples per pixel in the PNG.
+int Channels(bool opaque, bool gray)
 {
-    for (int y = 0; y < bitmap.GetHeight(); ++y) {
-        const std::uint8_t* row = bitmap.GetScanline(y);
-        for (int x = 0; x < bitmap.GetWidth(); ++x)
-            if (row[4 * x + 3] != 255)
-                return false;
-    }
-    return true;
+    return (gray ? 1 : 3) + (opaque ? 0 : 1);
 }
 
-// One row as PNG wants it: filter type 0, then RGB or straight-alpha RGBA bytes.
-void ConvertRow(const std::uint8_t* source, int width, bool opaque, std::uint8_t* target)
+// One row as PNG wants it: filter type 0, then RGB or grey bytes, with straight alpha when
+// not opaque.
+void ConvertRow(const std::uint8_t* source, int width, bool opaque, bool gray, std::uint8_t* target)
 {
     *target++ = 0;
+    const int colors = gray ? 1 : 3;
     for (int x = 0; x < width; ++x, source += 4) {
         const unsigned a = source[3];
-        if (opaque || a == 255) {
-            target[0] = source[2], target[1] = source[1], target[2] = source[0];
-        } else if (a == 0) {
-            target[0] = target[1] = target[2] = 0;
-        } else {
+        std::uint8_t rgb[3] = {source[2], source[1], source[0]};
+        if (!opaque && a == 0) {
+            rgb[0] = rgb[1] = rgb[2] = 0;
+        } else if (!opaque && a != 255) {
             // Undo the premultiplication, rounding to the nearest value.
-            target[0] = static_cast<std::uint8_t>((source[2] * 255 + a / 2) / a);
-            target[1] = static_cast<std::uint8_t>((source[1] * 255 + a / 2) / a);
-            target[2] = static_cast<std::uint8_t>((source[0] * 255 + a / 2) / a);
+            for (std::uint8_t& c : rgb)
+                c = static_cast<std::uint8_t>((c * 255 + a / 2) / a);
         }
+        if (gray)
+            target[0] = CanvasGrayLevel(rgb[0], rgb[1], rgb[2]);
+        else
+            target[0] = rgb[0], target[1] = rgb[1], target[2] = rgb[2];
         if (!opaque)
-            target[3] = static_cast<std::uint8_t>(a);
-        target += opaque ? 3 : 4;
+            target[colors] = static_cast<std::uint8_t>(a);
+        target += Channels(opaque, gray);
     }
 }
 
 // The image data: the rows compressed as they are converted, a band at a time, so that no
 // copy of the whole picture is made.
-std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque)
+std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque, bool gray)
 {
     // The fastest level: rendered pages are written to be looked at, not archived, and the
     // default level costs more time than the whole drawing of a simple page.
@@ -78,7 +77,7 @@ std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque)
         z_stream& Stream;
         ~TEnd() { deflateEnd(&Stream); }
     } end{stream};
-    const size_t rowSize = 1 + size_t(bitmap.GetWidth()) * (opaque ? 3 : 4);
+    const size_t rowSize = 1 + size_t(bitmap.GetWidth()) * size_t(Channels(opaque, gray));
     constexpr int bandRows = 32;
     std::vector<std::uint8_t> band(rowSize * bandRows);
     std::string result;
@@ -86,7 +85,7 @@ std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque)
     for (int y = 0; y < bitmap.GetHeight();) {
         const int rows = std::min(bandRows, bitmap.GetHeight() - y);
         for (int i = 0; i < rows; ++i)
-            ConvertRow(bitmap.GetScanline(y + i), bitmap.GetWidth(), opaque, band.data() + rowSize * size_t(i));
+            ConvertRow(bitmap.GetScanline(y + i), bitmap.GetWidth(), opaque, gray, band.data() + rowSize * size_t(i));
         y += rows;
         stream.next_in = band.data();
         stream.avail_in = static_cast<uInt>(rowSize * size_t(rows));
@@ -106,18 +105,29 @@ std::string CompressRows(const TCanvasBitmap& bitmap, bool opaque)
 
 } // namespace
 
-std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap)
+bool IsCanvasBitmapOpaque(const TCanvasBitmap& bitmap)
 {
-    const bool opaque = IsOpaque(bitmap);
+    for (int y = 0; y < bitmap.GetHeight(); ++y) {
+        const std::uint8_t* row = bitmap.GetScanline(y);
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            if (row[4 * x + 3] != 255)
+                return false;
+    }
+    return true;
+}
+
+std::string EncodeCanvasBitmapPNG(const TCanvasBitmap& bitmap, bool gray)
+{
+    const bool opaque = IsCanvasBitmapOpaque(bitmap);
     std::string header;
     AppendUInt32(header, static_cast<std::uint32_t>(bitmap.GetWidth()));
     AppendUInt32(header, static_cast<std::uint32_t>(bitmap.GetHeight()));
     header += char(8);                // bits per sample
-    header += char(opaque ? 2 : 6);   // RGB or RGBA
+    header += char((gray ? 0 : 2) | (opaque ? 0 : 4)); // grey or RGB, with alpha or without
     header += std::string(3, '\0');   // deflate, adaptive filtering, no interlace
     std::string result("\x89PNG\r\n\x1a\n", 8);
     AppendChunk(result, "IHDR", header);
-    AppendChunk(result, "IDAT", CompressRows(bitmap, opaque));
+    AppendChunk(result, "IDAT", CompressRows(bitmap, opaque, gray));
     AppendChunk(result, "IEND", {});
     return result;
 }

@@ -306,6 +306,17 @@ std::uint32_t TFontFace::MapCode(std::uint32_t code, FT_CharMap charmap) const
     return index != 0 && FT_Long(index) < FGlyphCount ? index : NoGlyph;
 }
 
+double TFontFace::GetCharacterAdvance(char32_t character)
+{
+    std::lock_guard lock(FGlyphLock);
+    const std::uint32_t index = MapCode(character, FUnicodeMap);
+    FT_Face face = FQueryData->Face;
+    if (index == NoGlyph || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM) != 0)
+        return -1;
+    const double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000.0;
+    return face->glyph->metrics.horiAdvance / unitsPerEm;
+}
+
 bool TFontFace::IsLoadable(cairo_scaled_font_t* scaledFont, std::uint32_t index)
 {
     if (FT_Long(index) >= FGlyphCount)

@@ -45,6 +45,10 @@ public:
     // The average character width as a fraction of the em.
     double GetAverageWidth() const { return FAverageWidth; }
 
+    // The advance of the glyph of a Unicode character as a fraction of the em; negative when
+    // the face has no glyph for it.
+    double GetCharacterAdvance(char32_t character);
+
     // The cairo face drawing the glyphs as they are, or emboldened; owned by this face. One
     // that has gone into error is replaced. Raises ECanvasException when cairo cannot make it.
     _cairo_font_face* GetCairoFace(bool syntheticBold);

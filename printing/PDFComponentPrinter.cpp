@@ -46,6 +46,7 @@ TPDFViewerReportLink* TPDFComponentPrinter::AddLink(TPDFViewer* viewer)
         TPDFPrinterMargins border;
         if (FSpooler->GetDefaultPaper(printer.Name, paper, border)) {
             page.Paper = paper;
+            page.PaperGiven = true;
             page.PrinterBorder = border;
         }
         link->PrintDevice().PrinterName = printer.Name;

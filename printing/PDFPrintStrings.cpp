@@ -81,6 +81,8 @@ QString DefaultString(TPDFPrintStringKey key)
         return QStringLiteral("There is no document to print.");
     case sPDFViewerPrintNoPages:
         return QStringLiteral("There are no pages to print.");
+    case sPDFViewerPrintProgress:
+        return QStringLiteral("Printing sheet %1 of %2...");
     case sPDFViewerPrintInvalidRange:
         return QStringLiteral("Enter page numbers and ranges between 1 and %1, separated by commas (for example 1-3,5).");
     case sPDFViewerPrintNoFileName:

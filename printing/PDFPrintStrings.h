@@ -42,6 +42,7 @@ enum TPDFPrintStringKey {
     sPDFViewerPrintNoPrinting,
     sPDFViewerPrintNoDocument,
     sPDFViewerPrintNoPages,
+    sPDFViewerPrintProgress,
     sPDFViewerPrintInvalidRange,
     sPDFViewerPrintNoFileName,
     sPDFViewerPrintNoPrinter,

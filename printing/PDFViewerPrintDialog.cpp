@@ -1,7 +1,9 @@
 #include "PDFViewerPrintDialog.h"
 
 #include "PDFPageNumbersText.h"
+#include "PDFPrintProgressDialog.h"
 #include "PDFPrintStrings.h"
+#include "pdf/common/PDFExceptions.h"
 #include "viewer/PDFViewer.h"
 
 #include <QButtonGroup>
@@ -406,8 +408,10 @@ void TPDFPrintDialog::PrinterChanged()
     TPDFViewerPrinterPage& page = FLink.PrinterPage();
     TPDFPaper paper = page.Paper;
     TPDFPrinterMargins border;
-    if (FLink.GetSpooler().GetDefaultPaper(FPrinterBox->currentData().toString().toStdString(), paper, border))
+    if (FLink.GetSpooler().GetDefaultPaper(FPrinterBox->currentData().toString().toStdString(), paper, border)) {
         page.Paper = paper;
+        page.PaperGiven = true;
+    }
     page.PrinterBorder = border;
     page.MinMargins = {};
     page.SetScaleFactor(100);
@@ -422,7 +426,10 @@ void TPDFPrintDialog::PaperChanged()
     const int index = FPaperBox->currentIndex();
     const auto& papers = TPDFPaper::Standard();
     if (index >= 0 && index < static_cast<int>(papers.size()))
+    {
         FLink.PrinterPage().Paper = papers[static_cast<size_t>(index)];
+        FLink.PrinterPage().PaperGiven = true;
+    }
     ReportChanged();
 }
 
@@ -547,17 +554,19 @@ bool TPDFPrintDialog::PrintNow()
         FFileEdit->setFocus();
         return false;
     }
-    // Printing runs here, on the user-interface thread.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The sheets are written here, pages printed as images rendered on workers meanwhile; the
+    // progress keeps the window alive and can cancel.
+    TPDFPrintProgressDialog progress(this);
     try {
         // The report holds only the chosen pages: all of its sheets are printed.
-        FLink.Execute();
+        FLink.Execute({}, [&progress](int done, int total) { return progress.Report(done, total); });
+    } catch (const EPDFAbortException&) {
+        return false;
     } catch (const std::exception& error) {
-        QGuiApplication::restoreOverrideCursor();
+        progress.hide();
         ShowMessage(QString::fromStdString(error.what()));
         return false;
     }
-    QGuiApplication::restoreOverrideCursor();
     FLink.FPrinted = true;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "PDFViewerPrintLink.h"
 
+#include "PDFPrintImageQueue.h"
+#include "PDFPrintProgressDialog.h"
 #include "PDFPrintStrings.h"
 #include "PDFViewerPrintDialog.h"
 #include "pdf/common/PDFExceptions.h"
@@ -213,33 +215,42 @@ void TPDFViewerReportLink::BuildReport()
     }
 }
 
-void TPDFViewerReportLink::RenderSheet(int sheet, TCanvas& canvas, double dpi, bool previewing)
+std::optional<TPDFPrintParameters> TPDFViewerReportLink::SheetParameters(int sheet, double dpi, bool previewing, bool& asImage)
 {
     const TPDFViewerReportLinkRenderInfo& report = GetRenderInfo();
-    if (sheet < 1 || sheet > static_cast<int>(report.Pages.size()))
-        return;
+    if (!FComponent || sheet < 1 || sheet > static_cast<int>(report.Pages.size()))
+        return std::nullopt;
     const TPDFViewerReportLinkPageRenderInfo& info = report.Pages[static_cast<size_t>(sheet - 1)];
     // A report of a document the viewer no longer holds draws nothing.
     const TPDFCustomViewer& viewer = FComponent->Viewer();
     if (!viewer.IsDocumentLoaded() || info.FPageNumber > viewer.GetPageCount() ||
         viewer.GetPage(info.FPageNumber - 1).FDocumentPage != info.FPDFPage)
-        return;
+        return std::nullopt;
     if (!info.FPDFPage || !(info.FScaleFactor > 0))
-        return;
+        return std::nullopt;
     TPDFPrintParameters parameters(FComponent->Viewer().GetDocument().GetState());
     parameters.Angle = info.FRotationAngle;
     parameters.DPI = dpi;
     parameters.ScaleFactor = static_cast<float>(info.FScaleFactor);
-    parameters.Canvas = &canvas;
     parameters.CanvasFactory = &TCairoCanvasFactory::Instance();
     parameters.ContentBounds = info.ContentBounds;
     parameters.UnitsPerInch = report.UnitsPerInch;
     parameters.CenterOnPageH = info.FPrinterPage.CenterOnPageH;
     parameters.CenterOnPageV = info.FPrinterPage.CenterOnPageV;
     parameters.FitToPageWidth = GetShrinkToPageWidth();
-    const bool asImage = !previewing && (info.FPrinterPage.GetPrintAsImage() || info.FPrinterPage.GrayShading);
+    asImage = !previewing && (info.FPrinterPage.GetPrintAsImage() || info.FPrinterPage.GrayShading);
     parameters.Grayscale = asImage && info.FPrinterPage.GrayShading;
-    PDFPrintPage(*info.FPDFPage, parameters, asImage);
+    return parameters;
+}
+
+void TPDFViewerReportLink::RenderSheet(int sheet, TCanvas& canvas, double dpi, bool previewing)
+{
+    bool asImage = false;
+    std::optional<TPDFPrintParameters> parameters = SheetParameters(sheet, dpi, previewing, asImage);
+    if (!parameters)
+        return;
+    parameters->Canvas = &canvas;
+    PDFPrintPage(*GetRenderInfo().Pages[static_cast<size_t>(sheet - 1)].FPDFPage, *parameters, asImage);
 }
 
 QImage TPDFViewerReportLink::RenderPreview(int sheet, QSize box)
@@ -281,7 +292,7 @@ void TPDFViewerReportLink::CheckPrintable() const
 }
 
 void TPDFViewerReportLink::WritePDF(const std::string& fileName, const std::vector<int>& sheets, int copies,
-                                    bool collate)
+                                    bool collate, const TPrintProgress& progress)
 {
     CheckPrintable();
     // Built afresh: the viewer may hold another document than when the report was last built.
@@ -302,21 +313,57 @@ void TPDFViewerReportLink::WritePDF(const std::string& fileName, const std::vect
         for (int sheet : chosen)
             order.insert(order.end(), static_cast<size_t>(copies), sheet);
     }
+    order.erase(std::remove_if(order.begin(), order.end(),
+                               [&](int sheet) { return sheet < 1 || sheet > static_cast<int>(report.Pages.size()); }),
+                order.end());
     const double dpi = std::clamp(FPrintDevice.DPI, TCairoPDFDocument::MinDPI, TCairoPDFDocument::MaxDPI);
-    TCairoPDFDocument document(fileName, DocumentTitle(FComponent.data()));
-    for (int sheet : order) {
-        if (sheet < 1 || sheet > static_cast<int>(report.Pages.size()))
-            continue;
+    auto paperPoints = [&](int sheet) {
         const TPDFViewerReportLinkPageRenderInfo& info = report.Pages[static_cast<size_t>(sheet - 1)];
         const bool landscape = info.IsLandscape();
-        TCanvas& canvas = document.BeginPage(info.FPrinterPage.GetPaperWidth(landscape) * 72.0 / 254.0,
-                                             info.FPrinterPage.GetPaperHeight(landscape) * 72.0 / 254.0, dpi);
-        RenderSheet(sheet, canvas, dpi, false);
+        return std::make_pair(info.FPrinterPage.GetPaperWidth(landscape) * 72.0 / 254.0,
+                              info.FPrinterPage.GetPaperHeight(landscape) * 72.0 / 254.0);
+    };
+    // Sheets printed as images take long to render: workers render them a few ahead of the
+    // sheet being written, which stays on this thread (the document is written in order).
+    // An image's pixels are compressed into the file on this thread, which costs most of the
+    // time of such a sheet: images are made at no more than 300 dots per inch, the resolution
+    // that printing as an image needs (it is the fallback for printers that cannot take the
+    // vector drawing), not at the vector output's precision.
+    constexpr double MaxImageDPI = 300;
+    const double imageDpi = std::min(dpi, MaxImageDPI);
+    TPDFPrintImageQueue images;
+    for (size_t i = 0; i < order.size(); ++i) {
+        bool asImage = false;
+        std::optional<TPDFPrintParameters> parameters = SheetParameters(order[i], imageDpi, false, asImage);
+        if (!parameters || !asImage)
+            continue;
+        const auto [width, height] = paperPoints(order[i]);
+        images.Add(i, *report.Pages[static_cast<size_t>(order[i] - 1)].FPDFPage, *parameters,
+                   std::max(1, int(std::ceil(width * imageDpi / 72.0))), std::max(1, int(std::ceil(height * imageDpi / 72.0))));
     }
+    const int total = static_cast<int>(order.size());
+    auto proceed = [&](int done) {
+        if (progress && !progress(done, total)) {
+            images.Cancel();
+            throw EPDFAbortException();
+        }
+    };
+    TCairoPDFDocument document(fileName, DocumentTitle(FComponent.data()));
+    for (size_t i = 0; i < order.size(); ++i) {
+        proceed(static_cast<int>(i));
+        const auto [width, height] = paperPoints(order[i]);
+        if (images.Has(i)) {
+            const TPDFPrintImage image = images.Take(i, [&] { proceed(static_cast<int>(i)); });
+            PDFDrawPrintImage(document.BeginPage(width, height, imageDpi), image);
+        } else {
+            RenderSheet(order[i], document.BeginPage(width, height, dpi), dpi, false);
+        }
+    }
+    proceed(total);
     document.Finish();
 }
 
-void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
+void TPDFViewerReportLink::Execute(const std::vector<int>& sheets, const TPrintProgress& progress)
 {
     CheckPrintable();
     if (FPrintDevice.PrintToFile && FPrintDevice.FileName.empty())
@@ -335,7 +382,7 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
     if (chosen.empty())
         throw EPDFException(PDFPrintString(sPDFViewerPrintNoPages).toStdString());
     if (FPrintDevice.PrintToFile) {
-        WritePDF(FPrintDevice.FileName, chosen, FPrintDevice.Copies, FPrintDevice.Collate);
+        WritePDF(FPrintDevice.FileName, chosen, FPrintDevice.Copies, FPrintDevice.Collate, progress);
         return;
     }
     std::string printer = FPrintDevice.PrinterName;
@@ -349,7 +396,7 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
     TJobFolder folder;
     const std::string file = (folder.Path() / "job.pdf").string();
     // The printer makes the copies.
-    WritePDF(file, chosen, 1, true);
+    WritePDF(file, chosen, 1, true, progress);
     TPDFPrintJob job;
     job.PrinterName = printer;
     job.FileName = file;
@@ -357,6 +404,28 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets)
     job.Copies = std::clamp(FPrintDevice.Copies, 1, 999);
     job.Collate = FPrintDevice.Collate;
     FSpooler->Submit(job);
+}
+
+void TPDFViewerReportLink::ChooseDocumentPaper()
+{
+    if (FPrinterPage.PaperGiven || !FComponent || !FComponent->Viewer().IsDocumentLoaded() ||
+        FComponent->Viewer().GetPageCount() == 0 || !FComponent->Viewer().GetPage(0).FDocumentPage)
+        return;
+    // The page's size in tenths of a millimetre, portrait: orientation is chosen per sheet.
+    const TSizeF size = FComponent->Viewer().GetPage(0).FDocumentPage->GetSize();
+    const double a = double(size.Width) * 254 / 72, b = double(size.Height) * 254 / 72;
+    const int width = static_cast<int>(std::lround(std::min(a, b)));
+    const int height = static_cast<int>(std::lround(std::max(a, b)));
+    if (!(width > 0) || width > TPDFViewerPrinterPage::MaxPaperSide || height > TPDFViewerPrinterPage::MaxPaperSide)
+        return;
+    TPDFPaper paper{std::string(), width, height};
+    for (const TPDFPaper& known : TPDFPaper::Standard())
+        if (std::abs(known.Width - width) <= 20 && std::abs(known.Height - height) <= 20)
+            paper = known;
+    if (paper == FPrinterPage.Paper)
+        return;
+    FPrinterPage.Paper = paper;
+    FReportValid = false;
 }
 
 void TPDFViewerReportLink::ReportError(const QString& message)
@@ -381,6 +450,7 @@ bool TPDFViewerReportLink::Print(bool showDialog, const std::vector<int>& pages)
         ReportError(PDFPrintString(loaded ? sPDFViewerPrintNoPrinting : sPDFViewerPrintNoDocument));
         return false;
     }
+    ChooseDocumentPaper();
     if (showDialog) {
         TPDFPrintDialog dialog(*this, FDialogParent ? FDialogParent.data() : static_cast<QWidget*>(FComponent.data()));
         if (!pages.empty())
@@ -392,9 +462,12 @@ bool TPDFViewerReportLink::Print(bool showDialog, const std::vector<int>& pages)
         FIsPreviewLocked = false;
     } else {
         SetPagesToPrint(pages);
+        TPDFPrintProgressDialog progress(FDialogParent ? FDialogParent.data() : static_cast<QWidget*>(FComponent.data()));
         try {
-            Execute();
+            Execute({}, [&progress](int done, int total) { return progress.Report(done, total); });
             FPrinted = true;
+        } catch (const EPDFAbortException&) {
+            // Cancelled by the user: nothing to report.
         } catch (const std::exception& error) {
             ReportError(QString::fromStdString(error.what()));
         }

@@ -3,6 +3,7 @@
 #include "PDFCupsSpooler.h"
 #include "PDFViewerPrinterPage.h"
 #include "pdf/document/PDFViewRotation.h"
+#include "pdf/render/PDFPrinting.h"
 
 #include <QImage>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,15 +126,25 @@ public:
     // The sheet drawn on white, scaled to fit the box.
     QImage RenderPreview(int sheet, QSize box);
 
+    // Told while sheets are written, with the sheets done and their number, between sheets
+    // and while sheets are rendered; returning false cancels the printing.
+    using TPrintProgress = std::function<bool(int done, int total)>;
+
     // Writes the sheets (1-based report numbers; empty means all) to a PDF file, each sheet
-    // repeated as the copies and collation say. Raises EPDFException when the document may
-    // not be printed, ECanvasException when the file cannot be written.
+    // repeated as the copies and collation say. Sheets printed as images are rendered on
+    // worker threads, a few ahead of the one being written. Raises EPDFException when the
+    // document may not be printed, ECanvasException when the file cannot be written, and
+    // EPDFAbortException when the progress cancels (a file being replaced is then kept).
     void WritePDF(const std::string& fileName, const std::vector<int>& sheets = {}, int copies = 1,
-                  bool collate = true);
+                  bool collate = true, const TPrintProgress& progress = {});
     // Prints the sheets (1-based; empty means all) that pass the page filter as the print
     // device says: to its file, or to its printer through the spooler. Raises with the reason
     // when it cannot.
-    void Execute(const std::vector<int>& sheets = {});
+    void Execute(const std::vector<int>& sheets = {}, const TPrintProgress& progress = {});
+
+    // Paper of the size of the document's first page (a standard size when it is one, within
+    // 2 mm), unless the printer gave the paper or the user chose one. Printing calls it.
+    void ChooseDocumentPaper();
 
     // Prints, with the print dialog or straight away; returns whether anything was printed.
     // A document that forbids printing, and any failure, is reported through FOnError.
@@ -149,6 +161,8 @@ public:
 
 private:
     void CheckPrintable() const;
+    // The parameters a sheet is drawn with, without a canvas; none when there is nothing to draw.
+    std::optional<TPDFPrintParameters> SheetParameters(int sheet, double dpi, bool previewing, bool& asImage);
     void ReportError(const QString& message);
     // The sheets and their orientation for the chosen pages.
     void BuildReport();

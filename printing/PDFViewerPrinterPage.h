@@ -40,6 +40,9 @@ public:
     static constexpr int MaxScaleFactor = 500;
 
     TPDFPaper Paper = TPDFPaper::Letter();
+    // The paper came from the printer or from the user; otherwise printing takes the paper of
+    // the document's first page.
+    bool PaperGiven = false;
     TPDFPrinterMargins Margins;
     TPDFPrinterMargins MinMargins;
     // The printer's unprintable border; margins never reach into it.

@@ -12,7 +12,7 @@ packages=(
   libtiff-tools libopenjp2-tools jbig2dec
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  desktop-file-utils
+  desktop-file-utils appstream
   libcups2-dev
 )
 

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
-case "${1:-}" in
-  info | check | render | text | find) exec build/bin/quillan-cli "$@" ;;
-  *) exec build/bin/quillan "$@" ;;
-esac
+# The tool's own table of subcommands decides, so a new subcommand needs no change here.
+if [[ -n "${1:-}" && "$1" != -* ]] && build/bin/quillan-cli "$1" --help >/dev/null 2>&1; then
+  exec build/bin/quillan-cli "$@"
+fi
+exec build/bin/quillan "$@"

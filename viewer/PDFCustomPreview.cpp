@@ -126,8 +126,10 @@ void TCustomPreview::SetZoomMode(TPDFZoomMode mode)
 {
     if (mode == FZoomMode)
         return;
+    const int page = GetCurrentPageIndex();
     FZoomMode = mode;
     LayoutChanged();
+    ShowWholePage(page);
     ZoomModeChanged();
     if (FUpdateCount == 0)
         StoreViewState(vsctZooming);
@@ -159,9 +161,22 @@ void TCustomPreview::SetClientSize(int width, int height)
     height = std::max(0, height);
     if (width == FClientWidth && height == FClientHeight)
         return;
+    const int page = GetCurrentPageIndex();
     FClientWidth = width;
     FClientHeight = height;
     LayoutChanged();
+    ShowWholePage(page);
+}
+
+void TCustomPreview::ShowWholePage(int index)
+{
+    // Fitting whole pages scales the current page to the view's height; the view is then
+    // moved to show it from its top, not left about the old centre, which would cut the page
+    // and show part of the next one.
+    if (FZoomMode != pzmPages || FUpdateCount > 0 || index < 0 || index >= GetPageCount())
+        return;
+    ScrollToPage(index);
+    SetSelPageIndex(index);
 }
 
 void TCustomPreview::SetPages(std::vector<TPreviewPage> pages)
@@ -248,8 +263,13 @@ void TCustomPreview::CalculateZoomByMode()
         int widest = 0;
         for (int i = first; i <= last; ++i)
             widest = std::max(widest, FPages[static_cast<size_t>(i)].FPageSize.Width);
-        if (widest > 0)
+        if (widest > 0) {
             factor = PreviewMulDiv(100, area.Width(), widest);
+            // A factor rounded up would make the page a few pixels wider than the area, and
+            // the view would scroll sideways for nothing.
+            while (factor > FMinZoomFactor && PreviewMulDiv(widest, factor, 100) > area.Width())
+                --factor;
+        }
     } else {
         const int height = FPages[static_cast<size_t>(GetCurrentPageIndex())].FPageSize.Height;
         if (height > 0)
@@ -616,21 +636,24 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
         break;
     }
     case TPreviewKey::Plus:
-        if (ctrl && shifted)
-            RotateClockwise();
-        else if (ctrl)
-            ZoomIn();
-        else
-            return false;
-        break;
     case TPreviewKey::Minus:
+        // The main keyboard's keys zoom whatever the Shift state: on many layouts the plus
+        // itself needs Shift.
+        if (!ctrl)
+            return false;
+        key == TPreviewKey::Plus ? ZoomIn() : ZoomOut();
+        break;
+    case TPreviewKey::KeypadPlus:
+    case TPreviewKey::KeypadMinus: {
+        const bool plus = key == TPreviewKey::KeypadPlus;
         if (ctrl && shifted)
-            RotateCounterclockwise();
+            plus ? RotateClockwise() : RotateCounterclockwise();
         else if (ctrl)
-            ZoomOut();
+            plus ? ZoomIn() : ZoomOut();
         else
             return false;
         break;
+    }
     default:
         return false;
     }

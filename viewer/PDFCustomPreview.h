@@ -177,6 +177,7 @@ protected:
 
 private:
     void SetZoomFactorCore(int value, const TViewerPoint* anchor);
+    void ShowWholePage(int index);
     void Layout(bool scrollOnly);
     void CalculateZoomByMode();
     void LayoutRows();

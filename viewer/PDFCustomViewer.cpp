@@ -37,6 +37,7 @@ long long DistanceSquared(const TViewerRect& rect, TViewerPoint point)
 TPDFCustomViewer::TPDFCustomViewer(IPDFViewerHost* host) : TPDFDocumentCustomViewer(host), FClock(SystemMilliseconds)
 {
     FDocument->FOnGetPassword = [this](TPDFDocument&, std::string& password) {
+        ++FPasswordPrompts;
         if (FOnGetPassword)
             return FOnGetPassword(password);
         return FHost && FHost->ShowPasswordDialog(password);
@@ -70,6 +71,7 @@ void TPDFCustomViewer::LoadFromFile(const std::string& fileName)
     if (FTextSearch->IsLocked())
         return;
     FLoading = true;
+    FPasswordPrompts = 0;
     Clear();
     BeginUpdate();
     try {

@@ -101,6 +101,9 @@ public:
 
     // The host's password event; without one the host's password dialog asks.
     std::function<bool(std::string& password)> FOnGetPassword;
+    // How many times the load under way (or the last one) asked for the password: from the
+    // second time on, the answer before was wrong.
+    int GetPasswordPrompts() const { return FPasswordPrompts; }
     std::function<void(const TPDFLoadInfo&)> FOnDocumentLoaded;
     std::function<void()> FOnDocumentUnloaded;
     // Called before the document's pages are dropped (on Clear and before another file loads),
@@ -132,6 +135,7 @@ private:
     bool FFindPanelVisible = false;
     bool FHandTool = false;
     bool FLoading = false;
+    int FPasswordPrompts = 0;
 };
 
 } // namespace quillan

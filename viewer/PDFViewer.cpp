@@ -47,9 +47,10 @@ int ShiftState(Qt::KeyboardModifiers modifiers)
     return shift;
 }
 
-TPreviewKey MapKey(int key)
+TPreviewKey MapKey(const QKeyEvent& event)
 {
-    switch (key) {
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    switch (event.key()) {
     case Qt::Key_Left:
         return TPreviewKey::Left;
     case Qt::Key_Right:
@@ -68,10 +69,16 @@ TPreviewKey MapKey(int key)
         return TPreviewKey::End;
     case Qt::Key_Space:
         return TPreviewKey::Space;
+    // Which character a key gives depends on the layout and on Shift (plus is Shift+equals
+    // on a US keyboard, Shift+minus gives the underscore): the main keyboard's keys are known
+    // by either of their characters.
     case Qt::Key_Plus:
+        return keypad ? TPreviewKey::KeypadPlus : TPreviewKey::Plus;
     case Qt::Key_Equal:
         return TPreviewKey::Plus;
     case Qt::Key_Minus:
+        return keypad ? TPreviewKey::KeypadMinus : TPreviewKey::Minus;
+    case Qt::Key_Underscore:
         return TPreviewKey::Minus;
     case Qt::Key_A:
         return TPreviewKey::A;
@@ -141,7 +148,12 @@ TPDFViewer::TPDFViewer(QWidget* parent)
 
     verticalScrollBar()->setSingleStep(TCustomPreview::LineScrollStep);
     horizontalScrollBar()->setSingleStep(TCustomPreview::LineScrollStep);
-    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] { ShowPageHint(); });
+    // The slider tells of the thumb's move before the view follows it: the view is moved
+    // first, so that the hint names the page now under the thumb.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        FViewer.SetLeftTop({FViewer.GetLeftTop().X, value});
+        ShowPageHint();
+    });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
 
     FFindPanel = new TPDFViewerFindPanel(this, FViewer);
@@ -154,6 +166,16 @@ TPDFViewer::TPDFViewer(QWidget* parent)
         FFindPanel->UpdateState();
         if (!FViewer.GetTextSearch().IsLocked())
             FFindPanel->SetProgress(-1);
+    };
+    connect(&FCountTimer, &QTimer::timeout, this, [this] {
+        if (!FViewer.GetTextSearch().CountStep())
+            FCountTimer.stop();
+    });
+    search.OnCountChanged = [this] {
+        FFindPanel->UpdateCount();
+        const TPDFViewerTextSearch& search = FViewer.GetTextSearch();
+        if (search.IsCounting() && !search.IsCountComplete() && !FCountTimer.isActive())
+            FCountTimer.start(0);
     };
     FPrimarySelectionTimer.setSingleShot(true);
     FPrimarySelectionTimer.setInterval(150);
@@ -172,6 +194,8 @@ TPDFViewer::~TPDFViewer()
     FViewer.GetTextSearch().OnProgress = nullptr;
     FViewer.GetTextSearch().OnFinished = nullptr;
     FViewer.GetTextSearch().OnLockChanged = nullptr;
+    FViewer.GetTextSearch().OnCountChanged = nullptr;
+    FCountTimer.stop();
     FRenderTimer.stop();
     FRenderDelayTimer.stop();
     // The widget is going: the logic no longer calls back into it while it lets go of the
@@ -291,7 +315,7 @@ void TPDFViewer::UpdatePrimarySelection()
         return;
     const QString value = controller.AsText();
     if (!value.isEmpty())
-        QGuiApplication::clipboard()->setText(value, QClipboard::Selection);
+        QGuiApplication::clipboard()->setText(PDFClipboardText(value), QClipboard::Selection);
 }
 
 void TPDFViewer::hideEvent(QHideEvent* event)
@@ -460,7 +484,8 @@ void TPDFViewer::PaintSelection(QPainter& painter, int page, const TViewerRect& 
 void TPDFViewer::PaintCaret(QPainter& painter)
 {
     const TPDFDocumentCaret& caret = FViewer.GetSelectionController().GetCaret();
-    if (!caret.IsValid() || (FViewer.GetFindPanelVisible() && FFindPanel->GetEdit()->hasFocus()))
+    if (!FViewer.GetSelectionController().IsCaretShown() ||
+        (FViewer.GetFindPanelVisible() && FFindPanel->GetEdit()->hasFocus()))
         return;
     const TPointF top = caret.ViewData.TopLeft;
     const double angle = caret.ViewData.Angle;
@@ -490,8 +515,16 @@ void TPDFViewer::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         if (FViewer.GetTextSearch().IsLocked())
             FCancelSearch = true;
-        else
+        else if (FViewer.GetFindPanelVisible())
             HideFindPanel();
+        else
+            FViewer.GetSelectionController().HideCaret();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_F7 && shift == ssNone && FViewer.IsDocumentLoaded()) {
+        TPDFViewerSelectionController& selection = FViewer.GetSelectionController();
+        selection.SetCaretBrowsing(!selection.GetCaretBrowsing());
         event->accept();
         return;
     }
@@ -507,7 +540,7 @@ void TPDFViewer::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if (FViewer.KeyDown(MapKey(event->key()), shift))
+    if (FViewer.KeyDown(MapKey(*event), shift))
         event->accept();
     else if (event->key() == Qt::Key_P && shift == ssCtrl && FOnPrintRequest && FViewer.IsDocumentLoaded()) {
         event->accept();
@@ -567,6 +600,11 @@ void TPDFViewer::mousePressEvent(QMouseEvent* event)
         FViewer.GetSelectionController().MouseDown(MouseButton(event->button()), ShiftState(event->modifiers()),
                                                    {FHandAnchor.x(), FHandAnchor.y()});
     UpdateCursor(FHandAnchor, true);
+}
+
+void TPDFViewer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
 }
 
 void TPDFViewer::mouseMoveEvent(QMouseEvent* event)
@@ -745,7 +783,7 @@ void TPDFViewer::RenderWorkPending()
 
 bool TPDFViewer::ShowPasswordDialog(std::string& password)
 {
-    return quillan::ShowPasswordDialog(this, password);
+    return quillan::ShowPasswordDialog(this, password, FViewer.GetPasswordPrompts() > 1);
 }
 
 } // namespace quillan

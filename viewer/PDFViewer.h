@@ -78,6 +78,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Qt turns the second press of a series into a double-click event; the selection counts
+    // it as the press it is.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     // The right button, the menu key and Shift+F10: the selection's menu on a selection, the
@@ -123,6 +126,8 @@ private:
     int FPinchStartZoom = 100;
     TPDFViewerFindPanel* FFindPanel = nullptr;
     QTimer FPrimarySelectionTimer;
+    // Counts the matches of the last search while the window is idle.
+    QTimer FCountTimer;
     QElapsedTimer FSearchEventClock;
     bool FCancelSearch = false;
     bool FNightReading = false;

@@ -76,14 +76,24 @@ QString PDFFormatFileSize(std::int64_t bytes, const QLocale& locale)
            PDFViewerString(sPDFViewerUnitBytes) + u')';
 }
 
-QString PDFFormatDate(double date, const QLocale& locale)
+QString PDFFormatDate(double date, const QLocale& locale, std::optional<int> offsetMinutes, const QTimeZone& shownIn)
 {
-    if (date == PDFInvalidDate || !std::isfinite(date))
+    if (date == PDFInvalidDate || !std::isfinite(date) || std::fabs(date) > 1e8)
         return {};
     // Days and their fraction from 30 December 1899, the date-time convention of the engine.
-    const double whole = std::floor(date);
-    const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
-    const int milliseconds = static_cast<int>(std::lround((date - whole) * 86400000.0)) % 86400000;
+    double whole = std::floor(date);
+    QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    int milliseconds = static_cast<int>(std::lround((date - whole) * 86400000.0)) % 86400000;
+    if (offsetMinutes && day.isValid()) {
+        // The moment the writer's clock showed, in the reader's zone.
+        const QDateTime written(day, QTime::fromMSecsSinceStartOfDay(milliseconds),
+                                QTimeZone(*offsetMinutes * 60));
+        const QDateTime shown = written.toTimeZone(shownIn);
+        if (shown.isValid()) {
+            day = shown.date();
+            milliseconds = shown.time().msecsSinceStartOfDay();
+        }
+    }
     QString text = locale.toString(day, QLocale::ShortFormat);
     if (milliseconds != 0)
         text += u' ' + locale.toString(QTime::fromMSecsSinceStartOfDay(milliseconds), QLocale::ShortFormat);
@@ -110,8 +120,8 @@ TPDFDocumentProperties PDFGetDocumentProperties(const TPDFDocument& document, in
     properties.Author = FromUtf8(information.FAuthor);
     properties.Subject = FromUtf8(information.FSubject);
     properties.Keywords = FromUtf8(information.FKeywords);
-    properties.Created = PDFFormatDate(information.FCreationDate, locale);
-    properties.Modified = PDFFormatDate(information.FModificationDate, locale);
+    properties.Created = PDFFormatDate(information.FCreationDate, locale, information.FCreationDateOffset);
+    properties.Modified = PDFFormatDate(information.FModificationDate, locale, information.FModificationDateOffset);
     properties.Application = FromUtf8(information.FApplication);
     properties.Producer = FromUtf8(information.FProducer);
     properties.Version = VersionText(information.FVersion);

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QLocale>
 #include <QString>
+#include <QTimeZone>
 
 #include <cstdint>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -37,8 +39,11 @@ struct TPDFDocumentProperties {
 // "2 KB (2,048 Bytes)": the size in the largest unit it exceeds, then in bytes.
 QString PDFFormatFileSize(std::int64_t bytes, const QLocale& locale);
 // A date (days from 30 December 1899) in the locale's short date format, followed by the
-// time when the time of day is not midnight; empty for the invalid date.
-QString PDFFormatDate(double date, const QLocale& locale);
+// time when the time of day is not midnight; empty for the invalid date. A date written with
+// a time-zone offset (minutes east of UTC) is shown in the zone shownIn (the system's unless
+// another is given); one without is shown as it was written.
+QString PDFFormatDate(double date, const QLocale& locale, std::optional<int> offsetMinutes = std::nullopt,
+                      const QTimeZone& shownIn = QTimeZone::systemTimeZone());
 // A page size in points as "8.5 x 11 in".
 QString PDFFormatPageSize(double widthPoints, double heightPoints, const QLocale& locale);
 // The properties of the document, with the size of the page at pageIndex.

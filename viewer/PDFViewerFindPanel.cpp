@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
@@ -57,6 +58,9 @@ TPDFViewerFindPanel::TPDFViewerFindPanel(QWidget* parent, TPDFCustomViewer& view
     FProgress->setFormat(PDFViewerString(sPDFViewerFindPanelSearching).arg(QStringLiteral("%p")));
     FProgress->hide();
     layout->addWidget(FProgress);
+    FCount = new QLabel(this);
+    FCount->setObjectName(QStringLiteral("FindPanelCount"));
+    layout->addWidget(FCount);
     layout->addStretch(1);
 
     const TPDFViewerOptionsFindPanel& options = viewer.GetOptionsFindPanel();
@@ -97,6 +101,29 @@ void TPDFViewerFindPanel::SetProgress(int percent)
     }
     FProgress->setValue(std::clamp(percent, 0, 100));
     FProgress->show();
+}
+
+QString TPDFViewerFindPanel::GetCountText() const
+{
+    return FCount->text();
+}
+
+void TPDFViewerFindPanel::UpdateCount()
+{
+    const TPDFViewerTextSearch& search = FViewer.GetTextSearch();
+    QString text;
+    if (search.IsCounting()) {
+        const bool complete = search.IsCountComplete();
+        const int number = search.GetSelectedMatchNumber();
+        const QString count = QString::number(search.GetMatchCount());
+        if (number > 0)
+            text = PDFViewerString(complete ? sPDFViewerFindPanelMatchOf : sPDFViewerFindPanelMatchOfCounting)
+                       .arg(number)
+                       .arg(count);
+        else if (!complete)
+            text = PDFViewerString(sPDFViewerFindPanelMatchesCounting).arg(count);
+    }
+    FCount->setText(text);
 }
 
 void TPDFViewerFindPanel::FocusEdit()

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QToolButton;
@@ -30,6 +31,9 @@ public:
     void UpdateState();
     // Shows the progress of a running search; a negative percent hides it.
     void SetProgress(int percent);
+    // Shows which match is selected and how many there are, as far as they are counted.
+    void UpdateCount();
+    QString GetCountText() const;
     QLineEdit* GetEdit() const { return FEdit; }
     void FocusEdit();
 
@@ -50,6 +54,7 @@ private:
     QToolButton* FCloseButton;
     std::unique_ptr<TPDFViewerFindPanelOptionsPopupMenu> FOptionsMenu;
     QProgressBar* FProgress;
+    QLabel* FCount;
 };
 
 } // namespace quillan

@@ -29,6 +29,11 @@ TPDFViewerPasswordDialogForm::TPDFViewerPasswordDialogForm(QWidget* parent) : QD
     caption->setBuddy(edPassword);
     layout->addWidget(caption);
     layout->addWidget(edPassword);
+    lbWrongPassword = new QLabel(PDFViewerString(sPDFViewerPasswordDialogWrongPassword), this);
+    lbWrongPassword->setObjectName("lbWrongPassword");
+    lbWrongPassword->setStyleSheet(QStringLiteral("color: #b00020;"));
+    lbWrongPassword->hide();
+    layout->addWidget(lbWrongPassword);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(PDFViewerString(sPDFViewerButtonOK), QDialogButtonBox::AcceptRole);
@@ -46,9 +51,15 @@ std::string TPDFViewerPasswordDialogForm::GetPassword() const
     return edPassword->text().toStdString();
 }
 
-bool ShowPasswordDialog(QWidget* parent, std::string& password)
+void TPDFViewerPasswordDialogForm::SetPasswordWasWrong(bool value)
+{
+    lbWrongPassword->setVisible(value);
+}
+
+bool ShowPasswordDialog(QWidget* parent, std::string& password, bool previousWasWrong)
 {
     TPDFViewerPasswordDialogForm dialog(parent ? parent->window() : nullptr);
+    dialog.SetPasswordWasWrong(previousWasWrong);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     password = dialog.GetPassword();

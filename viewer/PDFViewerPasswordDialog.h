@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -17,13 +18,17 @@ public:
     QLineEdit* GetPasswordEdit() const { return edPassword; }
     // The typed password as UTF-8.
     std::string GetPassword() const;
+    // Says under the field that the password given before was not correct.
+    void SetPasswordWasWrong(bool value);
+    QLabel* GetWrongPasswordLabel() const { return lbWrongPassword; }
 
 private:
     QLineEdit* edPassword;
+    QLabel* lbWrongPassword;
 };
 
 // Shows the dialog centred on the parent's window; true with the password on OK, false on
-// Cancel.
-bool ShowPasswordDialog(QWidget* parent, std::string& password);
+// Cancel. After a wrong password the dialog says so as it asks again.
+bool ShowPasswordDialog(QWidget* parent, std::string& password, bool previousWasWrong = false);
 
 } // namespace quillan

@@ -47,6 +47,14 @@ bool Intersects(const TRectF& userA, const TRectF& userB)
 
 } // namespace
 
+QString PDFClipboardText(QString text)
+{
+#ifndef Q_OS_WIN
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+    return text;
+}
+
 // ---------------------------------------------------------------------------------------
 // TPDFViewerClickController
 
@@ -141,8 +149,23 @@ void TPDFViewerSelectionController::Clear()
     SetSelection(nullptr);
 }
 
+void TPDFViewerSelectionController::SetCaretBrowsing(bool value)
+{
+    if (value == FCaretBrowsing)
+        return;
+    FCaretBrowsing = value;
+    FCaretShown = value;
+    // Turned on without a caret, browsing starts at the current page's first character.
+    if (value && !FCaret.IsValid() && FViewer.IsDocumentLoaded())
+        MoveCaretTo({FViewer.GetCurrentPageIndex(), {1, 0}});
+    if (IsCaretShown())
+        MakeCaretVisible();
+    FViewer.InvalidateAll();
+}
+
 void TPDFViewerSelectionController::HideCaret()
 {
+    FCaretShown = false;
     if (FCaret.Position.IsValid() || FCaret.ViewData.Height > 0) {
         FCaret = TPDFDocumentCaret::Invalid();
         FViewer.InvalidateAll();
@@ -236,6 +259,7 @@ bool TPDFViewerSelectionController::StartTextSelector(const TPDFPosition& positi
     FStartPoint = position.Point;
     FStartTextPosition = {position.PageIndex, start};
     MoveCaretTo(FStartTextPosition);
+    FCaretShown = FCaretBrowsing;
     SetSelection(nullptr);
     return true;
 }
@@ -313,6 +337,18 @@ bool TPDFViewerSelectionController::UpdateImageSelector(const TPDFPosition& posi
     return true;
 }
 
+bool TPDFViewerSelectionController::CoversPage(const TPDFImage& image, int32_t pageIndex) const
+{
+    // A scan fills its page, give or take a margin.
+    constexpr double ScannedPageShare = 0.8;
+    if (pageIndex < 0 || pageIndex >= FViewer.GetPageCount() || !FViewer.GetPage(pageIndex).FDocumentPage)
+        return false;
+    const TSizeF size = FViewer.GetPage(pageIndex).FDocumentPage->GetSize();
+    const TRectF bounds = Normalized(image.FBounds);
+    const double area = (double(bounds.Right) - bounds.Left) * (double(bounds.Top) - bounds.Bottom);
+    return double(size.Width) * size.Height > 0 && area >= ScannedPageShare * double(size.Width) * size.Height;
+}
+
 void TPDFViewerSelectionController::FixAnchor()
 {
     if (!FSelection && FCaret.Position.IsValid())
@@ -345,12 +381,14 @@ void TPDFViewerSelectionController::MouseUp(TPDFMouseButton button, int shift, T
     const TPDFPosition position = PositionAt(point, &hitCodes);
     if (position.IsNear(FStartSelectionPosition) && FGestureClickCount < 2) {
         if (FImageInProgress || ((hitCodes & hcImage) && !(hitCodes & hcText))) {
-            // A click on an image: the whole image, made below.
+            // A click on an image: the whole image, made below; but not on a scanned page,
+            // where it would tint the whole page at every click.
             TPDFImagePtr image = FSelectedImage;
             const int32_t page = FSelectedImagePageIndex;
             Clear();
-            FSelectedImage = image;
-            FSelectedImagePageIndex = page;
+            const bool scan = image && CoversPage(*image, page);
+            FSelectedImage = scan ? nullptr : image;
+            FSelectedImagePageIndex = scan ? -1 : page;
         } else if (shift & ssShift) {
             FTextInProgress = true;
             UpdateTextSelector(position);
@@ -373,6 +411,12 @@ void TPDFViewerSelectionController::MouseUp(TPDFMouseButton button, int shift, T
 bool TPDFViewerSelectionController::KeyDown(TPreviewKey key, int shift)
 {
     if (!FCaret.Position.IsValid() || !FViewer.IsDocumentLoaded())
+        return false;
+    // Unless the reader asked for a caret the keys move the view: the plain arrows move the
+    // caret only while it is shown, Home and End only in caret browsing. With Shift the keys
+    // extend the selection from the caret.
+    const bool homeOrEnd = key == TPreviewKey::Home || key == TPreviewKey::End;
+    if (!(shift & ssShift) && (!IsCaretShown() || (homeOrEnd && !FCaretBrowsing)))
         return false;
     const bool ctrl = shift & ssCtrl;
     TPDFMovementDirection direction;
@@ -400,6 +444,7 @@ bool TPDFViewerSelectionController::KeyDown(TPreviewKey key, int shift)
     }
     direction = TPDFDocumentCaret::RotateDirection(direction, FViewer.GetRotationAngle());
     if (shift & ssShift) {
+        FCaretShown = true;
         FixAnchor();
         MoveCaret(direction);
         if (FCaret.IsValid()) {
@@ -612,7 +657,7 @@ bool TPDFViewerSelectionController::CopyToClipboard()
         clipboard->setImage(bitmap);
         return true;
     }
-    clipboard->setText(AsText());
+    clipboard->setText(PDFClipboardText(AsText()));
     return true;
 }
 

@@ -16,6 +16,10 @@ namespace quillan {
 
 class TPDFCustomViewer;
 
+// Text as the system clipboard takes it: lines end as the platform's text files do (a CR LF
+// pasted into a terminal or an editor on Linux shows as ^M).
+QString PDFClipboardText(QString text);
+
 enum TPDFMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 
 // Counts the presses of one series: the same button at the same pixel within one double-click
@@ -69,6 +73,14 @@ public:
 
     const TPDFCustomSelection* GetSelection() const { return FSelection.get(); }
     const TPDFDocumentCaret& GetCaret() const { return FCaret; }
+    // Whether the caret is drawn and the plain arrow keys move it. A click on text places the
+    // caret (Shift+click and Shift with the caret keys extend from it) but shows it only with
+    // caret browsing on; extending with the keys shows it too.
+    bool IsCaretShown() const { return FCaretShown && FCaret.IsValid(); }
+    // Caret browsing (F7): the caret is shown wherever it is placed and Home and End move it
+    // too instead of going to the first and last page.
+    bool GetCaretBrowsing() const { return FCaretBrowsing; }
+    void SetCaretBrowsing(bool value);
     TPDFViewerClickController& GetClickController() { return FClickController; }
 
     std::function<void()> OnSelectionChanged;
@@ -89,6 +101,8 @@ private:
     bool UpdateImageSelector(const TPDFPosition& position);
     void UpdateTextSelector(const TPDFPosition& position);
     void FixAnchor();
+    // Whether the image fills most of its page (a scanned page).
+    bool CoversPage(const TPDFImage& image, int32_t pageIndex) const;
     void SetCaret(const TPDFDocumentCaret& caret);
     void MoveCaretTo(const TPDFTextPosition& position);
     void MoveCaret(TPDFMovementDirection direction);
@@ -98,6 +112,8 @@ private:
     TPDFCustomViewer& FViewer;
     std::unique_ptr<TPDFCustomSelection> FSelection;
     TPDFDocumentCaret FCaret;
+    bool FCaretShown = false;
+    bool FCaretBrowsing = false;
     TPDFPosition FStartSelectionPosition;
     int FGestureClickCount = 0;
     TPDFViewerClickController FClickController;

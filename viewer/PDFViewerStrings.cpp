@@ -15,6 +15,8 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("This document is password protected. Enter a valid user or owner password to open it.");
     case sPDFViewerPasswordDialogPasswordCaption:
         return QStringLiteral("Password:");
+    case sPDFViewerPasswordDialogWrongPassword:
+        return QStringLiteral("The password you supplied is not correct.");
     case sPDFViewerButtonOK:
         return QStringLiteral("OK");
     case sPDFViewerButtonCancel:
@@ -158,6 +160,12 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("Close");
     case sPDFViewerFindPanelSearching:
         return QStringLiteral("Searching... %1%");
+    case sPDFViewerFindPanelMatchOf:
+        return QStringLiteral("%1 of %2");
+    case sPDFViewerFindPanelMatchOfCounting:
+        return QStringLiteral("%1 of %2\u2026");
+    case sPDFViewerFindPanelMatchesCounting:
+        return QStringLiteral("%1 matches\u2026");
     case sPDFViewerFindNoMatches:
         return QStringLiteral("Finished searching the document. No matches were found.");
     case sPDFViewerFindNoMoreMatches:

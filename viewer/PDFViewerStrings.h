@@ -9,6 +9,7 @@ enum TPDFViewerStringKey {
     sPDFViewerPasswordDialogCaption,
     sPDFViewerPasswordDialogMessage,
     sPDFViewerPasswordDialogPasswordCaption,
+    sPDFViewerPasswordDialogWrongPassword,
     sPDFViewerButtonOK,
     sPDFViewerButtonCancel,
     sPDFViewerNoPages,
@@ -80,6 +81,9 @@ enum TPDFViewerStringKey {
     sPDFViewerFindPanelOptions,
     sPDFViewerFindPanelClose,
     sPDFViewerFindPanelSearching,
+    sPDFViewerFindPanelMatchOf,
+    sPDFViewerFindPanelMatchOfCounting,
+    sPDFViewerFindPanelMatchesCounting,
     sPDFViewerFindNoMatches,
     sPDFViewerFindNoMoreMatches,
 };

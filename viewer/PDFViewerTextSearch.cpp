@@ -5,6 +5,10 @@
 #include "PDFViewerSelectionController.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/fonts/PDFCharacterMapping.h"
+
+#include <algorithm>
 
 namespace quillan {
 
@@ -57,6 +61,13 @@ void TPDFViewerTextSearch::Clear()
     FClearPending = false;
     FTextSearch->Clear();
     FAdvancedTextSearch->Clear();
+    const bool counted = FCountMatcher.has_value();
+    FCountMatcher.reset();
+    FCountText.clear();
+    FCountRanges.clear();
+    FCountSelected = TPDFPageTextRange::Invalid();
+    if (counted)
+        CountChanged();
     if (!FShownRanges.empty()) {
         FShownRanges.clear();
         FViewer.GetHighlights().Clear();
@@ -105,12 +116,73 @@ TPDFDocumentTextSearchResult TPDFViewerTextSearch::Find(const std::string& text,
     TPDFViewerSelectionController& selection = FViewer.GetSelectionController();
     if (result.Status == tssFound) {
         selection.SelectText(result.Range, true);
+        StartCount(text, options);
+        FCountSelected = result.Range;
+        CountChanged();
     } else {
+        FCountSelected = TPDFPageTextRange::Invalid();
+        CountChanged();
         if (OnFinished)
             OnFinished(result.Status);
         selection.Clear();
     }
     return result;
+}
+
+} // namespace quillan
+
+namespace quillan {
+
+void TPDFViewerTextSearch::CountChanged()
+{
+    if (OnCountChanged)
+        OnCountChanged();
+}
+
+void TPDFViewerTextSearch::StartCount(const std::string& text, const TPDFDocumentTextSearchOptions& options)
+{
+    if (FCountMatcher && text == FCountText && options.CaseSensitive == FCountOptions.CaseSensitive &&
+        options.WholeWords == FCountOptions.WholeWords)
+        return;
+    FCountText = text;
+    FCountOptions = options;
+    FCountMatcher.emplace(PDFUTF8ToUTF16(text), options);
+    FCountedPages = 0;
+    FCountRanges.clear();
+}
+
+bool TPDFViewerTextSearch::IsCountComplete() const
+{
+    return FCountMatcher && FCountedPages >= FViewer.GetPageCount();
+}
+
+bool TPDFViewerTextSearch::CountStep()
+{
+    if (!FCountMatcher || !FViewer.IsDocumentLoaded() || IsCountComplete())
+        return false;
+    // A running search reads the pages itself; the count waits for it.
+    if (IsLocked())
+        return true;
+    TPDFDocument& document = FViewer.GetDocument();
+    TPDFPage* page = FViewer.GetPage(FCountedPages).FDocumentPage;
+    std::vector<TPDFPageTextRange> found;
+    if (page && !page->LockAndExecute([&] { found = PDFFindPageText(document, FCountedPages, *FCountMatcher); }, true))
+        return true;
+    FCountRanges.insert(FCountRanges.end(), found.begin(), found.end());
+    ++FCountedPages;
+    CountChanged();
+    return !IsCountComplete();
+}
+
+int TPDFViewerTextSearch::GetSelectedMatchNumber() const
+{
+    if (!FCountSelected.IsValid())
+        return 0;
+    const auto same = [&](const TPDFPageTextRange& range) {
+        return range.PageIndex == FCountSelected.PageIndex && range.StartPosition == FCountSelected.StartPosition;
+    };
+    const auto found = std::find_if(FCountRanges.begin(), FCountRanges.end(), same);
+    return found == FCountRanges.end() ? 0 : static_cast<int>(found - FCountRanges.begin()) + 1;
 }
 
 } // namespace quillan

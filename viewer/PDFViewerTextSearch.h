@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,35 @@ public:
     // The lock count changed (a search began or ended).
     std::function<void()> OnLockChanged;
 
+    // The matches of the text last found are counted page by page while the window is idle,
+    // so that the find panel can say which one is selected ("3 of 17"). CountStep counts one
+    // more page and answers whether pages remain; a page a worker is drawing waits for a
+    // later step.
+    bool CountStep();
+    bool IsCounting() const { return FCountMatcher.has_value(); }
+    bool IsCountComplete() const;
+    int GetMatchCount() const { return static_cast<int>(FCountRanges.size()); }
+    // The 1-based number of the selected match among those counted; 0 when not counted yet.
+    int GetSelectedMatchNumber() const;
+    // A new count began, or a step or a find changed what it shows.
+    std::function<void()> OnCountChanged;
+
 private:
     void Progress(int pageIndex, int percent);
     void ShowFoundRanges();
+    void StartCount(const std::string& text, const TPDFDocumentTextSearchOptions& options);
+    void CountChanged();
 
     TPDFCustomViewer& FViewer;
     std::unique_ptr<TPDFDocumentSequentialTextSearch> FTextSearch;
     std::unique_ptr<TPDFDocumentContinuousTextSearch> FAdvancedTextSearch;
     std::vector<TPDFPageTextRange> FShownRanges;
+    std::string FCountText;
+    TPDFDocumentTextSearchOptions FCountOptions;
+    std::optional<TPDFTextMatcher> FCountMatcher;
+    int FCountedPages = 0;
+    std::vector<TPDFPageTextRange> FCountRanges;
+    TPDFPageTextRange FCountSelected = TPDFPageTextRange::Invalid();
     int FLockCount = 0;
     bool FAborted = false;
     bool FClearPending = false;

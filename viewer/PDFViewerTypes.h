@@ -82,8 +82,10 @@ enum class TPreviewKey : uint8_t {
     Home,
     End,
     Space,
-    Plus,  // numeric-pad plus, or the main keyboard's plus or equals
-    Minus, // numeric-pad minus, or the main keyboard's minus
+    Plus,  // the main keyboard's plus or equals (one key on most layouts)
+    Minus, // the main keyboard's minus or underscore
+    KeypadPlus,
+    KeypadMinus,
     A,
     C,
     F,

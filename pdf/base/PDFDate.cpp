@@ -1,6 +1,7 @@
 #include "PDFUtils.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -110,7 +111,36 @@ double TPDFUtils::ConvertToDate(std::string_view text)
     return days + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
-std::string TPDFUtils::DateToISO8601(double date)
+std::optional<int> TPDFUtils::ConvertToDateOffset(std::string_view text)
+{
+    const size_t start = text.find('D');
+    if (start == std::string_view::npos || ConvertToDate(text) == PDFInvalidDate)
+        return std::nullopt;
+    std::string_view rest = text.substr(start);
+    if (rest.starts_with("D:"))
+        rest.remove_prefix(2);
+    std::string digits;
+    for (char character : rest)
+        if (character != '"' && character != '\'')
+            digits += character;
+    const size_t zone = digits.find_first_of("+-Z", 4);
+    if (zone == std::string::npos)
+        return std::nullopt;
+    if (digits[zone] == 'Z')
+        return 0;
+    // HH and, optionally, mm: digits only, within a day.
+    const std::string_view offset = std::string_view(digits).substr(zone + 1);
+    if ((offset.size() != 2 && offset.size() != 4) || offset.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int hours = ReadComponent(digits, zone + 1, 2, 0);
+    const int minutes = ReadComponent(digits, zone + 3, 2, 0);
+    if (hours > 23 || minutes > 59)
+        return std::nullopt;
+    const int total = hours * 60 + minutes;
+    return digits[zone] == '-' ? -total : total;
+}
+
+std::string TPDFUtils::DateToISO8601(double date, std::optional<int> offsetMinutes)
 {
     if (date == PDFInvalidDate || !std::isfinite(date) || std::fabs(date) > 1e8)
         return {};
@@ -126,7 +156,13 @@ std::string TPDFUtils::DateToISO8601(double date)
     std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d", static_cast<long long>(year), month, day,
                   static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
                   static_cast<int>(secondOfDay % 60));
-    return text;
+    std::string result = text;
+    if (offsetMinutes && std::abs(*offsetMinutes) < 24 * 60) {
+        const int magnitude = std::abs(*offsetMinutes);
+        std::snprintf(text, sizeof text, "%c%02d:%02d", *offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+        result += text;
+    }
+    return result;
 }
 
 } // namespace quillan

@@ -3,6 +3,7 @@
 #include "pdf/common/PDFGeometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,12 @@ struct TPDFUtils {
     static std::string ConvertToText(std::string_view bytes);
     // A PDF date string as days counted from 30 December 1899, or PDFInvalidDate.
     static double ConvertToDate(std::string_view text);
-    // A date-time value as "YYYY-MM-DDTHH:MM:SS"; empty for PDFInvalidDate.
-    static std::string DateToISO8601(double date);
+    // The time-zone offset a PDF date string gives after its time ("Z", "+01'00'", "-0530"),
+    // in minutes east of UTC; none when it gives none or one that cannot be read.
+    static std::optional<int> ConvertToDateOffset(std::string_view text);
+    // A date-time value as "YYYY-MM-DDTHH:MM:SS", followed by the offset as "+HH:MM" when one
+    // is given; empty for PDFInvalidDate.
+    static std::string DateToISO8601(double date, std::optional<int> offsetMinutes = std::nullopt);
 
     // A colour channel value (already scaled to 0..255) as a byte, rounding half to even
     // and keeping the low 8 bits.

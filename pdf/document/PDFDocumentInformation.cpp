@@ -2,6 +2,7 @@
 
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFReaderDictionary.h"
+#include "pdf/base/PDFUtils.h"
 
 namespace quillan {
 
@@ -26,6 +27,8 @@ void TPDFDocumentInformation::ReadProperties(TPDFReaderDictionary* dictionary)
     FProducer = ReadText(*dictionary, "Producer");
     FCreationDate = dictionary->GetDate("CreationDate");
     FModificationDate = dictionary->GetDate("ModDate");
+    FCreationDateOffset = TPDFUtils::ConvertToDateOffset(ReadText(*dictionary, "CreationDate"));
+    FModificationDateOffset = TPDFUtils::ConvertToDateOffset(ReadText(*dictionary, "ModDate"));
 }
 
 } // namespace quillan

@@ -4,6 +4,7 @@
 #include "pdf/base/PDFDocumentParser.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillan {
@@ -22,6 +23,10 @@ public:
     std::string FProducer;
     double FCreationDate = PDFInvalidDate;
     double FModificationDate = PDFInvalidDate;
+    // The time-zone offsets the dates were written with, in minutes east of UTC; none when
+    // the file gives none (the dates are then in an unknown zone).
+    std::optional<int> FCreationDateOffset;
+    std::optional<int> FModificationDateOffset;
     TPDFVersion FVersion = v1_7;
     std::string FFileName;
     int64_t FFileSize = 0;

@@ -95,6 +95,30 @@ void CoverLineMetrics(TFontFile& file, const TPDFCustomFont& font)
         os2->SetWinDescent(descent);
 }
 
+// The advance of each glyph the font's codes show, from the font's widths in the program's
+// units. The renderer places every glyph itself; vector output (a sheet printed to a PDF
+// file) takes the widths from here, and zero widths would make its text read as letters each
+// standing alone.
+std::unique_ptr<TFontFileHmtxTable> CreateHmtxTable(TPDFCustomFont& font, uint16_t glyphCount)
+{
+    std::string data(static_cast<size_t>(glyphCount) * 4, '\0');
+    const double unitsPerEm = font.GetCompactFontUnitsPerEm();
+    if (!font.GetUseGlyphIndexes() || !(unitsPerEm > 0))
+        return std::make_unique<TFontFileHmtxTable>(std::move(data));
+    for (const auto& [code, width] : font.GetWidths()) {
+        std::vector<uint16_t> glyph{static_cast<uint16_t>(code)};
+        if (code > UINT16_MAX || !std::isfinite(width) || !(width > 0))
+            continue;
+        font.UpdateGlyphs(glyph);
+        if (glyph.size() != 1 || glyph[0] == 0 || glyph[0] >= glyphCount)
+            continue;
+        const auto advance = static_cast<uint16_t>(std::clamp(std::lround(width * font.GetWidthFactor() * unitsPerEm), 0L, 65535L));
+        data[size_t(glyph[0]) * 4] = static_cast<char>(advance >> 8);
+        data[size_t(glyph[0]) * 4 + 1] = static_cast<char>(advance & 0xFF);
+    }
+    return std::make_unique<TFontFileHmtxTable>(std::move(data));
+}
+
 } // namespace
 
 TFontFileInfo TFontFileHelper::GetFontFileInfo(TPDFCustomFont& font, std::string_view fontData)
@@ -319,7 +343,7 @@ std::unique_ptr<TFontFile> TFontFileHelper::CreateOpenTypeFile(TPDFCustomFont& f
     file->AddTable(CreateHeadTable(font));
     file->AddTable(CreateHheaTable(font));
     const uint16_t glyphCount = static_cast<uint16_t>(std::min<int32_t>(font.GetGlyphCount(), UINT16_MAX));
-    file->AddTable(TFontFileHmtxTable::Create(glyphCount));
+    file->AddTable(CreateHmtxTable(font, glyphCount));
     file->AddTable(TFontFileMaxpTable::Create(glyphCount));
     file->AddTable(CreateOS2Table(font));
     file->AddTable(CreatePostTable(font));

@@ -1,4 +1,6 @@
 #include "PDFFieldFont.h"
+
+#include "PDFFieldFallbackFont.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
 #include "pdf/fonts/PDFSimpleFonts.h"
 
@@ -32,7 +34,7 @@ std::u32string PDFDecodeUtf8(std::string_view text)
     return result;
 }
 
-TPDFFieldFont::TPDFFieldFont(TPDFCustomFont* font)
+TPDFFieldFont::TPDFFieldFont(TPDFCustomFont* font, TPDFFieldFallbackFont* fallback) : FFallback(fallback)
 {
     if (!dynamic_cast<TPDFSimpleFont*>(font))
         return;
@@ -71,6 +73,11 @@ std::vector<TPDFFieldGlyph> TPDFFieldFont::Layout(std::string_view text) const
         auto found = FCodes.find(character);
         if (found == FCodes.end() && character == 0xA0)
             found = FCodes.find(U' ');
+        if (found == FCodes.end() && FFallback) {
+            if (std::optional<TPDFFieldGlyph> glyph = FFallback->Glyph(character))
+                glyphs.push_back(*glyph);
+            continue;
+        }
         if (found == FCodes.end())
             found = FCodes.find(U'?');
         if (found == FCodes.end())

@@ -2,6 +2,7 @@
 
 #include "PDFAppearanceForm.h"
 #include "PDFCommandConstructor.h"
+#include "PDFFieldFallbackFont.h"
 #include "PDFFieldFont.h"
 #include "PDFFieldTextState.h"
 #include "PDFTextFieldAppearanceBuilder.h"
@@ -126,9 +127,9 @@ bool PolyPath(TPDFCommandConstructor& c, const std::vector<double>& points, bool
 
 // The text of a free-text note, laid out in the rectangle with its DA.
 bool FreeText(TPDFCommandConstructor& c, TPDFMarkupAnnotation& annotation, TPDFCustomFont* font, const TRectF& box,
-              const TPDFInteractiveFormFieldTextState& state)
+              const TPDFInteractiveFormFieldTextState& state, TPDFFieldFallbackFont& fallback)
 {
-    TPDFFieldFont fieldFont(font);
+    TPDFFieldFont fieldFont(font, &fallback);
     if (!fieldFont.IsUsable() || annotation.FContents.empty())
         return false;
     const double size = state.FFontSize > 0 ? state.FFontSize : 12;
@@ -160,10 +161,7 @@ bool FreeText(TPDFCommandConstructor& c, TPDFMarkupAnnotation& annotation, TPDFC
         c.Number(x - previousX).Number(y - previousY).Operator("Td");
         previousX = x;
         previousY = y;
-        std::string codes;
-        for (const TPDFFieldGlyph& glyph : lines[i].Glyphs)
-            codes += char(glyph.Code);
-        c.HexString(codes).Operator("Tj");
+        PDFWriteFieldGlyphs(c, lines[i].Glyphs, FontName, size);
     }
     c.Operator("ET");
     c.RestoreState();
@@ -360,6 +358,9 @@ TPDFFormXObjectPtr TPDFMarkupAppearanceBuilder::Build(TPDFMarkupAnnotation& anno
         }
         auto fonts = MakePDF<TPDFReaderDictionary>(repository);
         fonts->Add(FontName, fontDictionary);
+        // Filled once the text is laid out, with the characters the note's font cannot show.
+        auto fallbackDictionary = MakePDF<TPDFReaderDictionary>(repository);
+        fonts->Add(TPDFFieldFallbackFont::ResourceName, fallbackDictionary);
         resources->Add("Font", fonts);
         if (annotation.FBorderStyle && annotation.FBorderStyle->FWidth > 0 && hasColor) {
             stroke(annotation.FBorderStyle->FWidth);
@@ -370,7 +371,9 @@ TPDFFormXObjectPtr TPDFMarkupAppearanceBuilder::Build(TPDFMarkupAnnotation& anno
         TPDFFormXObjectPtr result = PDFCreateGeneratedForm(repository, box, {}, resources.Get(), {}, annotation.FNumber);
         TPDFResourcesPtr formResources = result->GetResources();
         auto font = formResources ? PDFCast<TPDFCustomFont>(formResources->GetFont(FontName)) : nullptr;
-        FreeText(c, annotation, font.Get(), box, state);
+        TPDFFieldFallbackFont fallback;
+        FreeText(c, annotation, font.Get(), box, state, fallback);
+        fallback.Fill(*fallbackDictionary);
         result->FStream = MakePDF<TPDFStream>(result->FDictionary.Get(), c.GetCommands());
         return result;
     } else {

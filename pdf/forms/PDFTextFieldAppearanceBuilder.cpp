@@ -1,6 +1,7 @@
 #include "PDFTextFieldAppearanceBuilder.h"
 
 #include "PDFAppearanceForm.h"
+#include "PDFFieldFallbackFont.h"
 #include "pdf/common/PDFUnicode.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFUtils.h"
@@ -61,14 +62,6 @@ bool IsSimpleFontDictionary(TPDFDictionary* fonts, std::string_view name)
         return false;
     const std::string subtype = PDFGetNameValue(static_cast<TPDFDictionary*>(entry), "Subtype");
     return subtype == "Type1" || subtype == "TrueType" || subtype == "MMType1" || subtype == "Type3";
-}
-
-void WriteLine(TPDFCommandConstructor& c, const std::vector<TPDFFieldGlyph>& glyphs)
-{
-    std::string codes;
-    for (const TPDFFieldGlyph& glyph : glyphs)
-        codes += char(glyph.Code);
-    c.HexString(codes).Operator("Tj");
 }
 
 } // namespace
@@ -263,12 +256,16 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
         fontName = std::string(FallbackFontName);
         fonts->Add(fontName, MakeFallbackFont(repository));
     }
+    // Filled once the value is laid out, with the characters the field's font cannot show.
+    auto fallbackDictionary = MakePDF<TPDFReaderDictionary>(repository);
+    fonts->Add(TPDFFieldFallbackFont::ResourceName, fallbackDictionary);
     resources->Add("Font", fonts);
 
     TPDFFormXObjectPtr result = PDFCreateGeneratedForm(repository, box, matrix, resources.Get(), {}, widget.FNumber);
     TPDFResourcesPtr formResources = result->GetResources();
     auto font = formResources ? PDFCast<TPDFCustomFont>(formResources->GetFont(fontName)) : nullptr;
-    TPDFFieldFont fieldFont(font.Get());
+    TPDFFieldFallbackFont fallback;
+    TPDFFieldFont fieldFont(font.Get(), &fallback);
     if (!fieldFont.IsUsable())
         return nullptr;
 
@@ -308,7 +305,10 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
     c.RestoreState();
     c.Name("Tx").Operator("BMC");
     c.SaveState();
-    c.Rectangle(TRectF{float(contentLeft), float(contentTop), float(contentLeft + contentWidth), float(contentBottom)});
+    // The text is clipped to the field's box, not to the box within the border: a value set
+    // in a size close to the field's height would lose the foot of its letters to the border's
+    // width.
+    c.Rectangle(box);
     c.Operator("W").Operator("n");
 
     const double ascent = fieldFont.GetAscent();
@@ -364,7 +364,7 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
                     c.Number(x).Number(y).Operator("Td");
                 else
                     c.Number((glyphs[size_t(i - 1)].Width - glyphs[size_t(i)].Width) * size / 2 + step).Number(0).Operator("Td");
-                WriteLine(c, {glyphs[size_t(i)]});
+                PDFWriteFieldGlyphs(c, {glyphs[size_t(i)]}, fontName, size);
             }
             c.Operator("ET");
         } else {
@@ -396,13 +396,14 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
                 c.Number(x - previousX).Number(y - previousY).Operator("Td");
                 previousX = x;
                 previousY = y;
-                WriteLine(c, line.Glyphs);
+                PDFWriteFieldGlyphs(c, line.Glyphs, fontName, size);
             }
             c.Operator("ET");
         }
     }
     c.RestoreState();
     c.Operator("EMC");
+    fallback.Fill(*fallbackDictionary);
     result->FStream = MakePDF<TPDFStream>(result->FDictionary.Get(), c.GetCommands());
     return result;
 }

@@ -74,28 +74,48 @@ void TPDFPrinting::InitializeGraphics()
     FGraphics->SetClip(clip);
 }
 
-void PDFPrintPage(TPDFPage& page, const TPDFPrintParameters& parameters, bool asImage)
+namespace {
+
+// The parameters with the page placed on the sheet, and the placement.
+TPDFPrintParameters PlacePage(TPDFPage& page, const TPDFPrintParameters& parameters, TSizeF& size, TPDFPrintPlacement& placement)
 {
-    if (!parameters.Canvas)
-        return;
-    TSizeF size = page.GetSize();
+    size = page.GetSize();
     const int32_t rotation = PDFViewRotationDegrees(parameters.Angle);
     if (rotation == 90 || rotation == -90)
         std::swap(size.Width, size.Height);
-    const TPDFPrintPlacement placement = PDFPrintFinalParameters(parameters, size);
+    placement = PDFPrintFinalParameters(parameters, size);
     TPDFPrintParameters placed = placement.Parameters;
     // The placement is in points; the content is in user units, which may be larger.
     placed.ScaleFactor = float(placed.ScaleFactor * std::max(1, page.GetUserUnit()));
     if (!placed.CanvasFactory)
         placed.CanvasFactory = &TCairoCanvasFactory::Instance();
+    return placed;
+}
+
+} // namespace
+
+void PDFPrintPage(TPDFPage& page, const TPDFPrintParameters& parameters, bool asImage)
+{
+    if (!parameters.Canvas)
+        return;
     TCanvas& sheet = *parameters.Canvas;
-    if (!asImage) {
-        placed.Rect = {0, 0, sheet.GetWidth(), sheet.GetHeight()};
-        TPDFPrinting printing;
-        page.Export(printing, placed);
+    if (asImage) {
+        PDFDrawPrintImage(sheet, PDFRenderPrintImage(page, parameters, sheet.GetWidth(), sheet.GetHeight()));
         return;
     }
+    TSizeF size;
+    TPDFPrintPlacement placement;
+    TPDFPrintParameters placed = PlacePage(page, parameters, size, placement);
+    placed.Rect = {0, 0, sheet.GetWidth(), sheet.GetHeight()};
+    TPDFPrinting printing;
+    page.Export(printing, placed);
+}
 
+TPDFPrintImage PDFRenderPrintImage(TPDFPage& page, const TPDFPrintParameters& parameters, int sheetWidth, int sheetHeight)
+{
+    TSizeF size;
+    TPDFPrintPlacement placement;
+    TPDFPrintParameters placed = PlacePage(page, parameters, size, placement);
     // The bitmap covers the part of the page that lies in the paint rectangle and on the sheet,
     // so that its size is bounded by the sheet's whatever the scale.
     const double width = double(size.Width) * placed.ScaleFactor / std::max(1, page.GetUserUnit());
@@ -103,14 +123,14 @@ void PDFPrintPage(TPDFPage& page, const TPDFPrintParameters& parameters, bool as
     const TRectF& content = placement.ContentRect;
     const double left = std::max({double(placed.Position.X), double(content.Left), 0.0});
     const double top = std::max({double(placed.Position.Y), double(content.Top), 0.0});
-    const double right = std::min({placed.Position.X + width, double(content.Right), double(sheet.GetWidth())});
-    const double bottom = std::min({placed.Position.Y + height, double(content.Bottom), double(sheet.GetHeight())});
+    const double right = std::min({placed.Position.X + width, double(content.Right), double(sheetWidth)});
+    const double bottom = std::min({placed.Position.Y + height, double(content.Bottom), double(sheetHeight)});
     const int x = int(std::floor(left));
     const int y = int(std::floor(top));
     const int bitmapWidth = int(std::ceil(right)) - x;
     const int bitmapHeight = int(std::ceil(bottom)) - y;
     if (!(right > left) || !(bottom > top) || bitmapWidth < 1 || bitmapHeight < 1)
-        return;
+        return {};
     auto bitmap = std::make_shared<TCanvasBitmap>(bitmapWidth, bitmapHeight);
     {
         std::unique_ptr<TCanvas> canvas = placed.CanvasFactory->CreateCanvas(bitmap);
@@ -133,10 +153,17 @@ void PDFPrintPage(TPDFPage& page, const TPDFPrintParameters& parameters, bool as
             }
         }
     }
+    return {bitmap, x, y};
+}
+
+void PDFDrawPrintImage(TCanvas& sheet, const TPDFPrintImage& image)
+{
+    if (!image.Bitmap)
+        return;
     sheet.BeginPaint({0, 0, sheet.GetWidth(), sheet.GetHeight()});
     sheet.ResetWorldTransform();
     sheet.SetInterpolation(TCanvasInterpolation::NearestNeighbor);
-    sheet.DrawImage(*bitmap, x, y);
+    sheet.DrawImage(*image.Bitmap, image.X, image.Y);
     sheet.EndPaint();
 }
 

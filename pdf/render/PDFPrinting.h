@@ -2,6 +2,7 @@
 
 #include "PDFRenderingInterpreter.h"
 
+#include <memory>
 #include <optional>
 
 namespace quillan {
@@ -75,6 +76,21 @@ private:
     // The paint rectangle in the canvas's device pixels.
     std::optional<TRectF> FContentClip;
 };
+
+// A page printed as an image: the bitmap and the sheet's device pixel of its top-left corner.
+struct TPDFPrintImage {
+    std::shared_ptr<TCanvasBitmap> Bitmap;
+    int X = 0;
+    int Y = 0;
+};
+
+// The page as PDFPrintPage prints it as an image on a sheet of sheetWidth × sheetHeight device
+// pixels, without the sheet: pages may be rendered so on several threads at once, each page
+// under its lock, and drawn on their sheets afterwards. No bitmap when nothing of the page
+// lies on the sheet. The parameters' canvas is not used.
+TPDFPrintImage PDFRenderPrintImage(TPDFPage& page, const TPDFPrintParameters& parameters, int sheetWidth, int sheetHeight);
+// Draws a page rendered by PDFRenderPrintImage on its sheet.
+void PDFDrawPrintImage(TCanvas& sheet, const TPDFPrintImage& image);
 
 // Prints the page on the parameters' canvas (the sheet): as vector drawing, or, asImage, as
 // a bitmap at the canvas's resolution (grey when the parameters say) placed where the vector

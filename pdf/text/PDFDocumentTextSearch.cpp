@@ -338,13 +338,17 @@ bool TPDFDocumentSequentialTextSearch::CanSearch(std::u16string_view text, int32
         if (FOnProgress)
             FOnProgress(*FDocument, FPageIndex, 0);
     }
-    if (options.Direction != FOptions.Direction) {
-        FSearchStart = true;
-        FCompleted = false;
-        FProcessedPageIndexes.clear();
-    }
+    if (options.Direction != FOptions.Direction)
+        DirectionChanged();
     FOptions = options;
     return true;
+}
+
+void TPDFDocumentSequentialTextSearch::DirectionChanged()
+{
+    FSearchStart = true;
+    FCompleted = false;
+    FProcessedPageIndexes.clear();
 }
 
 void TPDFDocumentSequentialTextSearch::Report(const TPDFPageTextRange& range)
@@ -460,6 +464,20 @@ bool TPDFDocumentContinuousTextSearch::InternalFind()
     return FLastSearchResult.Status == tssFound;
 }
 
+void TPDFDocumentContinuousTextSearch::DirectionChanged()
+{
+    const int32_t count = static_cast<int32_t>(FSearchResultList.size());
+    if (!FCompleted || count == 0 || FNotFoundRecordIndex < 0 || FNotFoundRecordIndex >= count || FCurrentResultIndex < 0) {
+        TPDFDocumentSequentialTextSearch::DirectionChanged();
+        return;
+    }
+    const TPDFDocumentTextSearchResult closing = FSearchResultList[static_cast<size_t>(FNotFoundRecordIndex)];
+    FSearchResultList.erase(FSearchResultList.begin() + FNotFoundRecordIndex);
+    FNotFoundRecordIndex = std::min(FCurrentResultIndex, count - 1);
+    FSearchResultList.insert(FSearchResultList.begin() + FNotFoundRecordIndex, closing);
+    FCurrentResultIndex = FNotFoundRecordIndex;
+}
+
 std::vector<TPDFPageTextRange> TPDFDocumentContinuousTextSearch::GetFoundRanges() const
 {
     std::vector<TPDFPageTextRange> ranges;
@@ -539,17 +557,22 @@ std::optional<TPDFPageTextRange> PDFFindText(TPDFDocument& document, std::string
     return std::nullopt;
 }
 
+std::vector<TPDFPageTextRange> PDFFindPageText(TPDFDocument& document, int32_t pageIndex, const TPDFTextMatcher& matcher)
+{
+    if (matcher.IsEmpty() || !document.GetIsLoaded() || pageIndex < 0 || pageIndex >= document.GetPageCount())
+        return {};
+    TPageWords words(document, pageIndex);
+    return matcher.MatchAll(words.Words(), pageIndex);
+}
+
 std::vector<TPDFPageTextRange> PDFFindAllText(TPDFDocument& document, std::string_view text,
                                               const TPDFDocumentTextSearchOptions& options)
 {
     std::vector<TPDFPageTextRange> ranges;
     const int32_t count = document.GetIsLoaded() ? document.GetPageCount() : 0;
     const TPDFTextMatcher matcher(PDFUTF8ToUTF16(text), options);
-    if (matcher.IsEmpty())
-        return ranges;
-    for (int32_t page = 0; page < count; ++page) {
-        TPageWords words(document, page);
-        std::vector<TPDFPageTextRange> matches = matcher.MatchAll(words.Words(), page);
+    for (int32_t page = 0; page < count && !matcher.IsEmpty(); ++page) {
+        std::vector<TPDFPageTextRange> matches = PDFFindPageText(document, page, matcher);
         ranges.insert(ranges.end(), matches.begin(), matches.end());
     }
     return ranges;

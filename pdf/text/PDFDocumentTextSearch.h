@@ -94,6 +94,8 @@ protected:
     virtual bool InternalFind();
     // Whether a find after the round was completed starts the next round.
     virtual bool GetReopensCompleted() const { return true; }
+    // A find in the other direction than the last: a new round begins at the cursor.
+    virtual void DirectionChanged();
     bool CanSearch(std::u16string_view text, int32_t pageIndex, const TPDFDocumentTextSearchOptions& options);
     // One round step: true when a match was reported.
     bool DoFind();
@@ -138,6 +140,9 @@ protected:
     bool InternalFind() override;
     // Later finds only move through the matches of the pass.
     bool GetReopensCompleted() const override { return false; }
+    // Turning round keeps the pass: the closing record moves to the current match, so that
+    // every match in the new direction comes before it.
+    void DirectionChanged() override;
 
 private:
     std::vector<TPDFDocumentTextSearchResult> FSearchResultList;
@@ -151,6 +156,8 @@ private:
 // Pages recognised only for this search are released again.
 std::optional<TPDFPageTextRange> PDFFindText(TPDFDocument& document, std::string_view text, const TPDFTextPosition& from,
                                              const TPDFDocumentTextSearchOptions& options, bool wrap = true);
+// The matches on one page, in word order; its text is released again unless the page kept it.
+std::vector<TPDFPageTextRange> PDFFindPageText(TPDFDocument& document, int32_t pageIndex, const TPDFTextMatcher& matcher);
 // Every match in the document, page by page.
 std::vector<TPDFPageTextRange> PDFFindAllText(TPDFDocument& document, std::string_view text,
                                               const TPDFDocumentTextSearchOptions& options);

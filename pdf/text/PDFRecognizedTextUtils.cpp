@@ -1,6 +1,10 @@
 #include "PDFRecognizedTextUtils.h"
 
+#include "PDFTextGeometry.h"
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace quillan {
 
@@ -105,6 +109,29 @@ std::u16string TPDFBidiTextBuilder::EndLine()
 // ---------------------------------------------------------------------------------------
 // TPDFRecognizedTextUtils
 
+namespace {
+
+// How the next line goes on from this one: nullopt when it starts a line of its own; the
+// text between the two when it is the rest of this line's row, parted from it where a sub-
+// or superscript in a size close to the line's own made the recogniser start a new line.
+std::optional<std::u16string_view> RowContinuation(const TPDFTextLine& line, const TPDFTextLine& next)
+{
+    const double angle = line.GetAngle();
+    if (std::abs(TPDFOrientedRect::NormalizeAngle(next.GetAngle()) - TPDFOrientedRect::NormalizeAngle(angle)) > 1e-3)
+        return std::nullopt;
+    const TPDFTextFrameBox a = PDFGetTextFrameBox(line.GetBounds(), angle);
+    const TPDFTextFrameBox b = PDFGetTextFrameBox(next.GetBounds(), angle);
+    const double smaller = std::min(a.Top - a.Bottom, b.Top - b.Bottom);
+    const double overlap = std::min(a.Top, b.Top) - std::max(a.Bottom, b.Bottom);
+    const double gap = b.Left - a.Right;
+    // Farther apart than a line's height, the two are columns of their own.
+    if (!(smaller > 0) || overlap < 0.5 * smaller || gap < -0.2 * smaller || gap > std::max(a.Top - a.Bottom, b.Top - b.Bottom))
+        return std::nullopt;
+    return gap > 0.15 * smaller ? std::u16string_view(u" ") : std::u16string_view();
+}
+
+} // namespace
+
 std::u16string TPDFRecognizedTextUtils::GetRangeText(const TPDFTextLineList& lines, const TPDFPageTextRange& range,
                                                      std::u16string_view lineBreak)
 {
@@ -114,7 +141,9 @@ std::u16string TPDFRecognizedTextUtils::GetRangeText(const TPDFTextLineList& lin
     const std::vector<TPDFTextWordPtr>& words = lines.GetWords();
     std::u16string text;
     TPDFBidiTextBuilder builder;
-    for (const TPDFTextLinePtr& line : lines.GetLines()) {
+    const std::vector<TPDFTextLinePtr>& all = lines.GetLines();
+    for (size_t index = 0; index < all.size(); ++index) {
+        const TPDFTextLinePtr& line = all[index];
         for (const TPDFTextWordPartPtr& part : line->GetOrderedParts()) {
             const int32_t word = part->FWordIndex;
             if (word < start.WordIndex || word > end.WordIndex)
@@ -137,8 +166,11 @@ std::u16string TPDFRecognizedTextUtils::GetRangeText(const TPDFTextLineList& lin
         const int32_t lastLength = last >= 1 && last <= static_cast<int32_t>(words.size())
                                        ? words[static_cast<size_t>(last - 1)]->GetCharacterCount()
                                        : 0;
-        if (last >= start.WordIndex && (end.WordIndex > last || (end.WordIndex == last && end.Offset >= lastLength)))
-            text += lineBreak;
+        if (last >= start.WordIndex && (end.WordIndex > last || (end.WordIndex == last && end.Offset >= lastLength))) {
+            const std::optional<std::u16string_view> joint =
+                index + 1 < all.size() ? RowContinuation(*line, *all[index + 1]) : std::nullopt;
+            text += joint ? *joint : lineBreak;
+        }
     }
     return text;
 }

@@ -91,6 +91,16 @@ TEST(THistoryFile, StaysBesideTheExecutableUnlessThatFolderCannotBeWritten)
     }
 }
 
+TEST(THistoryFile, NeverLivesInTheSystemFolders)
+{
+    // Even where the folder may be written (as root), an installed program keeps its history
+    // in the user's data folder.
+    QTemporaryDir folder;
+    const QString data = folder.filePath("data/Quillan");
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/opt", "/usr"})
+        EXPECT_EQ(THistoryFile::ChooseFolder(QString::fromLatin1(system), data), data) << system;
+}
+
 TEST(ExisteArchivo, CountsOnlyOrdinaryVisibleFiles)
 {
     QTemporaryDir folder;

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QShortcut>
@@ -186,6 +187,49 @@ TEST_F(TMainWindowTest, ADoubleClickOnAHistoryRowOpensItAndClosesThePanel)
     EXPECT_EQ(Form.PDFViewer1->Viewer().GetPageCount(), 3);
     EXPECT_EQ(Form.archivoaleer, Path(file));
     EXPECT_EQ(ReadAll(HistoryPath()), ("/gone.pdf\r\n" + Path(file) + "\r\n").toUtf8());
+}
+
+TEST_F(TMainWindowTest, RelativePathsAreLoadedAndKeptAsFullCleanPaths)
+{
+    TTemporaryPDF first({{612, 792}});
+    TTemporaryPDF second({{612, 792}});
+    const QFileInfo firstFile(Path(first)), secondFile(Path(second));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(firstFile.absolutePath()));
+    // As `cd folder && quillan a.pdf` starts it, and a dialog answer with a detour in it.
+    Show({firstFile.fileName()});
+    ChosenFile = QDir(firstFile.absolutePath()).relativeFilePath(secondFile.absolutePath() + "/../" +
+                                                                 secondFile.dir().dirName() + "/" + secondFile.fileName());
+    Form.Button1Click();
+    QDir::setCurrent(before);
+    EXPECT_EQ(Form.PDFViewer1->Viewer().GetPageCount(), 1);
+    EXPECT_EQ(Form.archivoaleer, secondFile.absoluteFilePath());
+    EXPECT_EQ(Form.HistoryEntries(), (QStringList{firstFile.absoluteFilePath(), secondFile.absoluteFilePath()}));
+    EXPECT_EQ(ReadAll(HistoryPath()),
+              (firstFile.absoluteFilePath() + "\r\n" + secondFile.absoluteFilePath() + "\r\n").toUtf8());
+}
+
+TEST_F(TMainWindowTest, TheOpenDialogStartsInTheDocumentsFolderAndTheHistoryButtonToggles)
+{
+    EXPECT_EQ(Form.OpenDialogFolder(), QDir::homePath());
+    TTemporaryPDF file({{612, 792}});
+    Show();
+    ChosenFile = Path(file);
+    Form.Button1Click();
+    EXPECT_EQ(Form.OpenDialogFolder(), QFileInfo(Path(file)).absolutePath());
+    // A file that fails to load leaves no document: the dialog starts where it was chosen.
+    QTemporaryDir other;
+    const QString broken = QDir(other.path()).filePath("broken.pdf");
+    WriteAll(broken, "not a PDF");
+    ChosenFile = broken;
+    Form.Button1Click();
+    ASSERT_FALSE(Form.PDFViewer1->Viewer().IsDocumentLoaded());
+    EXPECT_EQ(Form.OpenDialogFolder(), QFileInfo(other.path()).absoluteFilePath());
+
+    Form.ButtonpdfhistoricosClick();
+    EXPECT_EQ(Form.HistoryPanelWidth(), 400);
+    Form.ButtonpdfhistoricosClick();
+    EXPECT_EQ(Form.HistoryPanelWidth(), 0);
 }
 
 TEST_F(TMainWindowTest, F9ShowsAndHidesTheNavigationPaneWithTheDocumentsPages)

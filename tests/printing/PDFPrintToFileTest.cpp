@@ -4,12 +4,15 @@
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
 #include "pdf/render/PDFGraphicsDevice.h"
+#include "pdf/common/PDFExceptions.h"
+#include "printing/PDFComponentPrinter.h"
 #include "printing/PDFViewerPrintLink.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +116,97 @@ TEST(PrintingToAFile, PrintAsImageLeavesNoTextAndTheSamePlacement)
     if (!text)
         GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_EQ(Words(*text), "");
+}
+
+TEST(PrintingToAFile, SheetsAsImagesAreRenderedAheadTellTheirProgressAndCanBeCancelled)
+{
+    test::TTemporaryPDF source({}, test::TextDocument({{612, 792}, {612, 792}, {612, 792}, {612, 792}}));
+    TPDFViewer viewer;
+    viewer.LoadFromFile(source.Path());
+    test::TScratch scratch;
+    const std::string target = (scratch / "images.pdf").string();
+    TPDFViewerReportLink link(&viewer);
+    link.PrinterPage().SetPrintAsImage(true);
+    std::vector<int> told;
+    link.WritePDF(target, {}, 1, true, [&](int done, int total) {
+        EXPECT_EQ(total, 4);
+        told.push_back(done);
+        return true;
+    });
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_EQ(told.back(), 4);
+    TPDFDocument printed;
+    printed.LoadFromFile(target);
+    ASSERT_EQ(printed.GetPageCount(), 4);
+    // Every sheet shows its page, placed as the vector drawing is.
+    for (int sheet = 0; sheet < 4; ++sheet) {
+        const auto red = test::RedBounds(*PDFRenderPage(*printed.GetPages()->GetPage(sheet), 72));
+        ASSERT_TRUE(red) << sheet;
+        EXPECT_NEAR((*red)[2] - (*red)[0], 612, 1) << sheet;
+    }
+
+    // Cancelled after the first sheet: an error of its own, and the file it would replace stays.
+    { std::ofstream(target, std::ios::binary | std::ios::trunc) << "kept"; }
+    EXPECT_THROW(link.WritePDF(target, {}, 1, true, [](int done, int) { return done < 1; }), EPDFAbortException);
+    std::ifstream kept(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
+TEST(PrintingToAFile, ThePaperFollowsTheFirstPageUnlessThePrinterOrTheUserGaveOne)
+{
+    struct TCase {
+        std::pair<int, int> Page;
+        bool PrinterGivesPaper;
+        TPDFPaper Expected;
+    };
+    const TCase cases[] = {
+        {{595, 842}, false, TPDFPaper::A4()},
+        {{842, 595}, false, TPDFPaper::A4()}, // landscape: A4 turned per sheet
+        {{612, 792}, false, TPDFPaper::Letter()},
+        {{360, 360}, false, {"", 1270, 1270}},
+        {{595, 842}, true, {"Tabloid", 2794, 4318}},
+    };
+    for (const TCase& c : cases) {
+        test::TTemporaryPDF source({}, test::TextDocument({c.Page}));
+        TPDFViewer viewer;
+        viewer.LoadFromFile(source.Path());
+        test::TRecordingSpooler spooler;
+        spooler.Paper = {"Tabloid", 2794, 4318};
+        if (c.PrinterGivesPaper)
+            spooler.Printers.push_back({"office", true});
+        TPDFComponentPrinter printer(nullptr);
+        printer.SetSpooler(&spooler);
+        TPDFViewerReportLink* link = printer.AddLink(&viewer);
+        test::TScratch scratch;
+        link->PrintDevice().PrintToFile = true;
+        link->PrintDevice().FileName = (scratch / "paper.pdf").string();
+        link->FOnError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
+        EXPECT_TRUE(link->Print(false) || c.PrinterGivesPaper) << c.Page.first;
+        EXPECT_EQ(link->PrinterPage().Paper, c.Expected) << c.Page.first << " x " << c.Page.second;
+    }
+}
+
+TEST(PrintingToAFile, TextOfCompactFontsReadsAsWordsInThePrintedFile)
+{
+    const std::filesystem::path file = std::filesystem::path(QUILLAN_CORPUS_DIR) / "pypdf" / "GeoTopo-komprimiert.pdf";
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "the corpus is absent";
+    TPDFViewer viewer;
+    viewer.LoadFromFile(file.string());
+    test::TScratch scratch;
+    const std::string target = (scratch / "words.pdf").string();
+    TPDFViewerReportLink link(&viewer);
+    link.SetPagesToPrint({1, 2});
+    link.WritePDF(target);
+    const auto text = test::RunTool("pdftotext", {target, "-"});
+    if (!text)
+        GTEST_SKIP() << "pdftotext is not installed";
+    // Its fonts are CFF programs; the glyphs of a word stand together, not one by one.
+    const std::string words = Words(*text);
+    for (const char* expected : {"Geometrie und Topologie", "Vorwort", "Dieses Skript wurde im Wintersemester"})
+        EXPECT_NE(words.find(expected), std::string::npos) << expected << " in " << words.substr(0, 200);
 }
 
 TEST(PrintingToAFile, ACorpusDocumentKeepsItsTextAndItsLook)

@@ -58,9 +58,9 @@ TEST_F(QuillanCliForms, FieldsListsNamesTypesValuesAndOptions)
 
     const test::TRun json = test::RunCli("fields '" + Path("form.pdf") + "' --json");
     EXPECT_EQ(json.Status, 0);
-    EXPECT_NE(json.Output.find("{\"name\": \"choice\", \"type\": \"radio\", \"value\": \"Off\", \"options\": "
-                               "[{\"export\": \"a\", \"text\": \"a\"}, {\"export\": \"b\", \"text\": \"b\"}], "
-                               "\"flags\": 49152, \"readOnly\": false}"),
+    EXPECT_NE(json.Output.find("{\"name\":\"choice\",\"type\":\"radio\",\"value\":\"Off\",\"options\":"
+                               "[{\"export\":\"a\",\"text\":\"a\"},{\"export\":\"b\",\"text\":\"b\"}],"
+                               "\"flags\":49152,\"readOnly\":false}"),
               std::string::npos)
         << json.Output;
 }
@@ -72,9 +72,9 @@ TEST_F(QuillanCliForms, FillRefusesWhatAFieldDoesNotTakeAndWritesNothing)
         const char* Message;
     };
     const TCase cases[] = {
-        {"'nowhere=1'", "error: There is no field named \"nowhere\".\n"},
-        {"'agree=Maybe'", "error: The field \"agree\" offers no value \"Maybe\" (it offers Yes, Off).\n"},
-        {"'fixed=other'", "error: The field \"fixed\" is read-only.\n"},
+        {"'nowhere=1'", "There is no field named \"nowhere\".\n"},
+        {"'agree=Maybe'", "The field \"agree\" offers no value \"Maybe\" (it offers Yes, Off).\n"},
+        {"'fixed=other'", "The field \"fixed\" is read-only.\n"},
     };
     for (const TCase& c : cases) {
         // A good value before the bad one is not written either.

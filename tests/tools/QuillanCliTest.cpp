@@ -71,7 +71,7 @@ TEST_F(QuillanCli, InfoPrintsOneFactPerLine)
                           "Creator: \n"
                           "Producer: Tests\n"
                           "CreationDate: \n"
-                          "ModDate: 1999-12-31T23:59:59\n"
+                          "ModDate: 1999-12-31T23:59:59+00:00\n"
                           "Page 1: 612.00 x 792.00 pt, rotate 0\n"
                           "Page 2: 50.00 x 100.12 pt, rotate 270\n");
 }

@@ -77,10 +77,29 @@ TEST(TCustomPreview, PageWidthModeFollowsTheClientWidth)
 {
     TTestPreview preview(3, Letter, 1000, 580);
     preview.SetZoomMode(pzmPageWidth);
-    // 100 × 988 / 816 = 121.1; a narrower window recomputes it: 100 × 488 / 816 = 59.8.
+    // 100 × 988 / 816 = 121.1; a narrower window recomputes it: 100 × 488 / 816 = 59.8, but
+    // at 60 the page would be 490 pixels in an area of 488 and scroll sideways: 59.
     EXPECT_EQ(preview.GetZoomFactor(), 121);
+    EXPECT_EQ(preview.GetMaxLeft(), 0);
     preview.SetClientSize(500, 580);
-    EXPECT_EQ(preview.GetZoomFactor(), 60);
+    EXPECT_EQ(preview.GetZoomFactor(), 59);
+    EXPECT_EQ(preview.GetMaxLeft(), 0);
+}
+
+TEST(TCustomPreview, FittingWholePagesShowsTheCurrentPageFromItsTop)
+{
+    // Mid-document, then in a resized window.
+    TTestPreview preview(3, Letter, 1000, 580);
+    preview.SetLeftTop({0, 1056 + 300});
+    ASSERT_EQ(preview.GetCurrentPageIndex(), 1);
+    preview.SetZoomMode(pzmPages);
+    for (const int height : {580, 700}) {
+        preview.SetClientSize(1000, height);
+        EXPECT_EQ(preview.GetCurrentPageIndex(), 1) << height;
+        const TViewerRect& page = preview.GetPage(1).FBounds;
+        EXPECT_GE(page.Top, 0) << height;
+        EXPECT_LE(page.Bottom, height) << height;
+    }
 }
 
 TEST(TCustomPreview, ZoomClampsAtTheMaximumWithoutAFurtherChange)

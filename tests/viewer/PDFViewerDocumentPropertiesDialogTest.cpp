@@ -42,6 +42,22 @@ TEST(DocumentProperties, PageSizesInInchesAndDatesInTheLocale)
     EXPECT_TRUE(withTime.startsWith(QStringLiteral("3/4/20 10:30"))) << withTime.toStdString();
 }
 
+TEST(DocumentProperties, DatesWithAnOffsetShowInTheReadersZone)
+{
+    const QLocale English(QLocale::English, QLocale::UnitedStates);
+    // 31 December 2016 18:43:23 one hour east of UTC is 17:43 UTC, and 12:43 in New York.
+    const double written = 42735 + (18 * 3600 + 43 * 60 + 23) / 86400.0;
+    EXPECT_TRUE(PDFFormatDate(written, English, 60, QTimeZone::utc()).startsWith(QStringLiteral("12/31/16 5:43")));
+    const QTimeZone newYork("America/New_York");
+    if (newYork.isValid()) {
+        EXPECT_TRUE(PDFFormatDate(written, English, 60, newYork).startsWith(QStringLiteral("12/31/16 12:43")));
+    }
+    // Across midnight the day changes with the time.
+    EXPECT_TRUE(PDFFormatDate(42735 + 0.5 / 24, English, 120, QTimeZone::utc()).startsWith(QStringLiteral("12/30/16 10:30")));
+    // Without an offset the time is shown as written, whatever the zone.
+    EXPECT_TRUE(PDFFormatDate(written, English, std::nullopt, QTimeZone::utc()).startsWith(QStringLiteral("12/31/16 6:43")));
+}
+
 std::string DocumentWithInfo(const std::string& info)
 {
     test::TPDFTestFile file("%PDF-1.6\n");

@@ -104,7 +104,7 @@ TEST(ViewerSelection, DraggingSelectsFromThePressToThePointerAndCopiesTheLines)
     EXPECT_EQ(f.Controller().GetCaret().Position, (TPDFTextPosition{0, {6, 0}}));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     f.Key(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "world, again\r\nsecond line");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "world, again\nsecond line");
     // A drag backwards (starting off the selection) selects the same stretch.
     f.Click(f.WordPoint(0, 1, 0.5));
     EXPECT_TRUE(f.Controller().IsEmpty());
@@ -118,7 +118,9 @@ TEST(ViewerSelection, RepeatedClicksSelectAWordALineAndThePage)
     const QPoint point = f.WordPoint(0, 2, 0.5);
     const char* expected[] = {"", "world,", "Hello world, again\r\n", "Hello world, again\r\nsecond line here\r\n", ""};
     for (int clicks = 1; clicks <= 5; ++clicks) {
-        f.Click(point);
+        // As Qt delivers a series: its second press comes as a double-click event.
+        f.Mouse(clicks == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, point, Qt::LeftButton);
+        f.Mouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
         EXPECT_EQ(f.SelectedText(), expected[clicks - 1]) << clicks << " clicks";
     }
     // The fifth click started a new series: it placed the caret.
@@ -154,6 +156,74 @@ TEST(ViewerSelection, ShiftWithTheKeysExtendsFromTheCaret)
     f.Key(Qt::Key_Left);
     EXPECT_TRUE(f.Controller().IsEmpty());
     EXPECT_EQ(f.Controller().GetCaret().Position, (TPDFTextPosition{0, {1, 0}}));
+}
+
+TEST(ViewerSelection, KeysMoveTheViewUnlessTheReaderAskedForACaret)
+{
+    TViewerFixture f(ViewerTextDocument().Make());
+    TPDFCustomViewer& viewer = f.Widget.Viewer();
+    f.Click(f.WordPoint(0, 1, 0.02));
+    const TPDFTextPosition placed{0, {1, 0}};
+    ASSERT_EQ(f.Controller().GetCaret().Position, placed);
+    EXPECT_FALSE(f.Controller().IsCaretShown());
+    // A click placed the caret, but the keys still move the view.
+    f.Key(Qt::Key_End);
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 2);
+    f.Key(Qt::Key_Home);
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 0);
+    EXPECT_EQ(viewer.GetLeftTop().Y, 0);
+    f.Key(Qt::Key_Down);
+    EXPECT_EQ(viewer.GetLeftTop().Y, TCustomPreview::LineScrollStep);
+    f.Key(Qt::Key_Right);
+    EXPECT_EQ(f.Controller().GetCaret().Position, placed);
+
+    // F7 turns caret browsing on: the caret keys apply in full, Home and End included.
+    f.Key(Qt::Key_F7);
+    ASSERT_TRUE(f.Controller().IsCaretShown());
+    f.Key(Qt::Key_End);
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 0);
+    EXPECT_EQ(f.Controller().GetCaret().Position, (TPDFTextPosition{0, {3, 5}}));
+    f.Key(Qt::Key_Home);
+    EXPECT_EQ(f.Controller().GetCaret().Position, placed);
+    const int top = viewer.GetLeftTop().Y;
+    f.Key(Qt::Key_Down);
+    EXPECT_EQ(f.Controller().GetCaret().Position.Position.WordIndex, 4);
+    EXPECT_EQ(viewer.GetLeftTop().Y, top);
+    // Esc hides the caret, and Down scrolls again.
+    f.Key(Qt::Key_Escape);
+    EXPECT_FALSE(f.Controller().IsCaretShown());
+    f.Key(Qt::Key_Down);
+    EXPECT_EQ(viewer.GetLeftTop().Y, top + TCustomPreview::LineScrollStep);
+    // Browsing still on: a click on text shows the caret, a click beside the text hides it.
+    f.Click(f.WordPoint(0, 2, 0.02));
+    EXPECT_TRUE(f.Controller().IsCaretShown());
+    const TViewerRect& page = viewer.GetPage(0).FBounds;
+    f.Click(QPoint(page.Left + 5, page.Bottom - 5));
+    EXPECT_FALSE(f.Controller().IsCaretShown());
+    // F7 again: a click places the caret without showing it.
+    f.Key(Qt::Key_F7);
+    f.Click(f.WordPoint(0, 2, 0.02));
+    EXPECT_FALSE(f.Controller().IsCaretShown());
+}
+
+TEST(ViewerSelection, SuperscriptsAndSubscriptsStayOnTheirLineAndTheClipboardGetsLineFeeds)
+{
+    TTextDocument layout;
+    // As TeX sets them: the letter, then the exponent on a line of its own a little higher,
+    // then the rest of the line placed anew on the baseline.
+    // As TeX sets them: the letter, then the index on its own a little higher or lower, then
+    // the rest of the line placed anew on the baseline; indices nearly the line's size.
+    layout.Pages = {"BT /F1 10.9 Tf 0.99 0 0 1 90 327 Tm (The sphere) Tj 1 0 0 1 149 327 Tm (S) Tj /F1 9 Tf 6.5 4 Td (2) Tj "
+                    "/F1 10.9 Tf 0.99 0 0 1 166 327 Tm (and the torus) Tj 1 0 0 1 238 327 Tm (T) Tj /F1 9 Tf 6.7 4 Td (2) Tj "
+                    "/F1 10.9 Tf 0.99 0 0 1 255 327 Tm (are surfaces,) Tj 1 0 0 1 330 327 Tm (H) Tj /F1 9 Tf 8 -2 Td (2) Tj "
+                    "/F1 10.9 Tf 0.99 0 0 1 343.5 327 Tm (O is not.) Tj 0.99 0 0 1 90 313.7 Tm (A second line.) Tj ET"};
+    TViewerFixture f(layout.Make());
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    const std::string expected = "The sphere S2 and the torus T2 are surfaces, H2O is not.\r\nA second line.\r\n";
+    EXPECT_EQ(f.SelectedText(), expected);
+    f.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "The sphere S2 and the torus T2 are surfaces, H2O is not.\nA second line.\n");
 }
 
 TEST(ViewerSelection, ADocumentThatForbidsExtractionKeepsTheClipboard)
@@ -194,6 +264,32 @@ TEST(ViewerSelection, AClickedImageCopiesAsABitmapOfItsOwnPixels)
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(16, 8));
 }
 
+TEST(ViewerSelection, AClickOnAScannedPageSelectsNothingButADragSelectsPartOfIt)
+{
+    // The page is one image from edge to edge, as a scanner makes it.
+    TTextDocument layout;
+    layout.MediaBox = "[0 0 512 768]";
+    layout.Resources = "<</XObject <</Im1 20 0 R>>>>";
+    layout.Streams.push_back({20, "<</Type /XObject /Subtype /Image /Width 16 /Height 24 /ColorSpace /DeviceGray /BitsPerComponent 8>>",
+                              std::string(16 * 24, '\x80')});
+    layout.Pages = {"q 512 0 0 768 0 0 cm /Im1 Do Q"};
+    TViewerFixture f(layout.Make());
+    const TPointF center = f.Widget.Viewer().DocumentToViewer(0, TPointF{256, 384});
+    const QPoint point(int(center.X), int(center.Y));
+    f.Click(point);
+    EXPECT_TRUE(f.Controller().IsEmpty());
+    f.Now += 1000;
+    f.Drag(point, point + QPoint(60, 40));
+    ASSERT_TRUE(f.Controller().IsImageSelection());
+    const auto* image = dynamic_cast<const TPDFImageSelection*>(f.Controller().GetSelection());
+    const TRectF part = image->GetBounds();
+    EXPECT_LT(part.Right - part.Left, 100);
+    // A click elsewhere on the page clears the part again.
+    f.Now += 1000;
+    f.Click(point - QPoint(100, 100));
+    EXPECT_TRUE(f.Controller().IsEmpty());
+}
+
 TEST(ViewerFind, TheFindPanelStepsThroughMatchesAndWrapsAround)
 {
     TViewerFixture f(ViewerTextDocument().Make());
@@ -226,6 +322,49 @@ TEST(ViewerFind, TheFindPanelStepsThroughMatchesAndWrapsAround)
     EXPECT_EQ(back->GetRanges().front().PageIndex, 2);
     f.Key(Qt::Key_Escape);
     EXPECT_FALSE(f.Widget.IsFindPanelVisible());
+}
+
+TEST(ViewerFind, PreviousRightAfterNextStepsBackAndThePanelCountsTheMatches)
+{
+    // One match at a time, and every match highlighted at once (as the program runs).
+    for (const bool highlight : {false, true}) {
+    SCOPED_TRACE(highlight);
+    TViewerFixture f(ViewerTextDocument().Make());
+    f.Widget.Viewer().GetOptionsFindPanel().SetHighlightSearchResults(highlight);
+    f.Key(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* edit = f.Widget.GetFindPanel()->GetEdit();
+    edit->setText(QStringLiteral("example"));
+    auto selected = [&] {
+        const auto* selection = dynamic_cast<const TPDFTextSelection*>(f.Controller().GetSelection());
+        return selection ? std::make_pair(selection->GetRanges().front().PageIndex,
+                                          selection->GetRanges().front().StartPosition.WordIndex)
+                         : std::make_pair(-1, -1);
+    };
+    auto counted = [&] {
+        TPDFViewerTextSearch& search = f.Widget.Viewer().GetTextSearch();
+        while (search.CountStep()) {
+        }
+        return f.Widget.GetFindPanel()->GetCountText().toStdString();
+    };
+    f.Key(edit, Qt::Key_Return);
+    EXPECT_EQ(selected(), std::make_pair(1, 2));
+    EXPECT_EQ(counted(), "1 of 3");
+    f.Key(Qt::Key_F3);
+    EXPECT_EQ(selected(), std::make_pair(1, 3));
+    EXPECT_EQ(counted(), "2 of 3");
+    // Previous goes back to the match before, and on round the document's start.
+    const std::vector<std::pair<int, int>> back = {{1, 2}, {2, 1}, {1, 3}};
+    for (const auto& expected : back) {
+        f.Key(Qt::Key_F3, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), expected);
+    }
+    EXPECT_EQ(counted(), "2 of 3");
+    EXPECT_TRUE(f.Messages.empty());
+    // Another text counts afresh.
+    edit->setText(QStringLiteral("again"));
+    f.Key(edit, Qt::Key_Return);
+    EXPECT_EQ(counted(), "2 of 2");
+    }
 }
 
 TEST(ViewerFind, AbsentTextAndEveryMatchHighlighted)

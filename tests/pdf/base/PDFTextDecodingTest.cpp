@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -135,6 +137,35 @@ TEST(TextDecoding, Dates)
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_NEAR(TPDFUtils::ConvertToDate(test.text), test.expected, 1e-9);
+    }
+}
+
+TEST(TextDecoding, DateOffsetsAndTheirISOForm)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> offset;
+        const char* iso;
+    };
+    const std::vector<Case> cases = {
+        {"D:20161231184323+01'00'", 60, "2016-12-31T18:43:23+01:00"},
+        {"D:19981223195200-08'00'", -480, "1998-12-23T19:52:00-08:00"},
+        {"D:19981223195200+0530", 330, "1998-12-23T19:52:00+05:30"},
+        {"D:1998122319+05'00'", 300, "1998-12-23T19:00:00+05:00"},
+        {"D:19981223195200+05", 300, "1998-12-23T19:52:00+05:00"},
+        {"D:19991231235959Z", 0, "1999-12-31T23:59:59+00:00"},
+        {"D:19991231235959Z00'00'", 0, "1999-12-31T23:59:59+00:00"},
+        {"D:19991231235959", std::nullopt, "1999-12-31T23:59:59"},
+        {"D:19991231235959+25'00'", std::nullopt, "1999-12-31T23:59:59"},
+        {"D:19991231235959+01'x0'", std::nullopt, "1999-12-31T23:59:59"},
+        {"D:19991231235959+1", std::nullopt, "1999-12-31T23:59:59"},
+        {"D:20201301+01'00'", std::nullopt, ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.text);
+        const std::optional<int> offset = TPDFUtils::ConvertToDateOffset(test.text);
+        EXPECT_EQ(offset, test.offset);
+        EXPECT_EQ(TPDFUtils::DateToISO8601(TPDFUtils::ConvertToDate(test.text), offset), test.iso);
     }
 }
 

@@ -159,6 +159,42 @@ TEST(TextFieldAppearance, LinesFollowTheMultilineAndCombFlags)
     EXPECT_GT(free.CountDark(FieldRight - 20, FieldBottom, FieldRight, FieldTop), 0);
 }
 
+TEST(TextFieldAppearance, AValueAsTallAsItsFieldKeepsTheFeetOfItsLetters)
+{
+    // 12 points in a field 11 points high with a border of 1, as office suites make them: the
+    // letters below the baseline reach into the border's strip and are drawn as whole as in a
+    // roomy field.
+    TTestPage roomy = FieldPage("/V (gpqy) /DA (/Helv 12 Tf 0 g)");
+    TTestPage tight = roomy;
+    tight.Objects[0].second = "<</Type /Annot /Subtype /Widget /FT /Tx /T (name) /Rect [20 100 180 111] "
+                              "/V (gpqy) /DA (/Helv 12 Tf 0 g)>>";
+    const TRectF whole = TRendered(roomy).InkBox();
+    const TRectF kept = TRendered(tight).InkBox();
+    EXPECT_GE(kept.Top - kept.Bottom, whole.Top - whole.Bottom - 0.5f);
+    EXPECT_EQ(TRendered(tight).DarkOutsideField(), 0);
+}
+
+TEST(TextFieldAppearance, CharactersTheFontLacksComeFromAFallbackFontNotAsQuestionMarks)
+{
+    // Moscow in Cyrillic, which WinAnsi Helvetica cannot show, in a field and in a free-text
+    // note without an appearance; against the same number of question marks.
+    const std::string moscow = "<FEFF041C043E0441043A04320430>", marks = "(\?\?\?\?\?\?)";
+    for (const bool note : {false, true}) {
+        auto page = [note](const std::string& text) {
+            TTestPage layout = FieldPage(note ? "" : "/V " + text + " /DA (/Helv 12 Tf 0 g)");
+            if (note)
+                layout.Objects[0].second = "<</Type /Annot /Subtype /FreeText /Rect [20 100 180 130] /Contents " + text +
+                                           " /DA (/Helv 12 Tf 0 g)>>";
+            return TRendered(layout);
+        };
+        const TRendered shown = page(moscow), questioned = page(marks);
+        const TRectF ink = shown.InkBox();
+        EXPECT_GT(ink.Right - ink.Left, 40) << note;
+        // Six letters, not six question marks: far more ink.
+        EXPECT_GT(shown.DarkInField(), questioned.DarkInField() * 3 / 2) << note;
+    }
+}
+
 TEST(TextFieldAppearance, FontsFromElsewhereOrNowhere)
 {
     // A DA font missing from DR falls back to a standard font; an automatic size fills the
