@@ -313,7 +313,7 @@ TEST(TextUnicode, LegacyCJKEncodingsReadThroughTheCollectionsMap)
         {"KSC-EUC-H", "Korea1", "<C7D1B1B9>", "\xED\x95\x9C\xEA\xB5\xAD"},
     };
     for (const TCase& c : cases) {
-        for (const std::string ordering : {std::string(c.Ordering), std::string("Identity")}) {
+        for (const std::string& ordering : {std::string(c.Ordering), std::string("Identity")}) {
             SCOPED_TRACE(std::string(c.Encoding) + " " + ordering);
             TTextDocument layout = WithFont(std::string("BT /F1 12 Tf 72 700 Td ") + c.Shown + " Tj ET",
                                             std::string("<</Type /Font /Subtype /Type0 /BaseFont /Legacy /Encoding /") +
