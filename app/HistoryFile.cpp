@@ -1,5 +1,7 @@
 #include "HistoryFile.h"
 
+#include "viewer/PDFViewerFileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +9,14 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillan {
 
@@ -49,6 +57,34 @@ std::runtime_error FileError(const QString& action, const QString& path, const Q
     return std::runtime_error(QStringLiteral("Cannot %1 \"%2\": %3").arg(action, path, reason).toStdString());
 }
 
+QString ErrnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A regular file (reached through any links) that the user owns.
+bool IsOwnRegularFile(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_uid == geteuid();
+}
+
+QString NotOwnRegularFileNotice(const QString& path)
+{
+    return QStringLiteral("The history file \"%1\" is not a regular file of yours: it is left as it is, and the "
+                          "history of this session is kept only until the program ends.")
+        .arg(path);
+}
+
+// Closes the descriptor when it goes out of scope.
+struct TFileDescriptor {
+    int Value = -1;
+    ~TFileDescriptor()
+    {
+        if (Value >= 0)
+            ::close(Value);
+    }
+};
+
 } // namespace
 
 QStringList THistoryFile::Decode(const QByteArray& data, THistoryEncoding& encoding)
@@ -60,9 +96,11 @@ QStringList THistoryFile::Decode(const QByteArray& data, THistoryEncoding& encod
             return SplitLines(decoder(data.mid(mark.Bytes.size())));
         }
     }
+    // Without a mark the lines are file names in the locale's encoding (UTF-8): a byte that is
+    // not UTF-8 (a history written in an 8-bit encoding) is kept as it is, so the names still
+    // open and the file is written back byte for byte.
     encoding = heLocale;
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    return SplitLines(decoder(data));
+    return SplitLines(PDFViewerDecodeFileName(data));
 }
 
 QByteArray THistoryFile::Encode(const QStringList& entries, THistoryEncoding encoding)
@@ -76,25 +114,88 @@ QByteArray THistoryFile::Encode(const QStringList& entries, THistoryEncoding enc
             return mark.Bytes + QByteArray(encoder(text));
         }
     }
-    // The locale's encoding has no mark. What it cannot represent becomes its substitute
-    // character rather than failing the save.
-    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
-    return encoder(text);
+    // The locale's encoding has no mark.
+    return PDFViewerEncodeFileName(text);
+}
+
+void THistoryFile::LeaveAlone(const QString& notice)
+{
+    FLeftAlone = true;
+    FNotice = notice;
+}
+
+void THistoryFile::CreateIfMissing()
+{
+    const QByteArray path = QFile::encodeName(FPath);
+    struct stat status {};
+    if (::lstat(path.constData(), &status) == 0 || errno != ENOENT)
+        return;
+    // Never through a link that appears meanwhile.
+    TFileDescriptor file{::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (file.Value < 0 && errno != EEXIST)
+        throw FileError(QStringLiteral("write"), FPath, ErrnoText());
 }
 
 QStringList THistoryFile::Load()
 {
-    QFile file(FPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("read"), FPath, file.errorString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("read"), FPath, file.errorString());
+    // Opening does not wait for a writer at a pipe, nor make a terminal this program's; what
+    // was opened is then checked, not the name, which may have changed meanwhile.
+    const QByteArray path = QFile::encodeName(FPath);
+    TFileDescriptor file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat status {};
+    if (file.Value < 0 && errno == ENOENT && ::lstat(path.constData(), &status) == 0) {
+        // A link to nothing.
+        LeaveAlone(NotOwnRegularFileNotice(FPath));
+        return {};
+    }
+    if (file.Value < 0)
+        throw FileError(QStringLiteral("read"), FPath, ErrnoText());
+    if (::fstat(file.Value, &status) != 0)
+        throw FileError(QStringLiteral("read"), FPath, ErrnoText());
+    if (!IsOwnRegularFile(status)) {
+        LeaveAlone(NotOwnRegularFileNotice(FPath));
+        return {};
+    }
+    QByteArray data;
+    const qint64 wanted = std::min<qint64>(status.st_size, ReadLimit);
+    data.resize(wanted);
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::read(file.Value, data.data() + done, static_cast<size_t>(wanted - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw FileError(QStringLiteral("read"), FPath, ErrnoText());
+        if (got == 0)
+            break;
+        done += got;
+    }
+    data.truncate(done);
+    if (status.st_size > ReadLimit) {
+        // The last line read may be cut; it is dropped, and the file is never written back.
+        const qsizetype end = std::max(data.lastIndexOf('\n'), data.lastIndexOf('\r'));
+        data.truncate(end < 0 ? 0 : end + 1);
+        LeaveAlone(QStringLiteral("The history file \"%1\" is larger than %2 MB: only its beginning was read, and "
+                                  "it is left as it is.")
+                       .arg(FPath)
+                       .arg(ReadLimit / (1024 * 1024)));
+    }
     return Decode(data, FEncoding);
 }
 
-void THistoryFile::Save(const QStringList& entries) const
+void THistoryFile::Save(const QStringList& entries)
 {
+    if (FLeftAlone)
+        return;
+    const QByteArray path = QFile::encodeName(FPath);
+    struct stat status {};
+    if (::stat(path.constData(), &status) == 0 ? !IsOwnRegularFile(status)
+                                                : ::lstat(path.constData(), &status) == 0 || errno != ENOENT) {
+        // A device, a pipe, a folder, another user's file or a link to nothing.
+        LeaveAlone(NotOwnRegularFileNotice(FPath));
+        throw std::runtime_error(FNotice.toStdString());
+    }
+    // Written beside the file the name leads to and renamed over it, with its permissions.
     QSaveFile file(FPath);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("write"), FPath, file.errorString());

@@ -1,6 +1,7 @@
 #include "HistoryListDelegate.h"
 
 #include "QuillanColors.h"
+#include "viewer/PDFViewerDisplayText.h"
 
 #include <QPainter>
 
@@ -20,7 +21,8 @@ void THistoryListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->fillRect(option.rect, HistoryRowColor(index.row(), selected, option.palette.color(QPalette::Base)));
     painter->setPen(Qt::black);
     painter->setFont(option.font);
-    const QString text = index.data(Qt::DisplayRole).toString();
+    // A path may hold any character a file name can, and bytes that are not UTF-8.
+    const QString text = PDFViewerDisplayText(index.data(Qt::DisplayRole).toString(), 1000);
     painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter->restore();
 }

@@ -6,6 +6,7 @@
 #include "QuillanSkin.h"
 #include "Unit2.h"
 #include "pdf/render/PDFEngine.h"
+#include "viewer/PDFViewerFileName.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -33,9 +34,13 @@ int main(int argc, char** argv)
     quillan::ApplyQuillanSkin(application);
     quillan::PDFInitializeEngine();
 
+    // The arguments as the bytes they are: a file name that is not UTF-8 still opens.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(quillan::PDFViewerDecodeFileName(argv[i]));
     quillan::TForm2 Form2(quillan::TQuillanSettings::Load());
     Form2.show();
-    Form2.FormShow(QApplication::arguments().mid(1), QApplication::applicationDirPath(),
+    Form2.FormShow(arguments, QApplication::applicationDirPath(),
                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     return application.exec();
 }

@@ -13,7 +13,9 @@
 #include "Unitclose.h"
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerDisplayText.h"
 #include "viewer/PDFViewerEditing.h"
+#include "viewer/PDFViewerFileName.h"
 #include "viewer/PDFViewerNavigationPane.h"
 #include "viewer/PDFViewerSelectionController.h"
 #include "viewer/PDFViewerTextSearch.h"
@@ -80,9 +82,11 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
         return QInputDialog::getText(this, QStringLiteral("enviar al whatsapp"), QStringLiteral("número de ws:"));
     };
     FShowInformation = [this](const QString& text) {
-        QMessageBox::information(this, windowTitle(), text);
+        PDFViewerShowMessageBox(this, QMessageBox::Information, windowTitle(), text);
     };
-    FShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+    FShowError = [this](const QString& text) {
+        PDFViewerShowMessageBox(this, QMessageBox::Critical, windowTitle(), text);
+    };
     FOpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     FShowAboutWindow = [this] {
         TForm1 about(FSettings);
@@ -289,11 +293,12 @@ void TForm2::FormShow(const QStringList& arguments, const QString& executableFol
     RaizExe = THistoryFile::ChooseFolder(executableFolder, dataFolder);
     FHistoryFile.SetPath(QDir(RaizExe).filePath(QString::fromLatin1(THistoryFile::FileName)));
     try {
-        if (!ExisteArchivo(FHistoryFile.GetPath()))
-            FHistoryFile.Save({});
+        FHistoryFile.CreateIfMissing();
         const QStringList entries = FHistoryFile.Load();
         Listpdf->clear();
         Listpdf->addItems(entries);
+        if (!FHistoryFile.GetNotice().isEmpty())
+            ShowHistoryError(std::runtime_error(FHistoryFile.GetNotice().toStdString()));
     } catch (const std::exception& error) {
         ShowHistoryError(error);
     }
@@ -315,7 +320,7 @@ bool TForm2::LoadDocument(const QString& path)
         return false;
     Reading->DocumentClosing();
     try {
-        PDFViewer1->LoadFromFile(QFile::encodeName(path).toStdString());
+        PDFViewer1->LoadFromFile(PDFViewerEncodeFileName(path).toStdString());
     } catch (const std::exception& error) {
         Reading->DocumentOpened({});
         FShowError(QString::fromUtf8(error.what()));

@@ -7,6 +7,8 @@ two pages made here for the purpose (--generated):
 
   radial-shading  an A4 page filled by one radial shading with a stitched function
   tiling-cells    an A4 page filled by a tiling pattern of 5 pt cells (about 20 000 of them)
+  calculator-shadings  an A4 page of 3,500 small axial shadings, each with its own PostScript
+                  calculator (Type 4) function
 
 Each side's figure for a page is the least processor time (user and system) over --runs runs;
 the ratio is ours / theirs, and the median ratio is printed last.
@@ -49,7 +51,29 @@ def make_generated(work):
     tiling = os.path.join(work, "tiling-cells.pdf")
     objects = page_objects(b"/Pattern cs /P1 scn 0 0 595 842 re f", b"<</Pattern <</P1 5 0 R>>>>")
     write_pdf(tiling, objects + [pattern])
-    return [(radial, "1"), (tiling, "1")]
+    return [(radial, "1"), (tiling, "1"), (make_calculator_shadings(work), "1")]
+
+
+def make_calculator_shadings(work, count=3500):
+    """3,500 cells of 8 x 8 pt in a 70 x 50 grid, each painted by an axial shading whose colour
+    comes from a calculator function with a branch, so that every sample runs a program."""
+    content = []
+    names = []
+    objects = []
+    first = 5  # objects 1-4 are the page's
+    for i in range(count):
+        x, y = 10 + (i % 70) * 8, 30 + (i // 70) * 16
+        content.append(b"q %d %d 8 8 re W n /S%d sh Q" % (x, y, i))
+        program = (b"{ dup %d.%03d mul exch dup 0.5 gt { 1 exch sub 2 mul } { 2 mul } ifelse "
+                   b"dup mul exch 1 exch sub }" % (i % 3, i % 1000))
+        function = stream(b"/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]", program)
+        objects.append(b"<</ShadingType 2 /ColorSpace /DeviceRGB /Coords [%d %d %d %d] /Function %d 0 R>>"
+                       % (x, y, x + 8, y + 8, first + 2 * i + 1))
+        objects.append(function)
+        names.append(b"/S%d %d 0 R" % (i, first + 2 * i))
+    path = os.path.join(work, "calculator-shadings.pdf")
+    write_pdf(path, page_objects(b"\n".join(content), b"<</Shading <<" + b" ".join(names) + b">>>>") + objects)
+    return path
 
 
 def main():

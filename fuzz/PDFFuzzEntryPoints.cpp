@@ -197,13 +197,22 @@ void RunDCT(std::string_view data)
 
 // Two bytes (big-endian) give the length of the global segments that follow them; the page's
 // own segments come after.
-void RunJBIG2(std::string_view data)
+void SplitJBIG2(std::string_view data, std::string_view& globals, std::string_view& page)
 {
     const size_t globalsLength = std::min<size_t>(size_t(Byte(data, 0)) << 8 | Byte(data, 1),
                                                   data.size() - std::min<size_t>(2, data.size()));
     const std::string_view rest = data.substr(std::min<size_t>(2, data.size()));
+    globals = rest.substr(0, globalsLength);
+    page = rest.substr(globalsLength);
+}
+
+void RunJBIG2(std::string_view data)
+{
+    std::string_view globals;
+    std::string_view page;
+    SplitJBIG2(data, globals, page);
     try {
-        TJBIG2Image::Decode(rest.substr(globalsLength), rest.substr(0, globalsLength));
+        TJBIG2Image::Decode(page, globals);
     } catch (const EPDFException&) {
     }
 }
@@ -224,45 +233,19 @@ void RunJPX(std::string_view data)
 
 // ---- Fonts, CMaps and calculator programs
 
-// A small file: one page showing text in the fonts whose dictionaries are given (objects 10
-// and up, F1, F2 …), all with one descriptor (object 6) whose fileKey entry is the font
-// program (object 4).
-std::string FontDocument(const std::vector<std::string>& fonts, std::string_view fileKey,
-                         const std::string& programDictionary, std::string_view program)
+// A file of the given objects (1 the catalog), with its cross-reference table.
+std::string WriteDocument(const std::vector<std::pair<int, std::string>>& objects)
 {
-    std::vector<std::string> objects;
-    std::string fontNames;
-    std::string content = "BT 0 0 1 rg 10 TL 2 35 Td";
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        fontNames += "/F" + std::to_string(i + 1) + " " + std::to_string(10 + i) + " 0 R ";
-        content += " /F" + std::to_string(i + 1) + " 9 Tf (Ab1 xyz!) Tj T* <00010002002100410061> Tj T*";
-    }
-    content += " 2 Tr (Q) Tj 7 Tr (W) Tj ET";
     std::string file = "%PDF-1.7\n";
-    std::vector<std::pair<int, size_t>> offsets;
-    auto add = [&](int number, const std::string& body) {
-        offsets.emplace_back(number, file.size());
-        file += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    add(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 48] /Resources << /Font << " + fontNames +
-               ">> >> /Contents 5 0 R >>");
-    add(4, "<< " + programDictionary + " /Length " + std::to_string(program.size()) + " >>\nstream\n" +
-               std::string(program) + "\nendstream");
-    add(5, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    add(6, "<< /Type /FontDescriptor /FontName /Fuzz /Flags 32 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
-           "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /" +
-               std::string(fileKey) + " 4 0 R >>");
-    for (size_t i = 0; i < fonts.size(); ++i)
-        add(int(10 + i), fonts[i]);
-    const size_t xref = file.size();
     int size = 0;
-    for (const auto& entry : offsets)
-        size = std::max(size, entry.first + 1);
+    for (const auto& object : objects)
+        size = std::max(size, object.first + 1);
     std::vector<size_t> table(size, 0);
-    for (const auto& [number, offset] : offsets)
-        table[number] = offset;
+    for (const auto& [number, body] : objects) {
+        table[number] = file.size();
+        file += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const size_t xref = file.size();
     file += "xref\n0 " + std::to_string(size) + "\n";
     for (int i = 0; i < size; ++i) {
         char line[24];
@@ -272,6 +255,54 @@ std::string FontDocument(const std::vector<std::string>& fonts, std::string_view
     file += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
             "\n%%EOF\n";
     return file;
+}
+
+std::string Stream(const std::string& dictionary, std::string_view data)
+{
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + std::string(data) +
+           "\nendstream";
+}
+
+// A small file: one page showing text in the fonts whose dictionaries are given (objects 10
+// and up, F1, F2 …), all with one descriptor (object 6) whose fileKey entry is the font
+// program (object 4).
+std::string FontDocument(const std::vector<std::string>& fonts, std::string_view fileKey,
+                         const std::string& programDictionary, std::string_view program)
+{
+    std::string fontNames;
+    std::string content = "BT 0 0 1 rg 10 TL 2 35 Td";
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        fontNames += "/F" + std::to_string(i + 1) + " " + std::to_string(10 + i) + " 0 R ";
+        content += " /F" + std::to_string(i + 1) + " 9 Tf (Ab1 xyz!) Tj T* <00010002002100410061> Tj T*";
+    }
+    content += " 2 Tr (Q) Tj 7 Tr (W) Tj ET";
+    std::vector<std::pair<int, std::string>> objects{
+        {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+        {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 48] /Resources << /Font << " + fontNames +
+                ">> >> /Contents 5 0 R >>"},
+        {4, Stream(programDictionary, program)},
+        {5, Stream("", content)},
+        {6, "<< /Type /FontDescriptor /FontName /Fuzz /Flags 32 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
+            "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 /" +
+                std::string(fileKey) + " 4 0 R >>"}};
+    for (size_t i = 0; i < fonts.size(); ++i)
+        objects.emplace_back(int(10 + i), fonts[i]);
+    return WriteDocument(objects);
+}
+
+// A small file: one page drawing an image XObject of 64 × 64 pixels whose stream (object 4)
+// is the data under the filter; object 6 holds the extra stream a filter may name.
+std::string ImageDocument(const std::string& imageDictionary, std::string_view data, std::string_view extra)
+{
+    const std::string content = "q 100 0 0 100 10 10 cm /Im1 Do Q";
+    return WriteDocument({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                          {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 120 120] /Resources << /XObject << /Im1 "
+                              "4 0 R >> >> /Contents 5 0 R >>"},
+                          {4, Stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 " + imageDictionary, data)},
+                          {5, Stream("", content)},
+                          {6, Stream("", extra)}});
 }
 
 const std::string SimpleWidths = "/FirstChar 32 /LastChar 126 /Widths [" + [] {
@@ -299,24 +330,24 @@ std::string CompositeFont(std::string_view cidSubtype)
 const std::string Differences = "<< /BaseEncoding /WinAnsiEncoding /Differences [65 /A /B /uni0043 /g7 /.notdef] >>";
 
 // A TrueType program as a simple font with a symbolic encoding, and as a CID font.
-void RunTrueType(std::string_view data)
+std::vector<std::string> TrueTypeDocuments(std::string_view data)
 {
-    LoadAndShow(FontDocument({SimpleFont("TrueType", "/WinAnsiEncoding"), SimpleFont("TrueType", Differences),
-                              CompositeFont("CIDFontType2")},
-                             "FontFile2", "", data));
+    return {FontDocument({SimpleFont("TrueType", "/WinAnsiEncoding"), SimpleFont("TrueType", Differences),
+                          CompositeFont("CIDFontType2")},
+                         "FontFile2", "", data)};
 }
 
 // A CFF program as a simple Type 1 font and as a CID font.
-void RunCFF(std::string_view data)
+std::vector<std::string> CFFDocuments(std::string_view data)
 {
-    LoadAndShow(FontDocument({SimpleFont("Type1", "/WinAnsiEncoding"), SimpleFont("Type1", Differences)},
-                             "FontFile3", "/Subtype /Type1C", data));
-    LoadAndShow(FontDocument({CompositeFont("CIDFontType0")}, "FontFile3", "/Subtype /CIDFontType0C", data));
+    return {FontDocument({SimpleFont("Type1", "/WinAnsiEncoding"), SimpleFont("Type1", Differences)}, "FontFile3",
+                         "/Subtype /Type1C", data),
+            FontDocument({CompositeFont("CIDFontType0")}, "FontFile3", "/Subtype /CIDFontType0C", data)};
 }
 
 // A Type 1 program (PFA or the binary sections of a PFB) split where its encrypted part
 // begins, as the file's Length1 and Length2 say.
-void RunType1(std::string_view data)
+std::vector<std::string> Type1Documents(std::string_view data)
 {
     size_t clear = data.find("eexec");
     if (clear == std::string_view::npos)
@@ -328,9 +359,19 @@ void RunType1(std::string_view data)
     }
     const std::string lengths =
         "/Length1 " + std::to_string(clear) + " /Length2 " + std::to_string(data.size() - clear) + " /Length3 0";
-    LoadAndShow(FontDocument({SimpleFont("Type1", "/WinAnsiEncoding"), SimpleFont("Type1", Differences)}, "FontFile",
-                             lengths, data));
+    return {FontDocument({SimpleFont("Type1", "/WinAnsiEncoding"), SimpleFont("Type1", Differences)}, "FontFile",
+                         lengths, data)};
 }
+
+void ShowEach(const std::vector<std::string>& documents)
+{
+    for (const std::string& document : documents)
+        LoadAndShow(document);
+}
+
+void RunTrueType(std::string_view data) { ShowEach(TrueTypeDocuments(data)); }
+void RunCFF(std::string_view data) { ShowEach(CFFDocuments(data)); }
+void RunType1(std::string_view data) { ShowEach(Type1Documents(data)); }
 
 // A CMap: read, then asked for the codes of a string of its own bytes and of a few fixed ones.
 void RunCMap(std::string_view data)
@@ -398,6 +439,28 @@ constexpr TPDFFuzzEntryPoint EntryPoints[] = {
 std::span<const TPDFFuzzEntryPoint> PDFFuzzEntryPoints()
 {
     return EntryPoints;
+}
+
+std::vector<std::string> PDFFuzzInputDocuments(std::string_view name, std::string_view data)
+{
+    if (name == "document")
+        return {std::string(data)};
+    if (name == "truetype")
+        return TrueTypeDocuments(data);
+    if (name == "cff")
+        return CFFDocuments(data);
+    if (name == "type1")
+        return Type1Documents(data);
+    if (name == "jbig2") {
+        std::string_view globals;
+        std::string_view page;
+        SplitJBIG2(data, globals, page);
+        return {ImageDocument("/ImageMask true /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 6 0 R >>", page,
+                              globals)};
+    }
+    if (name == "jpx")
+        return {ImageDocument("/Filter /JPXDecode", data, {})};
+    return {};
 }
 
 const TPDFFuzzEntryPoint* PDFFindFuzzEntryPoint(std::string_view name)

@@ -5,7 +5,9 @@
 // through the very same functions.
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillan {
 
@@ -20,5 +22,9 @@ struct TPDFFuzzEntryPoint {
 std::span<const TPDFFuzzEntryPoint> PDFFuzzEntryPoints();
 // The entry point of that name, or none.
 const TPDFFuzzEntryPoint* PDFFindFuzzEntryPoint(std::string_view name);
+// The whole documents an input of the target is shown in, for the targets whose input a
+// document can carry (documents, font programs, JBIG2 and JPEG 2000 images), so that a viewer
+// can be given them too; none for the others.
+std::vector<std::string> PDFFuzzInputDocuments(std::string_view name, std::string_view data);
 
 } // namespace quillan

@@ -46,11 +46,16 @@ TCairoPDFDocument::TCairoPDFDocument(const std::string& fileName, const std::str
     const int descriptor = mkstemp(pattern.data());
     if (descriptor < 0)
         throw ECanvasException("The file " + fileName + " cannot be written.");
-    // The finished file gets the permissions a newly created file has, not the private ones
-    // of a temporary file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    // The finished file gets the permissions of the file it replaces, or those a newly created
+    // file has, never the private ones of a temporary file.
+    struct stat replaced {};
+    if (::stat(fileName.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        fchmod(descriptor, replaced.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(descriptor, 0666 & ~mask);
+    }
     close(descriptor);
     FTemporaryName = pattern;
     FStream.open(FTemporaryName, std::ios::binary | std::ios::trunc);

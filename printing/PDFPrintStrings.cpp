@@ -87,6 +87,12 @@ QString DefaultString(TPDFPrintStringKey key)
         return QStringLiteral("Enter page numbers and ranges between 1 and %1, separated by commas (for example 1-3,5).");
     case sPDFViewerPrintNoFileName:
         return QStringLiteral("Enter the name of the file to print to.");
+    case sPDFViewerPrintReplaceQuestion:
+        return QStringLiteral("The file\n\n%1\n\nalready exists. Replace it?");
+    case sPDFViewerPrintReplacesDocument:
+        return QStringLiteral("The document cannot be printed over itself. Choose another file name.");
+    case sPDFViewerPrintNotAFile:
+        return QStringLiteral("%1 is not a file that can be printed to. Choose another file name.");
     case sPDFViewerPrintNoPrinter:
         return QStringLiteral("No printer is available. Choose to print to a file instead.");
     case sPDFViewerPrintSheetOf:

@@ -45,6 +45,9 @@ enum TPDFPrintStringKey {
     sPDFViewerPrintProgress,
     sPDFViewerPrintInvalidRange,
     sPDFViewerPrintNoFileName,
+    sPDFViewerPrintReplaceQuestion,
+    sPDFViewerPrintReplacesDocument,
+    sPDFViewerPrintNotAFile,
     sPDFViewerPrintNoPrinter,
     sPDFViewerPrintSheetOf,
 };

@@ -4,7 +4,9 @@
 #include "PDFPrintProgressDialog.h"
 #include "PDFPrintStrings.h"
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/document/PDFDocument.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerDisplayText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -528,7 +530,33 @@ void TPDFPrintDialog::ShowMessage(const QString& message)
     if (FOnMessage)
         FOnMessage(message);
     else
-        QMessageBox::warning(this, windowTitle(), message);
+        PDFViewerShowMessageBox(this, QMessageBox::Warning, windowTitle(), message);
+}
+
+bool TPDFPrintDialog::ConfirmOutputFile(const std::string& fileName)
+{
+    const TPDFViewer* viewer = FLink.GetComponent();
+    const std::string document = viewer ? viewer->Viewer().GetDocument().GetFileName() : std::string();
+    const QString shown = PDFViewerDisplayText(QString::fromStdString(fileName));
+    switch (PDFClassifyPrintOutputFile(fileName, document)) {
+    case pofNew:
+        return true;
+    case pofOpenDocument:
+        ShowMessage(PDFPrintString(sPDFViewerPrintReplacesDocument));
+        return false;
+    case pofNotAFile:
+        ShowMessage(PDFPrintString(sPDFViewerPrintNotAFile).arg(shown));
+        return false;
+    case pofExisting:
+        break;
+    }
+    const QString question = PDFPrintString(sPDFViewerPrintReplaceQuestion).arg(shown);
+    if (FOnConfirm)
+        return FOnConfirm(question);
+    QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool TPDFPrintDialog::PrintNow()
@@ -551,6 +579,10 @@ bool TPDFPrintDialog::PrintNow()
     device.PageFilter = static_cast<TPDFPrintPageFilter>(std::clamp(FFilterBox->currentIndex(), 0, 2));
     if (device.PrintToFile && device.FileName.empty()) {
         ShowMessage(PDFPrintString(sPDFViewerPrintNoFileName));
+        FFileEdit->setFocus();
+        return false;
+    }
+    if (device.PrintToFile && !ConfirmOutputFile(device.FileName)) {
         FFileEdit->setFocus();
         return false;
     }

@@ -91,6 +91,8 @@ public:
 
     // Where printer errors and refusals go; a message box when unset.
     std::function<void(const QString& message)> FOnMessage;
+    // Asks before a file is replaced by the printout; a message box when unset.
+    std::function<bool(const QString& question)> FOnConfirm;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,6 +111,9 @@ private:
     void ReportChanged();
     void UpdateSheetLabel();
     void ShowMessage(const QString& message);
+    // Whether the printout may be written under the name: asks before replacing a file and
+    // refuses the open document and what is not a regular file.
+    bool ConfirmOutputFile(const std::string& fileName);
     bool IsPrintToFile() const;
 
     TPDFViewerReportLink& FLink;

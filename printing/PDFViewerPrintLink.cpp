@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -363,6 +365,37 @@ void TPDFViewerReportLink::WritePDF(const std::string& fileName, const std::vect
     document.Finish();
 }
 
+TPDFPrintOutputFile PDFClassifyPrintOutputFile(const std::string& fileName, const std::string& documentFileName)
+{
+    struct stat target {};
+    if (::stat(fileName.c_str(), &target) != 0)
+        return pofNew;
+    if (!S_ISREG(target.st_mode))
+        return pofNotAFile;
+    struct stat document {};
+    if (!documentFileName.empty() && ::stat(documentFileName.c_str(), &document) == 0 &&
+        document.st_dev == target.st_dev && document.st_ino == target.st_ino)
+        return pofOpenDocument;
+    return pofExisting;
+}
+
+void TPDFViewerReportLink::CheckOutputFile(const std::string& fileName) const
+{
+    const TPDFViewer* viewer = FComponent.data();
+    const std::string document = viewer ? viewer->Viewer().GetDocument().GetFileName() : std::string();
+    // The printout would be renamed over what stands there: never over the document it is
+    // made from (still being read), nor over a device or a folder.
+    switch (PDFClassifyPrintOutputFile(fileName, document)) {
+    case pofOpenDocument:
+        throw EPDFException(PDFPrintString(sPDFViewerPrintReplacesDocument).toStdString());
+    case pofNotAFile:
+        throw EPDFException(PDFPrintString(sPDFViewerPrintNotAFile).arg(QString::fromStdString(fileName)).toStdString());
+    case pofNew:
+    case pofExisting:
+        break;
+    }
+}
+
 void TPDFViewerReportLink::Execute(const std::vector<int>& sheets, const TPrintProgress& progress)
 {
     CheckPrintable();
@@ -382,6 +415,7 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets, const TPrintP
     if (chosen.empty())
         throw EPDFException(PDFPrintString(sPDFViewerPrintNoPages).toStdString());
     if (FPrintDevice.PrintToFile) {
+        CheckOutputFile(FPrintDevice.FileName);
         WritePDF(FPrintDevice.FileName, chosen, FPrintDevice.Copies, FPrintDevice.Collate, progress);
         return;
     }

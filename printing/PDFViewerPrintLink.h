@@ -79,6 +79,12 @@ struct TPDFPrintDeviceSettings {
     double DPI = 600;
 };
 
+// What stands where a printout is to be written: nothing, a file it would replace, the very
+// document being printed, or something that is not a regular file.
+enum TPDFPrintOutputFile : uint8_t { pofNew, pofExisting, pofOpenDocument, pofNotAFile };
+
+TPDFPrintOutputFile PDFClassifyPrintOutputFile(const std::string& fileName, const std::string& documentFileName);
+
 // Prints the document of a viewer: one sheet per chosen PDF page, oriented, scaled and placed
 // on the paper as the printer page says, written as a PDF document and sent to a CUPS queue or
 // kept as a file.
@@ -160,6 +166,8 @@ public:
     bool FIsPreviewLocked = false;
 
 private:
+    // Refuses a file name that leads to the open document or to what is not a regular file.
+    void CheckOutputFile(const std::string& fileName) const;
     void CheckPrintable() const;
     // The parameters a sheet is drawn with, without a canvas; none when there is nothing to draw.
     std::optional<TPDFPrintParameters> SheetParameters(int sheet, double dpi, bool previewing, bool& asImage);

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <atomic>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef __linux__
 #include <cerrno>
 #include <sys/resource.h>
@@ -70,9 +74,28 @@ private:
     std::weak_ptr<TTask> FTask;
 };
 
+namespace {
+
+// Every worker would otherwise get an allocator arena of its own, each keeping what its pages
+// freed: with a worker per processor and more, that held hundreds of megabytes beyond what
+// was in use. A few arenas serve the workers as fast.
+void ShareAllocatorArenas()
+{
+#ifdef __GLIBC__
+    static const bool once = [] {
+        constexpr int Arenas = 4;
+        return mallopt(M_ARENA_MAX, Arenas) == 1;
+    }();
+    (void)once;
+#endif
+}
+
+} // namespace
+
 TPDFBackgroundService::TPDFBackgroundService(int maxThreads)
     : FPool(std::make_unique<QThreadPool>()), FContext(std::make_unique<QObject>())
 {
+    ShareAllocatorArenas();
     FPool->setMaxThreadCount(maxThreads > 0 ? maxThreads : QThread::idealThreadCount() + 2);
 }
 
@@ -149,6 +172,16 @@ int TPDFBackgroundService::GetTaskCount() const
 {
     std::lock_guard<std::mutex> guard(FLock);
     return static_cast<int>(FTasks.size());
+}
+
+std::vector<int> TPDFBackgroundService::GetTaskPages() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    std::vector<int> pages;
+    pages.reserve(FTasks.size());
+    for (const std::shared_ptr<TTask>& task : FTasks)
+        pages.push_back(task->Page);
+    return pages;
 }
 
 void TPDFBackgroundService::Run(const std::shared_ptr<TTask>& task)

@@ -43,6 +43,8 @@ public:
     void CancelAll(bool wait);
     // Tasks started and not yet completed on the UI thread.
     int GetTaskCount() const;
+    // The pages of those tasks.
+    std::vector<int> GetTaskPages() const;
     int GetMaxThreadCount() const;
 
     // On the UI thread, for each task that made its bitmap and was not cancelled.

@@ -142,20 +142,40 @@ bool TPDFDocumentCustomViewer::RenderTick()
     return FRenderer->HasWork();
 }
 
+void TPDFDocumentCustomViewer::GetPageBitmapExtent(int page, int& width, int& height, double& ratio) const
+{
+    const TViewerRect& bounds = GetPage(page).FBounds;
+    // The bitmap covers the page's rectangle at the screen's pixel density; the page's scale
+    // follows from the bitmap's width so that the page fills it exactly.
+    ratio = FDevicePixelRatio;
+    const double pixels = double(bounds.Width()) * bounds.Height() * ratio * ratio;
+    if (pixels > PDFViewerMaxPageBitmapPixels)
+        ratio *= std::sqrt(PDFViewerMaxPageBitmapPixels / pixels);
+    width = std::max(1, PreviewRound(bounds.Width() * ratio));
+    height = std::max(1, PreviewRound(bounds.Height() * ratio));
+}
+
+int64_t TPDFDocumentCustomViewer::GetPageBitmapSize(int page) const
+{
+    if (page < 0 || page >= GetPageCount())
+        return 0;
+    int width = 0;
+    int height = 0;
+    double ratio = 1;
+    GetPageBitmapExtent(page, width, height, ratio);
+    return int64_t(width) * height * 4;
+}
+
 TPDFRenderJob TPDFDocumentCustomViewer::CreateRenderJob(int page, float)
 {
     if (page < 0 || page >= GetPageCount())
         return [](const std::function<bool()>&) { return QImage(); };
     const TPreviewPage& viewerPage = GetPage(page);
     TPDFPage* documentPage = viewerPage.FDocumentPage;
-    // The bitmap covers the page's rectangle at the screen's pixel density; the page's scale
-    // follows from the bitmap's width so that the page fills it exactly.
-    double ratio = FDevicePixelRatio;
-    const double pixels = double(viewerPage.FBounds.Width()) * viewerPage.FBounds.Height() * ratio * ratio;
-    if (pixels > PDFViewerMaxPageBitmapPixels)
-        ratio *= std::sqrt(PDFViewerMaxPageBitmapPixels / pixels);
-    const int width = std::max(1, PreviewRound(viewerPage.FBounds.Width() * ratio));
-    const int height = std::max(1, PreviewRound(viewerPage.FBounds.Height() * ratio));
+    int width = 0;
+    int height = 0;
+    double ratio = 1;
+    GetPageBitmapExtent(page, width, height, ratio);
     const double dpi = 96.0 * GetZoomFactor() / 100.0 * ratio;
     const TPDFViewRotation angle = FRotationAngle;
     const double devicePixelRatio = ratio;

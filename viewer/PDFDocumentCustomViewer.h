@@ -5,6 +5,7 @@
 #include "PDFViewerHost.h"
 #include "pdf/document/PDFViewRotation.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,8 @@ public:
     // One step of the render timer; returns whether the timer should keep running.
     bool RenderTick();
 
+    // The bytes of the page's bitmap at the current zoom (its pixels, four bytes each).
+    virtual int64_t GetPageBitmapSize(int page) const;
     // What a worker runs to draw the page at the factor: captured now, on the UI thread, so
     // that the worker reads nothing the UI thread changes.
     virtual TPDFRenderJob CreateRenderJob(int page, float factor);
@@ -75,6 +78,9 @@ protected:
     bool HasContent() const override { return IsDocumentLoaded() && !FPages.empty(); }
     // Makes one viewer page per document page at the view rotation.
     void RecreatePages();
+    // The pixel size of the page's bitmap at the current zoom, and the screen's pixel ratio it
+    // is made at (lower than the screen's for a page beyond the largest bitmap).
+    void GetPageBitmapExtent(int page, int& width, int& height, double& ratio) const;
     void RestartRenderDelay();
     void CreateRenderer(bool background);
 

@@ -74,6 +74,25 @@ const TCacheItem* TCache::Find(int page, float factor) const
     return item && PDFRenderFactorsEqual(item->Factor, factor) ? item : nullptr;
 }
 
+TPDFDocumentViewerCacheStorage::TPDFDocumentViewerCacheStorage()
+{
+    ContainerChanged();
+}
+
+void TPDFDocumentViewerCacheStorage::SetBudget(int64_t bytes)
+{
+    FBudget = std::max<int64_t>(0, bytes);
+    ContainerChanged();
+}
+
+void TPDFDocumentViewerCacheStorage::ContainerChanged()
+{
+    FContainerSize = 0;
+    for (const auto& [page, item] : FContainer)
+        FContainerSize += item.GetSize();
+    FThumbnails.SetSizeLimit(std::min(TCache::DefaultSizeLimit, std::max<int64_t>(0, FBudget - FContainerSize)));
+}
+
 void TPDFDocumentViewerCacheStorage::SetPagesOfInterest(const std::vector<TPDFDocumentViewerCachePageInfo>& pages)
 {
     FCacheInfos.clear();
@@ -93,6 +112,7 @@ void TPDFDocumentViewerCacheStorage::SetPagesOfInterest(const std::vector<TPDFDo
         FContainer.erase(found);
         KeepOlder(page, std::move(item), false);
     }
+    ContainerChanged();
 }
 
 void TPDFDocumentViewerCacheStorage::KeepOlder(int page, TCacheItem item, bool always)
@@ -110,6 +130,7 @@ bool TPDFDocumentViewerCacheStorage::Add(int page, const QImage& bitmap, float f
     if (wanted == FCacheInfos.end() || !PDFRenderFactorsEqual(wanted->second, factor) || bitmap.isNull())
         return false;
     FContainer[page] = TCacheItem{bitmap, factor};
+    ContainerChanged();
     return true;
 }
 
@@ -132,6 +153,7 @@ void TPDFDocumentViewerCacheStorage::MoveToThumbnails(int page)
         return;
     TCacheItem item = std::move(found->second);
     FContainer.erase(found);
+    ContainerChanged();
     KeepOlder(page, std::move(item), true);
 }
 
@@ -140,8 +162,10 @@ bool TPDFDocumentViewerCacheStorage::Restore(int page, float factor)
     const TCacheItem* older = FThumbnails.Find(page, factor);
     if (!older)
         return false;
-    FContainer[page] = *older;
+    TCacheItem item = *older;
     FThumbnails.Remove(page);
+    FContainer[page] = std::move(item);
+    ContainerChanged();
     return true;
 }
 
@@ -150,6 +174,7 @@ void TPDFDocumentViewerCacheStorage::Clear()
     FContainer.clear();
     FCacheInfos.clear();
     FThumbnails.Clear();
+    ContainerChanged();
 }
 
 void TPDFDocumentViewerCacheStorage::SetCacheVisiblePagesOnly(bool value)

@@ -55,9 +55,20 @@ struct TPDFDocumentViewerCachePageInfo {
 };
 
 // The bitmaps of the pages of interest (the visible pages and their neighbours), and the
-// older bitmaps of pages that left that set or were re-rendered at another size.
+// older bitmaps of pages that left that set or were re-rendered at another size. Both share
+// one budget: the older bitmaps get what the current ones leave of it.
 class TPDFDocumentViewerCacheStorage {
 public:
+    // Page bitmaps a viewer holds by default, current and older together.
+    static constexpr int64_t DefaultBudget = 150LL * 1024 * 1024;
+
+    TPDFDocumentViewerCacheStorage();
+
+    int64_t GetBudget() const { return FBudget; }
+    void SetBudget(int64_t bytes);
+    // The bytes of the current bitmaps.
+    int64_t GetContainerSize() const { return FContainerSize; }
+
     // Replaces the set of pages of interest; pages that leave it are reported through
     // OnCancelRendering, and their bitmaps move to the older-bitmaps cache.
     void SetPagesOfInterest(const std::vector<TPDFDocumentViewerCachePageInfo>& pages);
@@ -86,11 +97,15 @@ public:
 
 private:
     void KeepOlder(int page, TCacheItem item, bool always);
+    // Gives the older bitmaps what the current ones leave of the budget.
+    void ContainerChanged();
 
     std::map<int, float> FCacheInfos;
     std::map<int, TCacheItem> FContainer;
     TCache FThumbnails;
     bool FCacheVisiblePagesOnly = false;
+    int64_t FBudget = DefaultBudget;
+    int64_t FContainerSize = 0;
 };
 
 } // namespace quillan

@@ -48,6 +48,8 @@ void TPDFDocumentViewerCustomRenderer::UpdateRenderQueue(bool force)
     FStartVisiblePageIndex = first;
     FEndVisiblePageIndex = last;
 
+    // The visible pages first, then the neighbours nearest to them (below before above, the
+    // way reading goes), as long as their bitmaps fit the budget with the visible ones.
     std::vector<TPDFDocumentViewerCachePageInfo> pages;
     const std::vector<TPreviewPagesRow>& rows = FViewer.GetRows();
     if (first >= 0 && !rows.empty()) {
@@ -58,8 +60,23 @@ void TPDFDocumentViewerCustomRenderer::UpdateRenderQueue(bool force)
         // Rows hold consecutive pages, so the pages of interest are one run in page order.
         const int fromPage = rows[static_cast<size_t>(fromRow)].StartIndex;
         const int toPage = rows[static_cast<size_t>(toRow)].FinishIndex;
-        for (int i = fromPage; i <= toPage; ++i)
+        int64_t size = 0;
+        for (int i = first; i <= last; ++i) {
             pages.push_back({i, FViewer.GetPageRenderFactor(i)});
+            size += FViewer.GetPageBitmapSize(i);
+        }
+        for (int step = 1; first - step >= fromPage || last + step <= toPage; ++step) {
+            for (const int i : {last + step, first - step}) {
+                if (i < fromPage || i > toPage)
+                    continue;
+                size += FViewer.GetPageBitmapSize(i);
+                if (size > FStorage.GetBudget())
+                    break;
+                pages.push_back({i, FViewer.GetPageRenderFactor(i)});
+            }
+            if (size > FStorage.GetBudget())
+                break;
+        }
     }
     FStorage.SetPagesOfInterest(pages);
 
@@ -72,6 +89,11 @@ void TPDFDocumentViewerCustomRenderer::UpdateRenderQueue(bool force)
     }
     if (!FQueue.empty())
         FViewer.RenderWorkPending();
+}
+
+bool TPDFDocumentViewerCustomRenderer::IsVisible(int page) const
+{
+    return page >= FStartVisiblePageIndex && page <= FEndVisiblePageIndex;
 }
 
 bool TPDFDocumentViewerCustomRenderer::NeedProcessRenderTask(const TPDFRenderTaskInfo&)
@@ -198,6 +220,13 @@ void TPDFDocumentViewerAsyncRenderer::RenderNextPage()
 {
     if (FStopped)
         return;
+    // The visible pages render alone: a neighbour starts only once none of them is still being
+    // drawn, so that what the reader looks at has the machine to itself.
+    if (!FQueue.empty() && !IsVisible(FQueue.front().PageIndex)) {
+        for (int page : FService->GetTaskPages())
+            if (IsVisible(page))
+                return;
+    }
     TPDFDocumentViewerCustomRenderer::RenderNextPage();
 }
 
@@ -230,6 +259,10 @@ void TPDFDocumentViewerAsyncRenderer::Render(int page, float factor)
 
 void TPDFDocumentViewerAsyncRenderer::RenderingComplete(int page, const QImage& bitmap, float factor)
 {
+    // A drawn page lets its parsed content go at once, as the synchronous renderer does: while
+    // the reader pages on, the queue never empties and nothing else would release it, and
+    // pages that share one large content stream each hold a parsed copy of it.
+    FViewer.PackPage(page);
     if (FStorage.Add(page, bitmap, factor))
         FViewer.InvalidatePage(page);
     // The queue may be empty and the timer idle: packing waits for the last task.

@@ -19,9 +19,10 @@ struct TPDFRenderTaskInfo {
     int PageIndex = 0;
 };
 
-// Decides which pages are rendered next (the visible pages and two rows on each side, those
-// without a bitmap at the current size first in page order), keeps their bitmaps, and
-// paints a page from the best bitmap it has. Everything here runs on the UI thread.
+// Decides which pages are rendered next (the visible pages first, then those of the two rows on
+// each side nearest first, as far as the bitmap budget allows, each only when it has no bitmap
+// at the current size), keeps their bitmaps, and paints a page from the best bitmap it has.
+// Everything here runs on the UI thread.
 class TPDFDocumentViewerCustomRenderer {
 public:
     explicit TPDFDocumentViewerCustomRenderer(TPDFDocumentCustomViewer& viewer);
@@ -53,6 +54,8 @@ public:
     int GetEndVisiblePageIndex() const { return FEndVisiblePageIndex; }
 
 protected:
+    // Whether the page is in the visible range seen last.
+    bool IsVisible(int page) const;
     virtual bool NeedProcessRenderTask(const TPDFRenderTaskInfo& task);
     virtual bool TryPackDocumentContent();
     virtual void CancelRendering(const std::vector<int>&) {}

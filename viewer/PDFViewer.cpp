@@ -1,6 +1,7 @@
 #include "PDFViewer.h"
 
 #include "PDFDocumentViewerRenderer.h"
+#include "PDFViewerDisplayText.h"
 #include "PDFViewerFindPanel.h"
 #include "PDFViewerHighlights.h"
 #include "PDFViewerLookAndFeelPainter.h"
@@ -666,7 +667,7 @@ void TPDFViewer::UpdateCursor(QPoint position, bool pressed)
         // The tip names where the link leads.
         const QString tip = PDFDescribeOperation(FViewer.FindLinkAt(hit.PageIndex, hit.PagePoint).Operation);
         if (!tip.isEmpty() && !pressed)
-            QToolTip::showText(viewport()->mapToGlobal(position), tip, viewport());
+            QToolTip::showText(viewport()->mapToGlobal(position), PDFViewerToolTipText(tip), viewport());
     } else if (hit.HitCodes & hcSelectionFrame) {
         shape = Qt::SizeAllCursor;
     } else if (hit.HitCodes & hcImage) {

@@ -1,6 +1,7 @@
 #include "PDFViewerDocumentPropertiesDialog.h"
 
 #include "PDFViewer.h"
+#include "PDFViewerDisplayText.h"
 #include "PDFViewerStrings.h"
 #include "pdf/base/PDFUtils.h"
 #include "pdf/document/PDFDocument.h"
@@ -48,6 +49,13 @@ QString FormatDecimal(double value, int decimals, const QLocale& locale)
 QString FromUtf8(const std::string& text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The document's own words, shown as they are but never as markup or hidden characters.
+QString DocumentText(const std::string& text)
+{
+    constexpr int MaxPropertyLength = 1000;
+    return PDFViewerDisplayText(FromUtf8(text), MaxPropertyLength);
 }
 
 QString VersionText(TPDFVersion version)
@@ -112,18 +120,18 @@ TPDFDocumentProperties PDFGetDocumentProperties(const TPDFDocument& document, in
     const TPDFDocumentInformation& information = document.GetInformation();
     TPDFDocumentProperties properties;
     const QFileInfo file(FromUtf8(document.GetFileName()));
-    properties.File = file.fileName();
+    properties.File = PDFViewerDisplayText(file.fileName(), 1000);
     properties.Location = QDir::toNativeSeparators(file.absolutePath());
     if (!properties.Location.endsWith(QDir::separator()))
         properties.Location += QDir::separator();
-    properties.Title = FromUtf8(information.FTitle);
-    properties.Author = FromUtf8(information.FAuthor);
-    properties.Subject = FromUtf8(information.FSubject);
-    properties.Keywords = FromUtf8(information.FKeywords);
+    properties.Title = DocumentText(information.FTitle);
+    properties.Author = DocumentText(information.FAuthor);
+    properties.Subject = DocumentText(information.FSubject);
+    properties.Keywords = DocumentText(information.FKeywords);
     properties.Created = PDFFormatDate(information.FCreationDate, locale, information.FCreationDateOffset);
     properties.Modified = PDFFormatDate(information.FModificationDate, locale, information.FModificationDateOffset);
-    properties.Application = FromUtf8(information.FApplication);
-    properties.Producer = FromUtf8(information.FProducer);
+    properties.Application = DocumentText(information.FApplication);
+    properties.Producer = DocumentText(information.FProducer);
     properties.Version = VersionText(information.FVersion);
     properties.FileSize = PDFFormatFileSize(document.GetFileSize(), locale);
     const int count = document.GetPageCount();
@@ -197,6 +205,7 @@ QLabel* TPDFViewerDocumentPropertiesDialogForm::AddRow(QGridLayout* grid, int ro
     auto* caption = new QLabel(PDFViewerString(static_cast<TPDFViewerStringKey>(captionKey)), this);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* value = new QLabel(this);
+    value->setTextFormat(Qt::PlainText);
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -230,8 +239,9 @@ void TPDFViewerDocumentPropertiesDialogForm::LoadDocumentInformation(const TPDFD
 void TPDFViewerDocumentPropertiesDialogForm::ShowLocation()
 {
     const int width = std::max(lbLocation->width(), 40);
-    lbLocation->setText(lbLocation->fontMetrics().elidedText(FProperties.Location, Qt::ElideRight, width));
-    lbLocation->setToolTip(FProperties.Location);
+    const QString location = PDFViewerDisplayText(FProperties.Location, 1000);
+    lbLocation->setText(lbLocation->fontMetrics().elidedText(location, Qt::ElideMiddle, width));
+    lbLocation->setToolTip(PDFViewerToolTipText(FProperties.Location));
 }
 
 bool TPDFViewerDocumentPropertiesDialogForm::eventFilter(QObject* watched, QEvent* event)

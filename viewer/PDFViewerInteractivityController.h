@@ -15,12 +15,15 @@ namespace quillan {
 class TPDFCustomViewer;
 struct TPDFInteractiveOperation;
 
-// What a link may do to the reader's computer. Web and mail addresses are what links are for;
-// anything else (files, programs, custom handlers) could run code, so the reader decides; a
-// script is never run.
+// What a link may do to the reader's computer. Web addresses are what links are for; anything
+// else (mail messages, files, programs, custom handlers) could send or run something, so the
+// reader decides; a script is never run.
 enum class TPDFLinkSafety { Open, Ask, Refuse };
 
 TPDFLinkSafety PDFClassifyUri(const QString& uri);
+// A mailto address with only the fields that fill in a message (to, cc, bcc, subject, body,
+// in-reply-to); other addresses as they are.
+QString PDFCleanMailAddress(const QString& uri);
 
 // What a link does, in a few words for its tip: the address it opens, the file it names, or
 // the page it leads to; empty when it does none of these.
@@ -55,8 +58,13 @@ public:
     void GoToPrevPage() override;
 
 private:
+    // The file a Launch or GoToR name stands for, as an absolute path.
+    QString FileOf(const std::string& fileName) const;
+
     TPDFCustomViewer& FViewer;
     const TPDFViewerDesktop& FDesktop;
+    // The reader agreed to everything one chain opens.
+    bool FChainConfirmed = false;
 };
 
 } // namespace quillan

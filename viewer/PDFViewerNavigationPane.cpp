@@ -1,6 +1,7 @@
 #include "PDFViewerNavigationPane.h"
 
 #include "PDFCustomViewer.h"
+#include "PDFViewerDisplayText.h"
 #include "PDFViewerPageRenderer.h"
 #include "PDFViewerPopupMenu.h"
 #include "PDFViewerStrings.h"
@@ -139,8 +140,9 @@ void TPDFViewerNavigationPane::BuildBookmarks()
         const auto parent = indexOfId.find(item.FParentID);
         QTreeWidgetItem* node = parent == indexOfId.end() ? new QTreeWidgetItem(FBookmarks)
                                                           : new QTreeWidgetItem(FBookmarkItems[parent->second]);
-        node->setText(0, QString::fromUtf8(item.FTitle.data(), static_cast<qsizetype>(item.FTitle.size())));
-        node->setToolTip(0, node->text(0));
+        const QString title = QString::fromUtf8(item.FTitle.data(), static_cast<qsizetype>(item.FTitle.size()));
+        node->setText(0, PDFViewerDisplayText(title));
+        node->setToolTip(0, PDFViewerToolTipText(title));
         node->setData(0, BookmarkRole, static_cast<int>(i));
         if (item.FColor && (*item.FColor & 0xFFFFFF) != 0)
             node->setForeground(0, QColor::fromRgb(*item.FColor));
@@ -266,13 +268,25 @@ void TPDFViewerNavigationPane::BuildThumbnails()
     const int caption = FThumbnails->fontMetrics().height();
     FThumbnails->setIconSize(QSize(FThumbnailSize - ThumbnailMargin, FThumbnailSize - ThumbnailMargin) + QSize(2, 2));
     FThumbnails->setGridSize(QSize(FThumbnailSize, FThumbnailSize + caption));
+    FBlankThumbnails.clear();
     for (int page = 0; page < count; ++page) {
-        auto* item = new QListWidgetItem(FramedIcon(ThumbnailImageSize(page), nullptr), QString::number(page + 1));
+        auto* item = new QListWidgetItem(BlankThumbnail(page), QString::number(page + 1));
         item->setData(PageRole, page);
         item->setTextAlignment(Qt::AlignHCenter);
         FThumbnails->addItem(item);
     }
     RequestVisibleThumbnails();
+}
+
+QIcon TPDFViewerNavigationPane::BlankThumbnail(int page)
+{
+    // One picture for every page of a size, shared by their items: a long document's pages
+    // are mostly of a few sizes, and a picture each would take gigabytes.
+    const QSize size = ThumbnailImageSize(page);
+    auto found = FBlankThumbnails.find({size.width(), size.height()});
+    if (found == FBlankThumbnails.end())
+        found = FBlankThumbnails.emplace(std::make_pair(size.width(), size.height()), FramedIcon(size, nullptr)).first;
+    return found->second;
 }
 
 TSizeF TPDFViewerNavigationPane::ViewedPageSize(int page) const
@@ -324,7 +338,7 @@ void TPDFViewerNavigationPane::RequestVisibleThumbnails()
         if (!visible) {
             // Pictures that scroll away are dropped: a long document keeps only a screenful.
             if (FRendered[index] || FQueued[index]) {
-                item->setIcon(FramedIcon(ThumbnailImageSize(page), nullptr));
+                item->setIcon(BlankThumbnail(page));
                 FRendered[index] = FQueued[index] = false;
                 gone.push_back(page);
             }

@@ -4,9 +4,11 @@
 #include "PDFViewerInteractivityController.h"
 #include "pdf/document/PDFOutline.h"
 
+#include <QIcon>
 #include <QTabWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,8 @@ protected:
 private:
     void BuildBookmarks();
     void BuildThumbnails();
+    // The white sheet a thumbnail shows while its page renders.
+    QIcon BlankThumbnail(int page);
     void RequestVisibleThumbnails();
     void ThumbnailRendered(int page, const QImage& image);
     // The page's size in points as the view shows it (sides exchanged when it is turned).
@@ -90,6 +94,7 @@ private:
     const TPDFViewerDesktop& FDesktop;
     QTreeWidget* FBookmarks;
     QListWidget* FThumbnails;
+    std::map<std::pair<int, int>, QIcon> FBlankThumbnails;
     TPDFOutlineTree FOutline;
     // The tree's items in the outline's depth-first order, and their depths.
     std::vector<QTreeWidgetItem*> FBookmarkItems;

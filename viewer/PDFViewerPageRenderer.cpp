@@ -1,5 +1,6 @@
 #include "PDFViewerPageRenderer.h"
 
+#include "PDFViewerBitmapPool.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/render/PDFGraphicsDevice.h"
 #include "platform/PDFCairoCanvas.h"
@@ -14,7 +15,7 @@ QImage PDFViewerRenderPage(TPDFPage& page, int width, int height, double scale, 
 {
     if (cancelled && cancelled())
         return {};
-    auto bitmap = std::make_shared<TCanvasBitmap>(width, height);
+    std::shared_ptr<TCanvasBitmap> bitmap = TPDFViewerBitmapPool::Instance().Acquire(width, height);
     TCairoCanvasFactory& factory = TCairoCanvasFactory::Instance();
     {
         std::unique_ptr<TCanvas> canvas = factory.CreateCanvas(bitmap);
@@ -30,14 +31,23 @@ QImage PDFViewerRenderPage(TPDFPage& page, int width, int height, double scale, 
         canvas->Flush();
     }
     // A cancelled export leaves a half-drawn bitmap, which must never be shown.
-    if (cancelled && cancelled())
+    if (cancelled && cancelled()) {
+        TPDFViewerBitmapPool::Instance().Release(std::move(bitmap));
         return {};
+    }
     // The canvas bitmap holds premultiplied native-endian ARGB, which is QImage's
-    // ARGB32_Premultiplied; the image shares the pixels and keeps the bitmap alive.
+    // ARGB32_Premultiplied; the image shares the pixels and keeps the bitmap alive, and when
+    // its last copy goes the bitmap serves a later page.
     auto* holder = new std::shared_ptr<TCanvasBitmap>(bitmap);
+    bitmap.reset();
     return QImage(
-        bitmap->GetScanline(0), width, height, bitmap->GetStride(), QImage::Format_ARGB32_Premultiplied,
-        [](void* data) { delete static_cast<std::shared_ptr<TCanvasBitmap>*>(data); }, holder);
+        (*holder)->GetScanline(0), width, height, (*holder)->GetStride(), QImage::Format_ARGB32_Premultiplied,
+        [](void* data) {
+            auto* kept = static_cast<std::shared_ptr<TCanvasBitmap>*>(data);
+            TPDFViewerBitmapPool::Instance().Release(std::move(*kept));
+            delete kept;
+        },
+        holder);
 }
 
 } // namespace quillan

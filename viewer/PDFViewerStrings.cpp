@@ -74,8 +74,8 @@ QString DefaultString(TPDFViewerStringKey key)
     case sPDFViewerOpenLinkCaption:
         return QStringLiteral("Open Link");
     case sPDFViewerOpenLinkQuestion:
-        return QStringLiteral("The document links to\n\n%1\n\nwhich is not a web or mail address and may start a "
-                              "program. Open it?");
+        return QStringLiteral("The document links to\n\n%1\n\nwhich is not a web address and may start a program. "
+                              "Open it?");
     case sPDFViewerMenuSelectTool:
         return QStringLiteral("Select Tool");
     case sPDFViewerMenuHandTool:
@@ -142,6 +142,8 @@ QString DefaultString(TPDFViewerStringKey key)
         return QStringLiteral("Bookmarks");
     case sPDFViewerPageThumbnails:
         return QStringLiteral("Pages");
+    case sPDFViewerOpenManyQuestion:
+        return QStringLiteral("This link would open %1 addresses, files or programs:\n\n%2\nOpen them all?");
     case sPDFViewerOpenFileQuestion:
         return QStringLiteral("The document asks to open\n\n%1\n\nOpening a file may start a program. Open it?");
     case sPDFViewerFindPanelCaseSensitive:

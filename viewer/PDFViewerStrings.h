@@ -40,6 +40,7 @@ enum TPDFViewerStringKey {
     sPDFViewerOpenLinkCaption,
     sPDFViewerOpenLinkQuestion,
     sPDFViewerOpenFileQuestion,
+    sPDFViewerOpenManyQuestion,
     sPDFViewerBookmarks,
     sPDFViewerPageThumbnails,
     sPDFViewerMenuSelectTool,

@@ -1,6 +1,7 @@
 // quillan-viewer-bench: the viewer's figures in a real window (the offscreen platform unless a
 // display is given). For each file: the time from loading to the first visible page painted,
-// the longest paint while scrolling through the document twice, and the peak memory after.
+// the longest paint while scrolling through the document twice (or --passes N times), and the
+// memory after.
 // With --find TEXT instead: how long a search of the whole document takes, end to end, from
 // Enter in the find panel to the answer (each round opens the file afresh, so every page is
 // recognised during the search, as when a user searches a newly opened file).
@@ -60,7 +61,7 @@ template <typename F> bool RunUntil(F condition, int milliseconds)
     return true;
 }
 
-void Measure(const std::string& path)
+void Measure(const std::string& path, int passes)
 {
     TPDFViewer widget;
     widget.resize(1000, 1100);
@@ -103,14 +104,14 @@ void Measure(const std::string& path)
     std::printf("%s: %d pages; loaded in %.1f ms; first visible page painted after %.1f ms\n", path.c_str(), pages,
                 loaded / 1e6, firstPaintedAt / 1e6);
 
-    // Scroll through the whole document twice at about 60 steps a second, 120 pixels a step,
+    // Scroll through the whole document (twice unless told) at about 60 steps a second, 120 pixels a step,
     // the way a fast wheel or a touchpad fling does; pages render behind the scrolling.
     maxPaint = 0;
     paints = 0;
     slowPaints = 0;
     QElapsedTimer scrolling;
     scrolling.start();
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         widget.Viewer().SetLeftTop({0, 0});
         while (widget.Viewer().GetLeftTop().Y < widget.Viewer().GetMaxTop()) {
             widget.Viewer().ScrollBy(0, 120);
@@ -121,9 +122,9 @@ void Measure(const std::string& path)
         }
     }
     RunUntil([&] { return !widget.Viewer().GetRenderer().HasWork(); }, 60000);
-    std::printf("%s: scrolled twice in %.1f s; %lld paints, %lld over 16 ms, longest %.2f ms; memory now %ld MiB, "
+    std::printf("%s: scrolled %d times in %.1f s; %lld paints, %lld over 16 ms, longest %.2f ms; memory now %ld MiB, "
                 "peak %ld MiB\n",
-                path.c_str(), scrolling.elapsed() / 1e3, static_cast<long long>(paints),
+                path.c_str(), passes, scrolling.elapsed() / 1e3, static_cast<long long>(paints),
                 static_cast<long long>(slowPaints), maxPaint / 1e6,
                 CurrentRssKiB() / 1024, PeakRssKiB() / 1024);
 }
@@ -225,12 +226,15 @@ int main(int argc, char** argv)
     QString findText;
     bool highlight = false;
     int rounds = 3;
+    int passes = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--find" && i + 1 < argc) {
             findText = QString::fromLocal8Bit(argv[++i]);
         } else if (argument == "--highlight") {
             highlight = true;
+        } else if (argument == "--passes" && i + 1 < argc) {
+            passes = std::clamp(std::atoi(argv[++i]), 1, 100);
         } else if (argument == "--rounds" && i + 1 < argc) {
             rounds = std::clamp(std::atoi(argv[++i]), 1, 100);
         } else if (argument == "--text-pages" && i + 1 < argc) {
@@ -247,13 +251,13 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--find TEXT [--highlight] [--rounds N]] "
+        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--passes N] [--find TEXT [--highlight] [--rounds N]] "
                              "[FILE.pdf]...\n");
         return 1;
     }
     for (const std::string& file : files) {
         if (findText.isEmpty())
-            Measure(file);
+            Measure(file, passes);
         else
             MeasureFind(file, findText, highlight, rounds);
     }

@@ -9,8 +9,19 @@
 namespace quillan {
 
 TPDFDocumentRepository::TPDFDocumentRepository(std::string file)
-    : FStream(std::move(file)), FParser(std::make_unique<TPDFDocumentParser>(this, FStream))
+    : TPDFDocumentRepository(std::make_shared<TPDFFileData>(std::move(file)))
 {
+}
+
+TPDFDocumentRepository::TPDFDocumentRepository(TPDFFileDataPtr file)
+    : FFile(std::move(file)), FStream(FFile->GetBytes()), FParser(std::make_unique<TPDFDocumentParser>(this, FStream))
+{
+}
+
+void TPDFDocumentRepository::CheckFileIntact() const
+{
+    if (FFile->GetIsDamaged())
+        throw EPDFFileReadError();
 }
 
 TPDFDocumentRepository::~TPDFDocumentRepository()
@@ -81,9 +92,12 @@ TPDFBasePtr TPDFDocumentRepository::ResolveObject(int32_t number)
     try {
         TPDFBasePtr result = ResolveEntry(number, entry);
         FResolving.erase(number);
+        CheckFileIntact();
         return result;
     } catch (...) {
         FResolving.erase(number);
+        // Damage met in zeros that stand in for a lost part of the file is that loss.
+        CheckFileIntact();
         throw;
     }
 }
@@ -94,7 +108,7 @@ TPDFBasePtr TPDFDocumentRepository::ResolveEntry(int32_t number, TPDFBase* entry
     case otIndirectReference: {
         TPDFObjectParser locator(this, FStream);
         TPDFObjectBody body = locator.ReadObjectData(static_cast<TPDFReference*>(entry)->FOffset);
-        TPDFBasePtr object = ParseBody(body.Number, std::string_view(FStream).substr(static_cast<size_t>(body.Start),
+        TPDFBasePtr object = ParseBody(body.Number, FStream.substr(static_cast<size_t>(body.Start),
                                                                                         static_cast<size_t>(body.End - body.Start)));
         if (object) {
             object->FGeneration = body.Generation;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFDocumentParser.h"
+#include "PDFFileData.h"
 
 #include <memory>
 #include <mutex>
@@ -10,7 +11,7 @@ namespace quillan {
 
 class TPDFReaderObjectStream;
 
-// The object store of one loaded document: an in-memory copy of the file, its
+// The object store of one loaded document: the file's bytes (held or mapped), its
 // cross-reference entries, and the objects parsed from them on first use.
 class TPDFDocumentRepository : public TPDFCustomRepository {
 public:
@@ -19,6 +20,7 @@ public:
     static constexpr int MaxResolveDepth = 64;
 
     explicit TPDFDocumentRepository(std::string file);
+    explicit TPDFDocumentRepository(TPDFFileDataPtr file);
     ~TPDFDocumentRepository() override;
 
     TPDFBasePtr ResolveObject(int32_t number) override;
@@ -51,7 +53,12 @@ public:
     bool GetEntriesRepaired() const { return FEntriesRepaired; }
 
     TPDFDocumentParser& GetParser() { return *FParser; }
-    const std::string& GetFileData() const { return FStream; }
+    // The file's bytes, valid as long as the repository.
+    std::string_view GetFileData() const { return FStream; }
+    const TPDFFileDataPtr& GetFile() const { return FFile; }
+    // Raises EPDFFileReadError when part of a mapped file went missing (it was cut while open):
+    // what was read from there is zeros, not the file.
+    void CheckFileIntact() const;
     // Guards resolution, font and image creation; re-entrant for its thread.
     std::recursive_mutex& GetLock() { return FLock; }
 
@@ -65,7 +72,8 @@ private:
     bool RepairEntries();
 
     std::recursive_mutex FLock;
-    std::string FStream;
+    TPDFFileDataPtr FFile;
+    std::string_view FStream;
     std::unique_ptr<TPDFDocumentParser> FParser;
     TPDFBasePtr FEncryptionInfo;
     TPDFPtr<TPDFReferencedObject> FCatalog;

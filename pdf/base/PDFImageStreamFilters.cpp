@@ -250,6 +250,7 @@ bool TPDFJPXDecodeFilter::DecodeJPX(std::string_view data, int reduceLevels, TPD
     bitmap.Pixels.assign(image.Pixels.begin(), image.Pixels.end());
     bitmap.Alpha.assign(image.Alpha.begin(), image.Alpha.end());
     bitmap.ScaleDenominator = 1u << image.ReducedLevels;
+    bitmap.CodedBitsPerComponent = image.BitsPerComponent;
     return true;
 }
 
@@ -268,7 +269,9 @@ TPDFDocumentDecodedImageData TPDFJPXDecodeFilter::DecodeImageData(std::string_vi
     } catch (const EPDFAbortException&) {
         return {};
     }
-    return PDFArrangeDecodedPixels(bitmap, width, componentCount, height);
+    TPDFDocumentDecodedImageData result = PDFArrangeDecodedPixels(bitmap, width, componentCount, height);
+    result.CodedBitsPerComponent = bitmap.CodedBitsPerComponent;
+    return result;
 }
 
 } // namespace quillan

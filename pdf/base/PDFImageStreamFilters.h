@@ -21,6 +21,8 @@ struct TPDFDecodedBitmap {
     uint32_t ScaleDenominator = 1;
     // Width × Height opacity bytes when the data carry an alpha channel; else empty.
     std::string Alpha;
+    // As in TPDFDocumentDecodedImageData.
+    int32_t CodedBitsPerComponent = 0;
 };
 
 // JPEG data. Decode leaves them as they are (the image reader decodes them);

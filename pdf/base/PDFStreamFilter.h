@@ -36,6 +36,9 @@ struct TPDFDocumentDecodedImageData {
     // The opacity the data carry themselves (a JPEG 2000 alpha channel), one byte per pixel
     // of Data; empty when they carry none.
     std::string Alpha;
+    // The depth the samples were coded with when the decoder widened them to whole bytes (a
+    // JPEG 2000 codestream of fewer bits); 0 when Data holds them as coded.
+    int32_t CodedBitsPerComponent = 0;
 };
 
 // What an image decoder may use: the size the image will be shown at, in device pixels

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quillan {
@@ -42,6 +43,19 @@ inline TRectF PDFInflateRect(const TRectF& rect, double margin)
 {
     const float m = static_cast<float>(margin);
     return {rect.Left - m, rect.Top - m, rect.Right + m, rect.Bottom + m};
+}
+
+// In user space terms: Left the smaller x, Top the larger y.
+inline TRectF PDFNormalizedRect(const TRectF& r)
+{
+    return {std::min(r.Left, r.Right), std::max(r.Top, r.Bottom), std::max(r.Left, r.Right), std::min(r.Top, r.Bottom)};
+}
+
+// The overlap of two normalised user-space rectangles; Right <= Left or Top <= Bottom when
+// they do not meet.
+inline TRectF PDFIntersectRect(const TRectF& a, const TRectF& b)
+{
+    return {std::max(a.Left, b.Left), std::min(a.Top, b.Top), std::min(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
 }
 
 // A rectangle turned by Angle (radians, counter-clockwise in user space) about its top-left

@@ -181,13 +181,14 @@ struct TExecuted {
             return Numbers.insert(action->FNumber).second;
         return Direct.insert(action).second;
     }
+    int Count() const { return static_cast<int>(Numbers.size() + Direct.size()); }
 };
 
 void ExecuteChain(TPDFCustomAction* action, IPDFInteractivityController& controller, TExecuted& executed, int depth)
 {
-    // Chains deeper than any document needs are taken as damage.
-    constexpr int MaxChainDepth = 64;
-    if (!action || depth > MaxChainDepth)
+    // Chains deeper or longer than any document needs are taken as damage: a click never sets
+    // off thousands of actions.
+    if (!action || depth > PDFMaxActionChainDepth || executed.Count() >= PDFMaxActionChainLength)
         return;
     if (!executed.Add(action))
         return;

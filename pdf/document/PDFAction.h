@@ -85,6 +85,11 @@ class TPDFInertAction : public TPDFCustomAction {};
 
 void PDFRegisterActionClasses();
 
+// The limits of one chain of actions: how deep its Next entries are followed, and how many
+// actions it runs in all.
+inline constexpr int PDFMaxActionChainDepth = 64;
+inline constexpr int PDFMaxActionChainLength = 100;
+
 // Runs an action and, depth first, the actions after it; an action object met again in the
 // same chain is skipped, so chains that lead back into themselves end.
 void PDFExecuteActionChain(TPDFCustomAction* action, IPDFInteractivityController& controller);

@@ -6,7 +6,7 @@
 #include "PDFPages.h"
 #include "pdf/base/PDFEncryption.h"
 #include "pdf/common/PDFExceptions.h"
-#include "pdf/base/PDFFile.h"
+#include "pdf/base/PDFFileData.h"
 
 #include <algorithm>
 
@@ -41,14 +41,19 @@ TPDFDocument::~TPDFDocument()
 
 void TPDFDocument::LoadFromFile(const std::string& fileName)
 {
-    Load(PDFReadWholeFile(fileName), fileName);
+    Load(TPDFFileData::Open(fileName), fileName);
 }
 
 void TPDFDocument::Load(std::string data, const std::string& fileName)
 {
+    Load(std::make_shared<TPDFFileData>(std::move(data)), fileName);
+}
+
+void TPDFDocument::Load(TPDFFileDataPtr file, const std::string& fileName)
+{
     Clear();
     FLoadInfo.FileName = fileName;
-    FRepository = MakePDF<TPDFDocumentRepository>(std::move(data));
+    FRepository = MakePDF<TPDFDocumentRepository>(std::move(file));
     if (!DoLoad()) {
         Clear();
         return;
@@ -82,6 +87,7 @@ bool TPDFDocument::DoLoad()
                 throw EPDFException(SPDFFormatNotRecognized);
             }
         }
+        FRepository->CheckFileIntact();
         FInformation->FFileSize = GetFileSize();
         FInformation->FFileName = FLoadInfo.FileName;
         return true;

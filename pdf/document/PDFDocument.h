@@ -49,12 +49,13 @@ public:
     TPDFDocument(const TPDFDocument&) = delete;
     TPDFDocument& operator=(const TPDFDocument&) = delete;
 
-    // Copies the whole file into memory, then loads it. A file that cannot be read raises
-    // std::system_error with the system's reason.
+    // Opens the file (a large one is mapped, not copied), then loads it. A file that cannot
+    // be read raises std::system_error with the system's reason.
     void LoadFromFile(const std::string& fileName);
     // Loads a file's bytes. A cancelled password prompt leaves the document empty without an
     // error; any other failure clears the document and raises.
     void Load(std::string data, const std::string& fileName = {});
+    void Load(TPDFFileDataPtr file, const std::string& fileName = {});
     void Clear();
 
     bool GetIsLoaded() const { return FIsLoaded; }

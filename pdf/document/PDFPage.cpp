@@ -1,8 +1,11 @@
 #include "PDFPage.h"
 
 
+#include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFStreamFilter.h"
+#include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +13,21 @@
 namespace quillan {
 
 namespace {
+
+// US Letter, which readers take for a page whose media box is missing or unusable.
+constexpr TRectF DefaultMediaBox{0, 792, 612, 0};
+
+// Whether a box can be drawn at all: finite corners enclosing some area. A corner that was
+// not a number was read as the invalid-number mark.
+bool HasArea(const TRectF& box)
+{
+    constexpr float invalid = static_cast<float>(PDFInvalidValue);
+    if (box.Left == invalid || box.Top == invalid || box.Right == invalid || box.Bottom == invalid)
+        return false;
+    const double width = std::fabs(double(box.Right) - box.Left);
+    const double height = std::fabs(double(box.Top) - box.Bottom);
+    return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+}
 
 
 TPDFPtr<TPDFStream> AsStream(TPDFBase* value)
@@ -38,13 +56,27 @@ void TPDFPageContents::ReadProperties(TPDFReaderDictionary* dictionary)
 
 void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* repository)
 {
+    // A content stream whose definition cannot be read is left out like one that does not
+    // resolve: the page shows what the others hold instead of failing as a whole.
+    auto resolve = [repository](int32_t number) -> TPDFBasePtr {
+        if (!repository)
+            return nullptr;
+        try {
+            return repository->ResolveObject(number);
+        } catch (const EPDFException& error) {
+            if (!PDFIsAbsorbableDamage(error))
+                throw;
+            PDFWarn("page contents", error);
+            return nullptr;
+        }
+    };
     TPDFBasePtr held(value);
     // A reference leads to a stream, an array or a stream's dictionary; a reference to a
     // reference is damage, so a few steps are enough.
     for (int step = 0; held && step < 4; ++step) {
         switch (held->GetObjectType()) {
         case otIndirectReference:
-            held = repository ? repository->ResolveObject(held->FNumber) : nullptr;
+            held = resolve(held->FNumber);
             continue;
         case otArray: {
             auto* array = static_cast<TPDFArray*>(held.Get());
@@ -52,8 +84,7 @@ void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* re
                 TPDFBase* element = array->Elements(i);
                 TPDFPtr<TPDFStream> stream;
                 if (element && element->GetObjectType() == otIndirectReference) {
-                    if (repository)
-                        stream = repository->GetStream(element->FNumber);
+                    stream = AsStream(resolve(element->FNumber).Get());
                 } else {
                     stream = AsStream(element);
                 }
@@ -178,8 +209,15 @@ TPDFReaderDictionary* TPDFPage::GetDictionary() const
 
 TRectF TPDFPage::GetBounds() const
 {
-    TRectF crop = GetCropBox();
-    return crop.IsEmpty() ? GetMediaBox() : crop;
+    TRectF media = GetMediaBox();
+    if (!HasArea(media))
+        media = DefaultMediaBox;
+    if (FCropBox.IsEmpty())
+        return media;
+    // What shows is the part of the crop box inside the media box; a crop box that misses
+    // the media box altogether is a mistake of the file, and the whole medium shows.
+    const TRectF visible = PDFIntersectRect(PDFNormalizedRect(FCropBox), PDFNormalizedRect(media));
+    return visible.Right > visible.Left && visible.Top > visible.Bottom ? visible : media;
 }
 
 TSizeF TPDFPage::GetSize() const
@@ -314,6 +352,9 @@ void TPDFPage::Pack()
 void TPDFPage::Export(IPDFPageExporter& device, const TPDFExportParameters& parameters)
 {
     device.Export(this, parameters);
+    // Errors are absorbed while drawing; a file that lost bytes meanwhile fails the page.
+    if (FRepository)
+        FRepository->CheckFileIntact();
 }
 
 void PDFRegisterPageClasses()

@@ -86,7 +86,9 @@ public:
     TPDFPtr<TPDFPageData> GetData();
     TPDFReaderDictionary* GetDictionary() const;
 
-    // The crop box, or the media box when the crop box is empty.
+    // The part of the crop box inside the media box; the media box when there is no crop box
+    // or it lies outside the media box. A media box that is missing or encloses no area is
+    // taken as US Letter (612 x 792).
     TRectF GetBounds() const;
     // The bounds' absolute width and height, exchanged for a page turned by 90 or 270.
     TSizeF GetSize() const;

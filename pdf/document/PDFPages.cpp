@@ -1,5 +1,7 @@
 #include "PDFPages.h"
 
+#include "pdf/base/PDFDocumentRepository.h"
+
 #include "pdf/common/PDFExceptions.h"
 
 #include <unordered_set>
@@ -25,6 +27,14 @@ void TPDFPageTreeObjectList::ReadProperties(TPDFReaderDictionary* dictionary)
     ReadNodeAttributes(dictionary);
     if (dictionary)
         WalkTree(dictionary);
+}
+
+void TPDFPageTreeObjectList::ReadWithoutKids(TPDFReaderDictionary* dictionary)
+{
+    FChildren.clear();
+    if (dictionary)
+        FNumber = dictionary->FNumber;
+    ReadNodeAttributes(dictionary);
 }
 
 void TPDFPageTreeObjectList::AddPage(TPDFReaderDictionary* dictionary)
@@ -79,15 +89,10 @@ void TPDFPageTreeObjectList::WalkTree(TPDFReaderDictionary* root)
             continue;
         }
         TPDFPageTreeObjectList* list = frame.List;
-        TPDFBase* kid = frame.Kids->Elements(frame.Next++);
-        if (!kid || kid->GetObjectType() != otIndirectReference || !IsValidNumber(kid->FNumber))
-            continue;
-        int32_t number = kid->FNumber;
-        auto kidDictionary = PDFCast<TPDFReaderDictionary>(repository->GetDictionary(number));
+        TPDFPtr<TPDFReaderDictionary> kidDictionary = PDFReadPageTreeKid(repository, frame.Kids->Elements(frame.Next++));
         if (!kidDictionary)
             continue;
-        if (kidDictionary->FNumber != number)
-            kidDictionary->FNumber = number;
+        int32_t number = kidDictionary->FNumber;
 
         if (PDFGetNameValue(kidDictionary.Get(), "Type") != "Pages") {
             size_t before = list->FChildren.size();
@@ -106,18 +111,7 @@ void TPDFPageTreeObjectList::WalkTree(TPDFReaderDictionary* root)
                 TPDFUtils::Abort();
             continue;
         }
-        auto node = MakePDF<TPDFPageTreeNode>();
-        node->SetRepository(list->FRepository);
-        node->SetOwner(list);
-        node->FNumber = number;
-        auto nodeList = MakePDF<TPDFPageTreeObjectList>();
-        nodeList->SetRepository(list->FRepository);
-        nodeList->SetOwner(node.Get());
-        nodeList->FNumber = number;
-        nodeList->FOnCreatePageNode = FOnCreatePageNode;
-        nodeList->ReadNodeAttributes(kidDictionary.Get());
-        node->FNodeList = nodeList;
-        list->FChildren.push_back(TPDFPtr<TPDFPageTreeObject>(node.Get()));
+        TPDFPtr<TPDFPageTreeObjectList> nodeList = AddNode(list, kidDictionary.Get());
 
         TPDFPtr<TPDFArray> kids(kidDictionary->GetArray("Kids"));
         if (!kids)
@@ -127,63 +121,182 @@ void TPDFPageTreeObjectList::WalkTree(TPDFReaderDictionary* root)
     }
 }
 
+TPDFPtr<TPDFPageTreeObjectList> TPDFPageTreeObjectList::AddNode(TPDFPageTreeObjectList* parent, TPDFReaderDictionary* dictionary)
+{
+    auto node = MakePDF<TPDFPageTreeNode>();
+    node->SetRepository(parent->FRepository);
+    node->SetOwner(parent);
+    node->FNumber = dictionary->FNumber;
+    auto nodeList = MakePDF<TPDFPageTreeObjectList>();
+    nodeList->SetRepository(parent->FRepository);
+    nodeList->SetOwner(node.Get());
+    nodeList->FNumber = dictionary->FNumber;
+    nodeList->FOnCreatePageNode = parent->FOnCreatePageNode;
+    nodeList->ReadNodeAttributes(dictionary);
+    node->FNodeList = nodeList;
+    parent->FChildren.push_back(TPDFPtr<TPDFPageTreeObject>(node.Get()));
+    return nodeList;
+}
+
 // ---------------------------------------------------------------------------------------
 // TPDFPages
 
-void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
+TPDFPages::TPDFPages() = default;
+
+TPDFPageTreeObjectList* TPDFPages::NewRootList()
 {
-    Clear();
     auto list = MakePDF<TPDFPageTreeObjectList>();
     list->SetRepository(FRepository);
     list->SetOwner(this);
     list->FOnCreatePageNode = [this](TPDFPageTreeObjectList* owner, TPDFReaderDictionary* pageDictionary) {
-        return CreatePage(owner, pageDictionary);
+        return CreatePage(owner, pageDictionary, static_cast<int>(FPageList.size()));
     };
     FNodeList = list;
+    return list.Get();
+}
+TPDFPages::~TPDFPages() = default;
+
+void TPDFPages::ReadProperties(TPDFReaderDictionary* dictionary)
+{
+    Clear();
+    FRootDictionary = dictionary;
+    TPDFPageTreeObjectList* list = NewRootList();
+    // A Count beyond the number of objects cannot be right: such a tree is walked whole.
+    int64_t count = PDFGetPageTreeCount(dictionary);
+    std::string type = dictionary ? PDFGetNameValue(dictionary, "Type") : std::string();
+    if (FRepository && count >= LazyTreeMinimum && count <= FRepository->GetMaxObjectNumber() &&
+        (type == "Pages" || type.empty()) && dictionary->GetArray("Kids")) {
+        list->ReadWithoutKids(dictionary);
+        FLazy = true;
+        FPageList.resize(static_cast<size_t>(count));
+        FIndex = std::make_unique<TPDFPageTreeIndex>(list, dictionary, [this](TPDFPageTreeObjectList* owner, TPDFReaderDictionary* page) {
+            return CreatePage(owner, page, -1);
+        });
+        return;
+    }
     list->Read(dictionary);
 }
 
-TPDFPagePtr TPDFPages::CreatePage(TPDFPageTreeObjectList* list, TPDFReaderDictionary* dictionary)
+std::unique_lock<std::recursive_mutex> TPDFPages::LockIfLazy() const
+{
+    // Resolving objects takes the repository's lock anyway; one lock for both keeps a thread
+    // that holds it while asking for a page from waiting on another that makes one.
+    if (FIndex && FRepository)
+        return std::unique_lock(FRepository->GetLock());
+    return {};
+}
+
+int TPDFPages::GetCount() const
+{
+    auto lock = LockIfLazy();
+    return static_cast<int>(FPageList.size());
+}
+
+TPDFPagePtr TPDFPages::CreatePage(TPDFPageTreeObjectList* list, TPDFReaderDictionary* dictionary, int index)
 {
     int32_t number = dictionary->FNumber;
-    if (IsValidNumber(number) && FDictionary.count(number))
-        TPDFUtils::Abort();
-    auto page = MakePDF<TPDFPage>();
-    page->SetRepository(list->FRepository);
-    page->SetOwner(list);
-    page->Read(dictionary);
-    FIndexes.emplace(page.Get(), static_cast<int>(FPageList.size()));
-    FPageList.push_back(page);
+    TPDFPagePtr page;
+    if (auto reusable = FReusable.find(number); reusable != FReusable.end()) {
+        page = reusable->second;
+        FReusable.erase(reusable);
+    } else {
+        if (IsValidNumber(number) && FDictionary.count(number)) {
+            // Found a second time while pages are made on request: the tree is not what its
+            // Counts say, and the whole walk decides.
+            if (FLazy)
+                return nullptr;
+            TPDFUtils::Abort();
+        }
+        page = MakePDF<TPDFPage>();
+        page->SetRepository(list->FRepository);
+        page->SetOwner(list);
+        page->Read(dictionary);
+    }
+    if (index >= 0) {
+        FIndexes.emplace(page.Get(), index);
+        FPageList.push_back(page);
+    }
     if (IsValidNumber(number))
         FDictionary.emplace(number, page.Get());
     return page;
 }
 
+void TPDFPages::WalkWholeTree()
+{
+    FLazy = false;
+    for (auto& [number, page] : FDictionary)
+        FReusable.emplace(number, TPDFPagePtr(page));
+    FRetiredLists.push_back(FNodeList);
+    FDictionary.clear();
+    FIndexes.clear();
+    FPageList.clear();
+    TPDFPageTreeObjectList* list = NewRootList();
+    // Pages made on request that the walk did not reach stay alive for whoever holds them,
+    // also when the walk fails (a page listed twice).
+    auto retire = [this] {
+        for (auto& [number, page] : FReusable)
+            FRetiredPages.push_back(page);
+        FReusable.clear();
+    };
+    try {
+        list->Read(FRootDictionary.Get());
+    } catch (...) {
+        retire();
+        throw;
+    }
+    retire();
+}
+
 TPDFPage* TPDFPages::GetPage(int index) const
 {
-    if (index < 0 || index >= GetCount())
+    auto lock = LockIfLazy();
+    if (index < 0 || index >= static_cast<int>(FPageList.size()))
         throw EPDFIndexError("List index out of bounds (" + std::to_string(index) + ")");
+    auto* self = const_cast<TPDFPages*>(this);
+    if (!FPageList[static_cast<size_t>(index)] && FLazy) {
+        if (std::optional<TPDFPagePtr> page = self->FIndex->Locate(index)) {
+            self->FPageList[static_cast<size_t>(index)] = *page;
+            self->FIndexes.emplace(page->Get(), index);
+        } else {
+            self->WalkWholeTree();
+            if (index >= static_cast<int>(FPageList.size()))
+                throw EPDFIndexError("List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
     return FPageList[static_cast<size_t>(index)].Get();
 }
 
 int TPDFPages::IndexOf(const TPDFPage* page) const
 {
+    auto lock = LockIfLazy();
     auto found = FIndexes.find(page);
     return found == FIndexes.end() ? -1 : found->second;
 }
 
 TPDFPage* TPDFPages::FindPage(int32_t number) const
 {
+    auto lock = LockIfLazy();
     auto found = FDictionary.find(number);
+    if (found == FDictionary.end() && FLazy) {
+        const_cast<TPDFPages*>(this)->WalkWholeTree();
+        found = FDictionary.find(number);
+    }
     return found == FDictionary.end() ? nullptr : found->second;
 }
 
 void TPDFPages::Clear()
 {
+    auto lock = LockIfLazy();
     FDictionary.clear();
     FIndexes.clear();
     FPageList.clear();
     FNodeList = nullptr;
+    FIndex.reset();
+    FLazy = false;
+    FRootDictionary = nullptr;
+    FReusable.clear();
+    FRetiredLists.clear();
+    FRetiredPages.clear();
 }
 
 void PDFRegisterPagesClasses()

@@ -2,6 +2,7 @@
 
 #include "PDFFont.h"
 #include "PDFFontDescriptor.h"
+#include "PDFTrueTypeGlyphLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,9 +142,13 @@ TFontFileInfo TFontFileHelper::GetFontFileInfo(TPDFCustomFont& font, std::string
             cmap->PopulateEncoding(table);
             info.Encoding = NonEmptyEncoding(table);
         }
+        if (auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(&font); trueType && info.Encoding.empty() && !symbolic)
+            info.Encoding = PDFTrueTypeGlyphsByCode(*trueType, cmap, file.GetPostTable());
         chosen = cmap->Validate(dynamic_cast<TPDFCIDType2Font*>(&font) != nullptr, symbolic);
         cmapRebuilt = cmap->GetNeedWrite();
     } else {
+        if (auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(&font); trueType && !symbolic)
+            info.Encoding = PDFTrueTypeGlyphsByCode(*trueType, nullptr, file.GetPostTable());
         auto table = std::make_unique<TFontFileCMapTable>();
         auto record = TFontFileCMapSegmentMappingRecord::CreateDefault(symbolic ? 0 : 1);
         chosen = record.get();

@@ -216,6 +216,9 @@ public:
     // The glyph name of a code through the encoding; ".notdef" without one.
     std::string GetGlyphName(uint32_t code) const;
     virtual bool IsCourierFont() const { return false; }
+    // Whether a negative width is a width: only where the font's own matrix may turn glyph
+    // space round (Type 3), so that glyphs drawn mirrored still advance.
+    virtual bool GetHasSignedWidths() const { return false; }
     bool GetUseGlyphIndexes() const override;
     const std::map<uint16_t, uint16_t>* GetCharset() override;
     uint16_t GetCompactFontUnitsPerEm() override;
@@ -333,6 +336,7 @@ public:
     std::string GetSubTypeName() const override { return "Type3"; }
     double GetWidthFactor() const override { return FWidthFactor; }
     double GetHeightFactor() const override { return FHeightFactor; }
+    bool GetHasSignedWidths() const override { return true; }
     // The procedure for a glyph name, parsed on its first use, or none. Procedures are not
     // parsed while the font loads: a procedure may select another Type 3 font, and loading
     // must not chase such chains.

@@ -267,7 +267,7 @@ PDFGetSubstituteFontParameters(TPDFCustomFont& font, const TFontFamilyInfos& inf
                            Contains(style, "bold") || Contains(style, "bd");
     if (!exactStyle && boldStyle)
         result.Weight = 700;
-    else if (!style.empty() && font.GetForceBold())
+    else if (font.GetForceBold()) // a bold font says so by its flag even without a style word
         result.Weight = 700;
     result.IsItalic =
         !exactStyle && (Contains(style, "italic") || Contains(style, "oblique") || Contains(style, "it"));

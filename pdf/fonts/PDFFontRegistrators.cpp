@@ -8,9 +8,12 @@
 #include "pdf/common/PDFExceptions.h"
 #include "platform/PDFFontRegistry.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillan {
 
@@ -18,6 +21,10 @@ namespace {
 
 std::mutex TempFolderLock;
 std::string TempFolder;
+
+// A private folder's name: the prefix, the number of the process that made it, a dash and
+// random characters, so that a later process can tell a folder whose maker has gone.
+constexpr std::string_view PrivateFolderPrefix = "quillan-fonts-";
 
 // 32 hexadecimal digits of a fresh GUID: the name of a font file in the private folder, never taken
 // from the document.
@@ -57,6 +64,33 @@ std::string PDFGetTempFolder()
     return error ? std::string("/tmp") : path.string();
 }
 
+int PDFRemoveAbandonedFontFolders()
+{
+    std::error_code error;
+    int removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PDFGetTempFolder(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, PrivateFolderPrefix.size(), PrivateFolderPrefix) != 0)
+            continue;
+        const std::string rest = name.substr(PrivateFolderPrefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        // Only a real folder of this user's whose maker is gone (a process of that number that
+        // lives on, even another program, keeps it).
+        struct stat status {};
+        if (pid <= 0 || ::lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != geteuid() || pid == getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove_all(entry.path(), ignored) > 0)
+            ++removed;
+    }
+    return removed;
+}
+
 // ---------------------------------------------------------------------------------------
 // TPDFFontPrivateFolder
 
@@ -75,7 +109,9 @@ std::string TPDFFontPrivateFolder::GetName()
         return FName;
     // mkdtemp makes the folder with mode 0700 under a name it chooses at random, and fails
     // rather than reuse anything that exists.
-    std::string pattern = (std::filesystem::path(PDFGetTempFolder()) / "quillan-fonts-XXXXXX").string();
+    std::string pattern = (std::filesystem::path(PDFGetTempFolder()) /
+                           (std::string(PrivateFolderPrefix) + std::to_string(getpid()) + "-XXXXXX"))
+                              .string();
     if (!mkdtemp(pattern.data()))
         throw EPDFException("Cannot create temp directory");
     FName = pattern;

@@ -15,6 +15,9 @@ class TPDFCustomFont;
 // means the system's temporary folder.
 void PDFSetTempFolder(std::string folder);
 std::string PDFGetTempFolder();
+// Removes the private font folders under that folder that a process of this user made and left
+// behind when it was killed; returns how many. Run once at start-up.
+int PDFRemoveAbandonedFontFolders();
 
 // The answer for a font drawn from no program of its own: its name and style as they are.
 TPDFFontRegistrationData PDFCreatePlainFontData(TPDFCustomFont& font);

@@ -229,7 +229,9 @@ void TPDFSimpleFont::ReadWidths(TPDFDictionary* dictionary)
     for (int64_t i = 0; i <= last; ++i) {
         int64_t code = FFirstChar + i;
         // A width of 0 or less (or a missing one) leaves the code to the missing width.
-        if (code >= 0 && code <= UINT32_MAX && FActualWidths[static_cast<size_t>(i)] > 0)
+        const double width = FActualWidths[static_cast<size_t>(i)];
+        const bool usable = width > 0 || (GetHasSignedWidths() && width < 0 && width != PDFInvalidValue);
+        if (code >= 0 && code <= UINT32_MAX && usable)
             AddWidth(static_cast<uint32_t>(code), FActualWidths[static_cast<size_t>(i)]);
     }
 }

@@ -12,6 +12,7 @@
 #include "pdf/document/PDFResources.h"
 #include "pdf/fonts/PDFFont.h"
 #include "pdf/fonts/PDFFontEncoding.h"
+#include "pdf/fonts/PDFFontRegistrators.h"
 #include "pdf/forms/PDFDrawnAnnotation.h"
 
 #include <mutex>
@@ -40,6 +41,8 @@ void PDFInitializeEngine()
 
         // Annotations that draw (after the catalog's plain ones).
         PDFRegisterDrawnAnnotationClasses();
+
+        PDFRemoveAbandonedFontFolders();
     });
 }
 

@@ -134,12 +134,20 @@ void TPDFGraphicsPathBuilder::AppendPath(TCanvasPath& path, const TPDFGraphicsPa
     }
     TPointF start = ToDevice(subpath.FStartPoint);
     path.StartFigure(start);
+    // A subpath that never leaves its point (a lone point closed, or lines back to it) still
+    // marks a dot: it becomes an open line one pixel long, so that it gets its caps rather
+    // than the joins of a closed figure.
+    const bool degenerate =
+        (subpath.FIsClosed || !subpath.FSegments.empty()) &&
+        std::all_of(subpath.FSegments.begin(), subpath.FSegments.end(), [&](const auto& segment) {
+            return segment->GetFlat() && segment->FEndPoint == subpath.FStartPoint;
+        });
+    if (degenerate) {
+        path.LineTo(FRotated ? TPointF{start.X, start.Y + 1} : TPointF{start.X + 1, start.Y});
+        return;
+    }
     if (subpath.FSegments.size() == 1 && subpath.FSegments[0]->GetFlat()) {
-        TPointF end = ToDevice(subpath.FSegments[0]->FEndPoint);
-        // A zero-length line still marks a dot: make it one pixel long.
-        if (end == start)
-            end = FRotated ? TPointF{start.X, start.Y + 1} : TPointF{start.X + 1, start.Y};
-        path.LineTo(end);
+        path.LineTo(ToDevice(subpath.FSegments[0]->FEndPoint));
     } else {
         for (const auto& segment : subpath.FSegments)
             segment->AppendTo(path, FDevice);

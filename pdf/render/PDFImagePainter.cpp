@@ -1,6 +1,7 @@
 #include "PDFImagePainter.h"
 
 #include <cmath>
+#include <utility>
 #include <optional>
 
 namespace quillan {
@@ -22,22 +23,44 @@ TCanvasInterpolation Interpolation(TImagePainter::TMode mode)
 // The placement moved so that the image's edges fall on whole device pixels, when the image
 // stands upright or lies on its side: its edges then need no anti-aliasing, images that
 // tile a picture meet without seams, and one drawing suffices. Each edge goes to the nearest
-// pixel boundary; an image that would shrink to nothing keeps its exact place.
-std::optional<TPDFTransformationMatrix> PixelAligned(const TPDFTransformationMatrix& device)
+// pixel boundary; an image thinner than a pixel keeps one whole pixel, as thin rules do.
+// The device extents of the unit square's two sides, x first, when it stands upright (or
+// lies on its side, then `onSide` is set).
+std::optional<std::pair<double, double>> UprightSides(const TPDFTransformationMatrix& device, bool& onSide)
 {
     constexpr double Tolerance = 1e-6;
     const bool upright = std::abs(device.b) < Tolerance && std::abs(device.c) < Tolerance;
-    const bool onSide = std::abs(device.a) < Tolerance && std::abs(device.d) < Tolerance;
+    onSide = !upright && std::abs(device.a) < Tolerance && std::abs(device.d) < Tolerance;
     if (!upright && !onSide)
         return std::nullopt;
-    // The device extents of the unit square's two sides, x first.
-    const double dx = upright ? device.a : device.c;
-    const double dy = upright ? device.d : device.b;
-    const double x0 = std::round(device.e), x1 = std::round(device.e + dx);
-    const double y0 = std::round(device.f), y1 = std::round(device.f + dy);
-    if (x0 == x1 || y0 == y1 || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+    return std::pair<double, double>{upright ? device.a : device.c, upright ? device.d : device.b};
+}
+
+std::optional<TPDFTransformationMatrix> PixelAligned(const TPDFTransformationMatrix& device)
+{
+    bool onSide = false;
+    const auto sides = UprightSides(device, onSide);
+    if (!sides)
         return std::nullopt;
-    if (upright)
+    const auto [dx, dy] = *sides;
+    if (dx == 0 || dy == 0 || !std::isfinite(dx) || !std::isfinite(dy))
+        return std::nullopt;
+    // The edges of one side of the image: start and end, in the side's own direction.
+    auto edges = [](double start, double extent) {
+        double from = std::round(start), to = std::round(start + extent);
+        if (from == to) {
+            // The pixel that holds the middle of the thin side.
+            const double pixel = std::floor(start + extent / 2);
+            from = extent > 0 ? pixel : pixel + 1;
+            to = extent > 0 ? pixel + 1 : pixel;
+        }
+        return std::pair{from, to};
+    };
+    const auto [x0, x1] = edges(device.e, dx);
+    const auto [y0, y1] = edges(device.f, dy);
+    if (!std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return std::nullopt;
+    if (!onSide)
         return TPDFTransformationMatrix(x1 - x0, 0, 0, y1 - y0, x0, y0);
     return TPDFTransformationMatrix(0, y1 - y0, x1 - x0, 0, x0, y0);
 }
@@ -104,6 +127,12 @@ void TImagePainter::Fill(TCanvas& canvas, const TCanvasBitmap& mask, const TPDFT
                          const TCanvasBrush& brush, TMode mode) const
 {
     Paint(canvas, placement, [&] {
+        // A stencil thinner than a pixel is a rule: it keeps one whole pixel.
+        bool onSide = false;
+        const auto sides = UprightSides(canvas.GetWorldTransform(), onSide);
+        if (sides && (std::abs(sides->first) < 1 || std::abs(sides->second) < 1))
+            if (const auto aligned = PixelAligned(canvas.GetWorldTransform()))
+                canvas.SetWorldTransform(*aligned);
         canvas.SetInterpolation(Interpolation(mode));
         canvas.FillMask(mask, FDestinationPoints, brush);
     });

@@ -316,8 +316,10 @@ void TPDFRenderingInterpreter::StrokePaths()
     if (crisp)
         FGraphics->SetSmoothing(false);
     TPDFScopeGuard restore([&] { FGraphics->SetSmoothing(smoothing); });
+    // A lone point closed on itself shows as a dot under round caps only.
+    const bool dots = FGraphicsState->FParameters->FLineCapStyle == lcsRound;
     for (const auto& subpath : FPaths)
-        if (!subpath->FSegments.empty())
+        if (!subpath->FSegments.empty() || (dots && subpath->FIsClosed))
             StrokeSubpath(*subpath, builder, smoothing, *brush);
 }
 
@@ -342,7 +344,7 @@ void TPDFRenderingInterpreter::StrokeSubpath(const TPDFGraphicsPath& subpath, co
     const double lineWidth = state.FLineWidth;
 
     TPointF start = subpath.FStartPoint;
-    TPointF firstEnd = subpath.FSegments.front()->FEndPoint;
+    TPointF firstEnd = subpath.FSegments.empty() ? start : subpath.FSegments.front()->FEndPoint;
     const double theta =
         NormalizeAngle(std::atan2(double(firstEnd.Y) - start.Y, double(firstEnd.X) - start.X) + GetRotationAngle());
     auto lengthAt = [&](double angle) { return LinearLength(m, std::cos(angle), std::sin(angle)); };
@@ -533,14 +535,30 @@ void TPDFRenderingInterpreter::RestoreState()
 
 void TPDFRenderingInterpreter::SetColorForNonStrokingOperations(TPDFColor* color)
 {
+    if (FInUncolouredGlyph)
+        return;
     TPDFCustomCommandInterpreter::SetColorForNonStrokingOperations(color);
     UpdateBrushes();
 }
 
 void TPDFRenderingInterpreter::SetColorForStrokingOperations(TPDFColor* color)
 {
+    if (FInUncolouredGlyph)
+        return;
     TPDFCustomCommandInterpreter::SetColorForStrokingOperations(color);
     UpdateBrushes();
+}
+
+void TPDFRenderingInterpreter::SetColorSpaceForNonStrokingOperations(TPDFCustomColorSpace* space)
+{
+    if (!FInUncolouredGlyph)
+        TPDFCustomCommandInterpreter::SetColorSpaceForNonStrokingOperations(space);
+}
+
+void TPDFRenderingInterpreter::SetColorSpaceForStrokingOperations(TPDFCustomColorSpace* space)
+{
+    if (!FInUncolouredGlyph)
+        TPDFCustomCommandInterpreter::SetColorSpaceForStrokingOperations(space);
 }
 
 void TPDFRenderingInterpreter::ApplyGraphicsStateParameters(TPDFObject* parameters)

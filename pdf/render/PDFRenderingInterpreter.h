@@ -74,6 +74,8 @@ public:
     // State changes that rebuild brushes or move the clip.
     void SetColorForNonStrokingOperations(TPDFColor* color) override;
     void SetColorForStrokingOperations(TPDFColor* color) override;
+    void SetColorSpaceForNonStrokingOperations(TPDFCustomColorSpace* space) override;
+    void SetColorSpaceForStrokingOperations(TPDFCustomColorSpace* space) override;
     void ApplyGraphicsStateParameters(TPDFObject* parameters) override;
     void SaveState() override;
     void RestoreState() override;
@@ -268,6 +270,9 @@ private:
     // device pixels, are moved by it.
     TCanvasRect FGateOffset;
     int FType3Depth = 0;
+    // A Type 3 glyph that declared itself uncoloured (d1) is drawn in the text's colour: its
+    // own colour operators are ignored.
+    bool FInUncolouredGlyph = false;
     // Tiling cells being drawn around this drawing.
     int FPatternDepth = 0;
 };

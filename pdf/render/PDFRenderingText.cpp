@@ -2,6 +2,7 @@
 
 #include "pdf/common/PDFScopeGuard.h"
 #include "pdf/content/commands/PDFCommandStreamParser.h"
+#include "pdf/content/commands/PDFCommandsText.h"
 
 #include "pdf/fonts/PDFCompositeFonts.h"
 #include "pdf/fonts/PDFFont.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace quillan {
 
@@ -397,6 +399,9 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
             });
             SaveState();
             FGraphicsState->FTransformMatrix = current;
+            const bool uncoloured = procedure->Count() > 0 && dynamic_cast<TPDFSetCacheDeviceCommand*>(procedure->Items(0));
+            const bool wasUncoloured = std::exchange(FInUncolouredGlyph, FInUncolouredGlyph || uncoloured);
+            TPDFScopeGuard restoreColouring([&] { FInUncolouredGlyph = wasUncoloured; });
             ExecuteCommand(*procedure);
         }
         const double position = i < positions.size() ? positions[i] : 0;

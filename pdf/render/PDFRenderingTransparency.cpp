@@ -43,17 +43,6 @@ bool IsEmptyBox(const TRectF& box)
     return !(box.Right > box.Left) || !(box.Top > box.Bottom);
 }
 
-TRectF Normalized(const TRectF& box)
-{
-    return {std::min(box.Left, box.Right), std::max(box.Top, box.Bottom), std::max(box.Left, box.Right),
-            std::min(box.Top, box.Bottom)};
-}
-
-TRectF Intersect(const TRectF& a, const TRectF& b)
-{
-    return {std::max(a.Left, b.Left), std::min(a.Top, b.Top), std::min(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -75,7 +64,7 @@ bool TPDFRenderingInterpreter::GetIsAxisAligned() const
 
 TRectF TPDFRenderingInterpreter::TrimToPage(const TRectF& box, const TPDFTransformationMatrix& ctm) const
 {
-    TRectF result = Normalized(box);
+    TRectF result = PDFNormalizedRect(box);
     if (!ctm.GetIsInvertable())
         return result;
     // The page's corners come from its device rectangle, which is right for offscreen
@@ -92,7 +81,7 @@ TRectF TPDFRenderingInterpreter::TrimToPage(const TRectF& box, const TPDFTransfo
         left = std::min(left, p.X), right = std::max(right, p.X);
         bottom = std::min(bottom, p.Y), top = std::max(top, p.Y);
     }
-    return Intersect(result, {left, top, right, bottom});
+    return PDFIntersectRect(result, {left, top, right, bottom});
 }
 
 // ---------------------------------------------------------------------------------------

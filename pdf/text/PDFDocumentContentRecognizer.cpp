@@ -5,7 +5,6 @@
 #include "pdf/fonts/PDFFont.h"
 
 #include <algorithm>
-#include <numbers>
 #include <cmath>
 #include <exception>
 
@@ -92,12 +91,9 @@ void TPDFDocumentContentRecognizer::DrawString(TPointF location, const TPDFStrin
     std::vector<double> starts(positions.size());
     for (size_t i = 1; i < positions.size(); ++i)
         starts[i] = positions[i - 1];
-    // A negative font size turns the glyphs half round about their origin: they advance the
-    // other way and stand on their heads (as a page turned upside down draws upright text).
-    double angle = GetActualTextAngle();
-    if (GetTextState().FFontSize < 0)
-        angle += std::numbers::pi;
-    FParser->AddBlock(stringData, GetTextState(), angle, location, starts, GetActualTextHeightFactor(),
+    // The angle includes the half turn of a negative font size (the glyphs advance the other
+    // way and stand on their heads, as a page turned upside down draws upright text).
+    FParser->AddBlock(stringData, GetTextState(), GetActualTextAngle(), location, starts, GetActualTextHeightFactor(),
                       GetActualTextWidthFactor());
 }
 

@@ -98,7 +98,7 @@ bool TPDFDocumentWriter::FindLastSection(int64_t& offset, bool& isStream) const
     offset = parser.ReadCrossReferencesOffset();
     if (offset == PDFInvalidValue || offset <= 0)
         return false;
-    const std::string& data = repository->GetFileData();
+    const std::string_view data = repository->GetFileData();
     int64_t position = offset - FPositionOffset;
     if (position < 0 || position >= int64_t(data.size()))
         return false;
@@ -209,7 +209,7 @@ std::string TPDFDocumentWriter::WriteIncrementalUpdate()
         throw EPDFException("The document cannot be updated in place: its cross-reference data is damaged.");
     TPDFReaderDictionary* trailer = FDocument.GetTrailer();
 
-    std::string out = FDocument.GetRepository()->GetFileData();
+    std::string out(FDocument.GetRepository()->GetFileData());
     if (!out.empty() && out.back() != '\n' && out.back() != '\r')
         out += '\n';
     const std::vector<int32_t> numbers = FChanges.GetChangedNumbers();

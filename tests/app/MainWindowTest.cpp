@@ -3,6 +3,7 @@
 #include "app/Unit2.h"
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
+#include "viewer/PDFViewerFileName.h"
 #include "viewer/PDFViewerNavigationPane.h"
 #include "viewer/PDFViewerTesting.h"
 
@@ -19,6 +20,10 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
 
 namespace quillan {
 namespace {
@@ -169,6 +174,37 @@ TEST_F(TMainWindowTest, AnUnwritableHistoryIsReportedOnceAndTheProgramGoesOn)
     EXPECT_EQ(Errors.size(), 1);
     EXPECT_EQ(Form.HistoryEntries(), (QStringList{Path(first), Path(second)}));
     EXPECT_EQ(Form.PDFViewer1->Viewer().GetPageCount(), 1);
+}
+
+TEST_F(TMainWindowTest, AHistoryLinkedToAPipeIsSaidOnceAndTheHistoryKeptInMemory)
+{
+    const QString fifo = Folder.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, HistoryPath()));
+    TTemporaryPDF first({{612, 792}});
+    TTemporaryPDF second({{612, 792}});
+    Show({Path(first)});
+    ChosenFile = Path(second);
+    Form.Button1Click();
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Form.HistoryEntries(), (QStringList{Path(first), Path(second)}));
+    struct stat status {};
+    ASSERT_EQ(lstat(QFile::encodeName(HistoryPath()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(TMainWindowTest, AFileNameThatIsNotUtf8OpensAndIsListedAsItsBytes)
+{
+    TTemporaryPDF file({{612, 792}, {612, 792}});
+    const QByteArray name = QFile::encodeName(Folder.path()) + "/informe a\xF1o.pdf";
+    ASSERT_EQ(::rename(file.Path().c_str(), name.constData()), 0);
+    Show({PDFViewerDecodeFileName(name)});
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+    EXPECT_EQ(Form.PDFViewer1->Viewer().GetPageCount(), 2);
+    EXPECT_EQ(ReadAll(HistoryPath()), name + "\r\n");
+    ::rename(name.constData(), file.Path().c_str());
 }
 
 TEST_F(TMainWindowTest, ADoubleClickOnAHistoryRowOpensItAndClosesThePanel)

@@ -1,5 +1,6 @@
 #include "PDFPrintTesting.h"
 
+#include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDocument.h"
 #include "printing/PDFViewerPrintDialog.h"
 #include "printing/PDFViewerPrintLink.h"
@@ -14,6 +15,8 @@
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace quillan {
 namespace {
@@ -148,6 +151,69 @@ TEST(TPDFPrintDialog, ChoosingAPrinterTakesItsPaper)
     ASSERT_TRUE(dialog.PrintNow());
     ASSERT_EQ(fixture.Spooler.Jobs.size(), 1u);
     EXPECT_EQ(fixture.Spooler.Jobs[0].PrinterName, "draft");
+}
+
+} // namespace
+} // namespace quillan
+
+namespace quillan {
+namespace {
+
+TEST(TPDFPrintDialog, PrintingToAFileAsksBeforeReplacingOneAndNeverReplacesTheDocument)
+{
+    TDialogFixture fixture(2);
+    TPDFPrintDialog dialog(fixture.Link);
+    QStringList messages;
+    QStringList questions;
+    bool answer = false;
+    dialog.FOnMessage = [&](const QString& text) { messages << text; };
+    dialog.FOnConfirm = [&](const QString& text) {
+        questions << text;
+        return answer;
+    };
+    dialog.PrinterBox()->setCurrentIndex(dialog.PrinterBox()->count() - 1);
+    test::TScratch scratch;
+    const std::filesystem::path kept = scratch / "kept.pdf";
+    std::ofstream(kept) << "earlier";
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // Refused, asked and declined, asked and agreed.
+    dialog.FileEdit()->setText(QString::fromStdString(kept.string()));
+    EXPECT_FALSE(dialog.PrintNow());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QString::fromStdString(kept.string())));
+    EXPECT_EQ(std::filesystem::file_size(kept), 7u);
+    answer = true;
+    EXPECT_TRUE(dialog.PrintNow());
+    EXPECT_GT(std::filesystem::file_size(kept), 1000u);
+    EXPECT_EQ(std::filesystem::status(kept).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "the replaced file's permissions are kept";
+
+    // A new file is not asked about.
+    dialog.FileEdit()->setText(QString::fromStdString((scratch / "new.pdf").string()));
+    EXPECT_TRUE(dialog.PrintNow());
+    EXPECT_EQ(questions.size(), 2);
+
+    // The open document, also through a link, and a device are refused without a question.
+    const std::filesystem::path link = scratch / "link.pdf";
+    std::filesystem::create_symlink(fixture.File.Path(), link);
+    const std::uintmax_t size = std::filesystem::file_size(fixture.File.Path());
+    for (const std::string name : {fixture.File.Path(), link.string(), std::string("/dev/null")}) {
+        messages.clear();
+        dialog.FileEdit()->setText(QString::fromStdString(name));
+        EXPECT_FALSE(dialog.PrintNow()) << name;
+        EXPECT_EQ(messages.size(), 1) << name;
+        EXPECT_EQ(questions.size(), 2) << name;
+    }
+    EXPECT_EQ(std::filesystem::file_size(fixture.File.Path()), size);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    // The link refuses the document too when it prints without the dialog.
+    fixture.Link.PrintDevice().PrintToFile = true;
+    fixture.Link.PrintDevice().FileName = link.string();
+    EXPECT_THROW(fixture.Link.Execute(), EPDFException);
+    EXPECT_EQ(std::filesystem::file_size(fixture.File.Path()), size);
 }
 
 } // namespace

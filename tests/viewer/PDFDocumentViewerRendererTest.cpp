@@ -1,4 +1,7 @@
 #include "PDFViewerTesting.h"
+#include "pdf/document/PDFDocument.h"
+#include "pdf/document/PDFPage.h"
+#include "pdf/document/PDFPages.h"
 #include "viewer/PDFCustomViewer.h"
 #include "viewer/PDFDocumentViewerRenderer.h"
 
@@ -8,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -33,6 +38,8 @@ public:
         return [this, bounds, fail, factor](const std::function<bool()>& cancelled) {
             if (fail)
                 throw std::runtime_error("damaged page");
+            while (Hold)
+                QThread::msleep(1);
             if (RunUntilCancelled) {
                 ++Running;
                 // Bounded: a test that never cancels fails instead of hanging.
@@ -52,6 +59,8 @@ public:
     std::vector<int> JobPages;
     std::set<int> FailingPages;
     bool RunUntilCancelled = false;
+    // Jobs wait while it is set.
+    std::atomic<bool> Hold{false};
     std::atomic<int> Running{0};
     std::atomic<bool> SawCancel{false};
     int Packs = 0;
@@ -100,13 +109,17 @@ TEST(TPDFDocumentViewerRenderer, PagesOfInterestAreTheVisiblePagesAndTwoRowsArou
     EXPECT_EQ(f.QueuedPages(), (std::vector<int>{0, 1, 2}));
     f.Viewer.GoToNextPage();
     f.Viewer.ScrollToPage(10);
-    EXPECT_EQ(f.QueuedPages(), (std::vector<int>{8, 9, 10, 11, 12}));
+    // The visible page first, then its neighbours nearest first, below before above.
+    EXPECT_EQ(f.QueuedPages(), (std::vector<int>{10, 11, 9, 12, 8}));
     EXPECT_EQ(f.Viewer.GetRenderer().GetStorage().GetCacheInfos().size(), 5u);
     // At zoom 20 pages stand several to a row: two whole rows each side.
     f.Viewer.SetZoomFactor(20);
     const int row = f.Viewer.GetPageRow(f.Renderer().GetStartVisiblePageIndex());
     const int firstRow = std::max(0, row - 2);
-    EXPECT_EQ(f.QueuedPages().front(), f.Viewer.GetRows()[static_cast<size_t>(firstRow)].StartIndex);
+    const std::vector<int> queued = f.QueuedPages();
+    EXPECT_EQ(queued.front(), f.Renderer().GetStartVisiblePageIndex());
+    EXPECT_EQ(*std::min_element(queued.begin(), queued.end()),
+              f.Viewer.GetRows()[static_cast<size_t>(firstRow)].StartIndex);
 }
 
 TEST(TPDFDocumentViewerRenderer, ScrollingQueuesOnlyPagesThatEnteredWithoutABitmap)
@@ -213,6 +226,83 @@ TEST(TPDFDocumentViewerRenderer, ResultsForPagesThatLeftTheSetOfInterestAreDropp
     f.RenderAll();
     EXPECT_EQ(storage.Find(0), nullptr);
     EXPECT_NE(storage.GetThumbnails().Find(1), nullptr);
+}
+
+TEST(TPDFDocumentViewerRenderer, TheVisiblePageRendersAloneAndItsNeighboursAfter)
+{
+    TRenderFixture f(20);
+    f.Viewer.ScrollToPage(10);
+    f.RenderAll();
+    f.Viewer.SetZoomFactor(90);
+    f.Viewer.RenderDelayElapsed();
+    f.Viewer.JobPages.clear();
+    f.Viewer.Hold = true;
+    // Whatever fails below, the held jobs end before the fixture does.
+    const std::unique_ptr<TFakeRenderViewer, void (*)(TFakeRenderViewer*)> release(
+        &f.Viewer, [](TFakeRenderViewer* viewer) { viewer->Hold = false; });
+    for (int i = 0; i < 50; ++i) {
+        f.Viewer.RenderTick();
+        QCoreApplication::processEvents();
+    }
+    const int first = f.Renderer().GetStartVisiblePageIndex();
+    const int last = f.Renderer().GetEndVisiblePageIndex();
+    std::vector<int> expected;
+    for (int page = first; page <= last; ++page)
+        expected.push_back(page);
+    EXPECT_EQ(f.Viewer.JobPages, expected) << "no neighbour competes with what is visible";
+    EXPECT_TRUE(f.Viewer.GetRenderer().HasWork());
+    f.Viewer.Hold = false;
+    f.RenderAll();
+    expected.insert(expected.end(), {last + 1, first - 1, last + 2, first - 2});
+    EXPECT_EQ(f.Viewer.JobPages, expected);
+}
+
+TEST(TPDFDocumentViewerRenderer, PageBitmapsStayWithinTheBudget)
+{
+    EXPECT_EQ(TPDFDocumentViewerCacheStorage::DefaultBudget, 150LL * 1024 * 1024);
+    // A Letter page at zoom 100 is 816 x 1056 pixels, some 3.3 MiB: a budget of 12 pages.
+    TRenderFixture f(40);
+    TPDFDocumentViewerCacheStorage& storage = f.Viewer.GetRenderer().GetStorage();
+    const int64_t page = f.Viewer.GetPageBitmapSize(0);
+    storage.SetBudget(12 * page);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 40; i += 3) {
+            f.Viewer.ScrollToPage(i);
+            f.RenderAll();
+            EXPECT_LE(storage.GetContainerSize() + storage.GetThumbnails().GetTotalSize(), storage.GetBudget());
+        }
+    }
+    EXPECT_GT(storage.GetThumbnails().GetCount(), 3) << "older bitmaps get what the current ones leave";
+
+    // At zoom 500 one page is some 82 MiB: within the default budget only the visible one is
+    // kept rendered, not two more rows each side.
+    storage.SetBudget(TPDFDocumentViewerCacheStorage::DefaultBudget);
+    f.Viewer.SetZoomFactor(500);
+    const TPDFDocumentViewerCustomRenderer& renderer = f.Viewer.GetRenderer();
+    EXPECT_EQ(static_cast<int>(storage.GetCacheInfos().size()),
+              renderer.GetEndVisiblePageIndex() - renderer.GetStartVisiblePageIndex() + 1);
+}
+
+TEST(TPDFDocumentViewerRenderer, ADrawnPageLetsItsParsedContentGoWhileOthersAreStillQueued)
+{
+    TTemporaryPDF file(std::vector<std::pair<int, int>>(20, {612, 792}));
+    std::set<int> packed;
+    TRecordingHost host;
+    TPDFCustomViewer viewer(&host);
+    viewer.SetClientSize(1000, 800);
+    viewer.LoadFromFile(file.Path());
+    viewer.ScrollToPage(10);
+    for (int i = 0; i < viewer.GetPageCount(); ++i)
+        viewer.GetDocument().GetPages()->GetPage(i)->FOnPack = [&packed, i](TPDFPage*) { packed.insert(i); };
+    const int visible = viewer.GetRenderer().GetStartVisiblePageIndex();
+    for (int i = 0; i < 20000 && !viewer.GetRenderer().GetStorage().Find(visible); ++i) {
+        viewer.RenderTick();
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    ASSERT_NE(viewer.GetRenderer().GetStorage().Find(visible), nullptr);
+    EXPECT_FALSE(viewer.GetRenderer().GetQueue().empty()) << "the neighbours are still to come";
+    EXPECT_TRUE(packed.count(visible)) << "released without waiting for the queue to empty";
 }
 
 TEST(TCache, EvictsTheOldestAddedBeyondTheLimit)

@@ -1,12 +1,14 @@
 #include "viewer/PDFViewerInteractivityController.h"
 
 #include "PDFViewerTesting.h"
+#include "pdf/document/PDFAction.h"
 #include "pdf/document/PDFOutline.h"
 #include "support/PDFTestFile.h"
 #include "viewer/PDFCustomViewer.h"
 #include "viewer/PDFViewer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ namespace {
 using test::TRecordingHost;
 using test::TTemporaryPDF;
 
-TEST(ViewerLinks, OnlyWebAndMailAddressesOpenWithoutAsking)
+TEST(ViewerLinks, OnlyWebAddressesOpenWithoutAsking)
 {
     const struct {
         const char* Uri;
@@ -28,7 +30,7 @@ TEST(ViewerLinks, OnlyWebAndMailAddressesOpenWithoutAsking)
     } cases[] = {
         {"https://example.com/a b", TPDFLinkSafety::Open},
         {"HTTP://example.com", TPDFLinkSafety::Open},
-        {"mailto:ann@example.com", TPDFLinkSafety::Open},
+        {"mailto:ann@example.com", TPDFLinkSafety::Ask},
         {"file:///etc/passwd", TPDFLinkSafety::Ask},
         {"http:/no-host", TPDFLinkSafety::Ask},
         {"www.example.com", TPDFLinkSafety::Ask},
@@ -161,7 +163,7 @@ std::string LinkedDocument()
 }
 
 struct TWidgetFixture {
-    TWidgetFixture() : File({}, LinkedDocument())
+    explicit TWidgetFixture(const std::string& document = LinkedDocument()) : File({}, document)
     {
         Widget.resize(900, 700);
         Widget.show();
@@ -208,6 +210,115 @@ TEST(ViewerLinks, ClickingALinkFollowsItAndTheCursorSaysSo)
     EXPECT_EQ(f.Widget.Viewer().GetCurrentPageIndex(), 2);
     f.Widget.Viewer().GoToPrevView();
     EXPECT_EQ(f.Widget.Viewer().GetCurrentPageIndex(), 0) << "Back returns from the jump";
+}
+
+
+// One Letter page with a link at (50 50 150 100) whose action is the one given (object 5);
+// further objects follow it.
+std::string DocumentWithLinkAction(const std::string& action, const std::vector<std::string>& more = {})
+{
+    test::TPDFTestFile file;
+    file.AddObject(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.AddObject(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    file.AddObject(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>");
+    file.AddObject(4, "<< /Type /Annot /Subtype /Link /Rect [50 50 150 100] /A 5 0 R >>");
+    file.AddObject(5, action);
+    for (size_t i = 0; i < more.size(); ++i)
+        file.AddObject(static_cast<int>(6 + i), more[i]);
+    file.AddXrefTable("/Root 1 0 R /Size " + std::to_string(6 + more.size()));
+    return file.Data();
+}
+
+std::string Uri(int n, const std::string& next = {})
+{
+    return "<< /S /URI /URI (https://example.com/" + std::to_string(n) + ")" + (next.empty() ? "" : " /Next " + next) +
+           " >>";
+}
+
+TEST(ViewerLinks, OneClickLeavesTheProgramOnceWithoutAskingAndMoreOnlyAfterOneQuestion)
+{
+    // 5,000 addresses in one Next array; a linear chain of 100; a chain that leads back to its
+    // start; one address after a jump.
+    std::vector<std::string> array;
+    std::string refs;
+    for (int i = 0; i < 5000; ++i) {
+        array.push_back(Uri(i + 1));
+        refs += std::to_string(6 + i) + " 0 R ";
+    }
+    std::vector<std::string> linear;
+    for (int i = 0; i < 99; ++i)
+        linear.push_back(Uri(i + 1, i + 1 < 99 ? std::to_string(7 + i) + " 0 R" : std::string()));
+    const struct {
+        const char* Name;
+        std::string Document;
+        size_t Questions;
+        size_t OpenedWhenRefused;
+        size_t MaxOpenedWhenAgreed;
+    } cases[] = {
+        {"one address", DocumentWithLinkAction(Uri(0)), 0, 1, 1},
+        {"5,000 addresses", DocumentWithLinkAction(Uri(0, "[" + refs + "]"), array), 1, 0, PDFMaxActionChainLength},
+        {"a chain of 100", DocumentWithLinkAction(Uri(0, "6 0 R"), linear), 1, 0, PDFMaxActionChainDepth + 1},
+        {"a loop", DocumentWithLinkAction(Uri(0, "6 0 R"), {Uri(1, "5 0 R")}), 1, 0, 2},
+        {"a jump, then an address",
+         DocumentWithLinkAction("<< /S /Named /N /NextPage /Next 6 0 R >>", {Uri(1)}), 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool agree : {false, true}) {
+            TWidgetFixture f(c.Document);
+            f.Desktop.Answer = agree;
+            f.Click(f.At(100, 75));
+            EXPECT_EQ(f.Desktop.Questions.size(), c.Questions) << c.Name;
+            if (!agree) {
+                EXPECT_EQ(f.Desktop.Opened.size(), c.OpenedWhenRefused) << c.Name;
+            } else {
+                EXPECT_GE(f.Desktop.Opened.size(), std::min<size_t>(2, c.MaxOpenedWhenAgreed)) << c.Name;
+                EXPECT_LE(f.Desktop.Opened.size(), c.MaxOpenedWhenAgreed) << c.Name;
+            }
+            if (c.Questions == 1) {
+                EXPECT_TRUE(f.Desktop.Questions[0].contains(QStringLiteral("https://example.com/0")))
+                    << c.Name << ": the question lists them";
+            }
+        }
+    }
+}
+
+TEST(ViewerLinks, MailAddressesAreAskedAboutAndNeverSendFiles)
+{
+    const struct {
+        const char* Uri;
+        const char* Cleaned;
+    } cases[] = {
+        {"mailto:ann@example.com", "mailto:ann@example.com"},
+        {"mailto:ann@example.com?subject=Hi%20there&attach=/etc/passwd", "mailto:ann@example.com?subject=Hi%20there"},
+        {"mailto:ann@example.com?Attachment=~/.ssh/id_rsa&BODY=x&x-extra=1", "mailto:ann@example.com?BODY=x"},
+        {"mailto:ann@example.com?attach=a&attach=b", "mailto:ann@example.com"},
+        {"https://example.com/?attach=1", "https://example.com/?attach=1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PDFCleanMailAddress(QString::fromUtf8(c.Uri)).toStdString(), c.Cleaned) << c.Uri;
+
+    TLinkFixture fixture;
+    TPDFViewerInteractivityController controller(fixture.Viewer, fixture.Desktop.Desktop);
+    fixture.Desktop.Answer = true;
+    controller.OpenUri("mailto:ann@example.com?attach=/etc/passwd&subject=x");
+    ASSERT_EQ(fixture.Desktop.Questions.size(), 1u);
+    EXPECT_TRUE(fixture.Desktop.Questions[0].contains(QStringLiteral("mailto:ann@example.com?subject=x")));
+    EXPECT_FALSE(fixture.Desktop.Questions[0].contains(QStringLiteral("passwd")));
+    ASSERT_EQ(fixture.Desktop.Opened.size(), 1u);
+    EXPECT_EQ(fixture.Desktop.Opened[0].toString(QUrl::FullyEncoded).toStdString(), "mailto:ann@example.com?subject=x");
+}
+
+TEST(ViewerLinks, TheLaunchQuestionNamesTheFileThatWouldReallyOpen)
+{
+    TLinkFixture fixture;
+    TPDFViewerInteractivityController controller(fixture.Viewer, fixture.Desktop.Desktop);
+    controller.OpenFile("docs/../../../bin/./sh\nnot this");
+    ASSERT_EQ(fixture.Desktop.Questions.size(), 1u);
+    const std::filesystem::path folder = std::filesystem::path(fixture.File.Path()).parent_path();
+    const QString expected = QDir::cleanPath(QString::fromStdString((folder / "../../bin/sh").string()));
+    EXPECT_TRUE(fixture.Desktop.Questions[0].contains(expected + QChar(0x240A) + QStringLiteral("not this")))
+        << fixture.Desktop.Questions[0].toStdString();
+    EXPECT_FALSE(fixture.Desktop.Questions[0].contains(QStringLiteral("..")));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace quillan {
 namespace {
 
@@ -56,6 +58,29 @@ struct TPaneFixture {
     TPDFViewerDesktop Desktop;
     TPDFViewerNavigationPane Pane;
 };
+
+TEST(NavigationPane, ThumbnailsNotYetDrawnShareOnePicturePerPageSize)
+{
+    // 300 pages of two sizes: a picture each would grow with the page count.
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < 300; ++i)
+        sizes.push_back(i % 3 == 0 ? std::pair{842, 595} : std::pair{612, 792});
+    TTemporaryPDF file(sizes);
+    TRecordingHost host;
+    TPDFCustomViewer viewer(&host);
+    TPDFViewerDesktop desktop;
+    TPDFViewerNavigationPane pane(viewer, desktop);
+    viewer.SetClientSize(1000, 800);
+    viewer.LoadFromFile(file.Path());
+    pane.DocumentChanged();
+    QListWidget* list = pane.GetThumbnailList();
+    ASSERT_EQ(list->count(), 300);
+    std::set<qint64> pictures;
+    for (int i = 0; i < list->count(); ++i)
+        pictures.insert(list->item(i)->icon().cacheKey());
+    EXPECT_EQ(pictures.size(), 2u);
+    EXPECT_NE(list->item(0)->icon().cacheKey(), list->item(1)->icon().cacheKey());
+}
 
 TEST(NavigationPane, BookmarksLeadToTheirPagesAndFollowTheReader)
 {

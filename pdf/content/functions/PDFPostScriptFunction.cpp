@@ -33,12 +33,33 @@ void TPDFPostScriptCalculatorFunction::Read(TPDFDictionary* dictionary, const st
     // cycles when it goes, with the function.
     for (const TPDFBasePtr& object : FProgram)
         FInterpreter->AdoptComposite(object);
+    FCompiled = TPDFCalculatorProgram::Compile(FProgram, MaxOperationCount);
 }
 
 std::vector<double> TPDFPostScriptCalculatorFunction::PerformTransformation(const std::vector<double>& arguments)
 {
     size_t outputs = FRanges.size();
     std::vector<double> results(outputs, PDFInvalidValue);
+    if (FTooLong.load(std::memory_order_relaxed))
+        return results;
+    if (FCompiled) {
+        switch (FCompiled->Run(arguments, results)) {
+        case TPDFCalculatorProgram::TResult::rOk:
+            return results;
+        case TPDFCalculatorProgram::TResult::rTooLong: {
+            std::lock_guard lock(FLock);
+            FInterpreter.reset();
+            FTooLong = true;
+            [[fallthrough]];
+        }
+        case TPDFCalculatorProgram::TResult::rFailed:
+            results.assign(outputs, PDFInvalidValue);
+            return results;
+        case TPDFCalculatorProgram::TResult::rUnsupported:
+            results.assign(outputs, PDFInvalidValue);
+            break;
+        }
+    }
     std::lock_guard lock(FLock);
     if (!FInterpreter)
         return results;
@@ -59,6 +80,7 @@ std::vector<double> TPDFPostScriptCalculatorFunction::PerformTransformation(cons
         // again for every sample of a shading would only take the same time over.
         if (FInterpreter->GetRanOutOfOperations()) {
             FInterpreter.reset();
+            FTooLong = true;
             return results;
         }
     }

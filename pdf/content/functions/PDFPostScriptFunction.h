@@ -1,10 +1,13 @@
 #pragma once
 
 #include "PDFFunction.h"
+#include "pdf/postscript/PDFCalculatorProgram.h"
 #include "pdf/postscript/PDFPostScriptInterpreter.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,9 @@ public:
     std::string FCode;
     std::vector<TPDFBasePtr> FProgram;
     std::unique_ptr<TPDFPostScriptInterpreter> FInterpreter;
+    // The program compiled, when it can be: evaluations then take neither the lock nor the
+    // interpreter.
+    std::optional<TPDFCalculatorProgram> FCompiled;
 
 protected:
     bool IsSameData(const TPDFCustomFunction& other) const override;
@@ -37,6 +43,8 @@ private:
     // One function object may be shared by pages rendered on several threads; its interpreter
     // serves one evaluation at a time.
     std::mutex FLock;
+    // Set once a run took too much work: every later run gives no values at once.
+    std::atomic<bool> FTooLong{false};
 };
 
 // The two calculator programs that only move a gray level into the black of CMYK: (0, 0, 0, t).

@@ -54,6 +54,25 @@ std::vector<double> GetNumbers(TPDFBase* object)
     return numbers;
 }
 
+// Whether the data's last filter is JPEG 2000, which gives whole bytes of its own depth.
+bool IsJPXEncoded(const TPDFDictionary& dictionary)
+{
+    TPDFBase* filter = dictionary.GetObject("Filter");
+    if (filter && filter->GetObjectType() == otArray) {
+        auto* array = static_cast<TPDFArray*>(filter);
+        filter = array->Count() > 0 ? dictionary.ResolveValue(array->Elements(array->Count() - 1)) : nullptr;
+    }
+    return filter && filter->GetObjectType() == otName && static_cast<TPDFName*>(filter)->FValue == "JPXDecode";
+}
+
+// JPEG 2000 samples of fewer bits come widened to 0..255; colour indices need them as coded.
+void NarrowToCodedDepth(std::string& samples, int32_t depth)
+{
+    const double maximum = std::ldexp(1.0, depth) - 1;
+    for (char& sample : samples)
+        sample = static_cast<char>(std::lround(static_cast<uint8_t>(sample) * maximum / 255.0));
+}
+
 int64_t RowSize(int64_t width, int64_t components, int64_t bitsPerComponent)
 {
     return (width * components * bitsPerComponent + 7) / 8;
@@ -216,6 +235,11 @@ void TPDFDocumentImage::ReadProperties(TPDFReaderDictionary* dictionary)
     FNeedInterpolate = GetBooleanEntry(*dictionary, "Interpolate", "");
     FStructParent = GetIntegerEntry(*dictionary, "StructParent", "", PDFInvalidValue);
     FSMaskInData = GetIntegerEntry(*dictionary, "SMaskInData", "", 0);
+    // JPEG 2000 data carry their own depth and come decoded as bytes: BitsPerComponent, and
+    // Decode unless the image is a stencil, are ignored for them.
+    FIsJPXEncoded = IsJPXEncoded(*dictionary);
+    if (FIsJPXEncoded)
+        FBitsPerComponent = 8;
     if (TPDFBase* intent = dictionary->GetObject("Intent"); intent && intent->GetObjectType() == otName)
         FIntent = static_cast<TPDFName*>(intent)->FValue;
 
@@ -246,7 +270,8 @@ void TPDFDocumentImage::ReadProperties(TPDFReaderDictionary* dictionary)
 void TPDFDocumentImage::ReadDecodeRanges(TPDFDictionary* dictionary, std::string_view shortKey)
 {
     const int components = FComponentCount > 0 ? FComponentCount : 1;
-    const std::vector<double> numbers = GetNumbers(GetEntry(*dictionary, "Decode", shortKey));
+    const std::vector<double> numbers =
+        FIsJPXEncoded && !FHasMask ? std::vector<double>() : GetNumbers(GetEntry(*dictionary, "Decode", shortKey));
     FDecodeRanges.clear();
     if (numbers.size() >= static_cast<size_t>(components) * 2) {
         for (int i = 0; i < components; ++i)
@@ -353,32 +378,42 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
         samples.BitsPerComponent = 8;
         samples.Reduction = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(double(FWidth) / decoded.Width)));
         factor = 1;
-    } else if (decoded.Format != pfUnknown || !FColorSpace || FHasMask) {
-        samples.BitsPerComponent = decoded.Format != pfUnknown ? 8 : bpc;
+    } else if (decoded.Format != pfUnknown || decoded.CodedBitsPerComponent > 0) {
+        samples.BitsPerComponent = 8;
     } else {
         samples.BitsPerComponent = bpc;
     }
     const int32_t sampleComponents =
         decoded.Format == pfArgb24bpp ? 3 : (decoded.Format == pfGray8bit ? 1 : std::max(components, 1));
     const int64_t rowSize = RowSize(samples.Width, sampleComponents, samples.BitsPerComponent);
-    if (static_cast<int64_t>(decoded.Data.size()) < rowSize * samples.Height)
-        return samples;
+    if (static_cast<int64_t>(decoded.Data.size()) < rowSize * samples.Height) {
+        // A soft mask cut short hides what it does not cover, as other readers have it; a
+        // picture cut short is not drawn.
+        if (!FIsMaskImage || FHasMask || decoded.Format != pfUnknown)
+            return samples;
+        PDFWarn("soft mask", "The mask's samples end early; the rest of the image is hidden.");
+        decoded.Data.resize(static_cast<size_t>(rowSize * samples.Height), '\0');
+    }
     samples.Data = std::move(decoded.Data);
     samples.Alpha = std::move(decoded.Alpha);
+    if (decoded.CodedBitsPerComponent > 0 && decoded.CodedBitsPerComponent < 8 && decoded.Format == pfUnknown &&
+        dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get()))
+        NarrowToCodedDepth(samples.Data, decoded.CodedBitsPerComponent);
 
     // Samples that are averaged must mean intensities: indices and colour keys are exact
     // values and stay as stored.
     const bool averageable = decoded.Format == pfUnknown && decoded.Width == 0 &&
                              (FHasMask || (FColorSpace && !dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get()) &&
                                            FColorKeyMask.empty()));
-    const bool oddDepth = bpc == 2 || bpc == 4 || bpc == 16 || (bpc == 1 && sampleComponents > 1);
+    const int32_t depth = samples.BitsPerComponent;
+    const bool oddDepth = depth == 2 || depth == 4 || depth == 16 || (depth == 1 && sampleComponents > 1);
     if (averageable && (factor > 1 || oddDepth)) {
         TPDFImageInfo info;
         info.Width = samples.Width;
         info.Height = samples.Height;
-        info.BitsPerComponent = bpc;
+        info.BitsPerComponent = depth;
         std::string wide;
-        if (bpc == 8)
+        if (depth == 8)
             wide = std::move(samples.Data);
         else if ((wide = TPDFCustomColorSpaceTransformation::UnpackData(samples.Data, info, sampleComponents)).empty())
             return {};

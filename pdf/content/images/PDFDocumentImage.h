@@ -103,6 +103,8 @@ public:
     // SMaskInData: JPEG 2000 data whose own alpha channel is the soft mask (1 or 2), or not (0).
     int32_t FSMaskInData = 0;
     bool FNeedInterpolate = false;
+    // The samples are JPEG 2000 data (their depth is their own; see ReadProperties).
+    bool FIsJPXEncoded = false;
     std::string FIntent;
     int32_t FStructParent = PDFInvalidValue;
 

@@ -495,6 +495,16 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
     TPDFTransformationMatrix actual = TPDFTransformationMatrix::MultiplyMatrix(text.FTextMatrix, ctm);
     actual.e = 0;
     actual.f = 0;
+    // A negative font size turns the glyphs half round and runs the text backwards: the
+    // glyphs are drawn at the absolute size in text space turned by 180 degrees, where the
+    // spacings, which the size does not scale, change sign.
+    const double turn = text.FFontSize < 0 ? -1 : 1;
+    if (turn < 0) {
+        actual.a = -actual.a;
+        actual.b = -actual.b;
+        actual.c = -actual.c;
+        actual.d = -actual.d;
+    }
     FActualTextMatrix = actual;
     FActualTextAngle = std::atan2(double(actual.b), double(actual.a));
     FActualTextSkewAngle = std::tan(std::atan2(double(actual.d), double(actual.c)) - FActualTextAngle - std::numbers::pi / 2);
@@ -504,7 +514,7 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
     const double firstOffset = text.GetAbsoluteFontSize() * stringData.Offsets[0] * 0.001;
     std::vector<double> positions;
     font->GetGlyphPositions(stringData, positions, FActualTextWidthFactor * text.FHorizontalScaling / 100,
-                            text.FWordSpacing, text.FCharacterSpacing, text.GetAbsoluteFontSize());
+                            turn * text.FWordSpacing, turn * text.FCharacterSpacing, text.GetAbsoluteFontSize());
 
     if (CheckRenderingMode() && !GetIsContentHidden()) {
         TPDFTransformationMatrix rendering = TPDFTransformationMatrix::MultiplyMatrix(text.CreateTextRenderingMatrix(), ctm);
@@ -516,7 +526,7 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
 
     double advance = 0;
     if (FActualTextWidthFactor > 0 && !positions.empty())
-        advance = positions.back() / FActualTextWidthFactor - firstOffset;
+        advance = turn * (positions.back() / FActualTextWidthFactor - firstOffset);
     // An advance that is not a number would move every later glyph off the page. Drawing may
     // have saved and restored states (Type 3 glyphs), so the text state is looked up afresh.
     TPDFTextState& current = FGraphicsState->FTextState;

@@ -1,6 +1,7 @@
 #include "DocumentTestFile.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/base/PDFStructureParser.h"
 #include "pdf/document/PDFDocumentState.h"
 
@@ -207,6 +208,7 @@ TEST(PageTree, AttributesAreInheritedFromTheNodes)
         int32_t UserUnit;
     };
     const TRectF a4{0, 842, 595, 0};
+    const TRectF letter{0, 792, 612, 0};
     const std::vector<Case> cases = {
         {"own Rotate wins over the node's", "/Rotate 180 /MediaBox [0 0 595 842]", "", "/Rotate 90", 90, 90, a4, {842, 595}, 1},
         {"Rotate comes from the node", "/Rotate 180 /MediaBox [0 0 595 842]", "", "", 180, 180, a4, {595, 842}, 1},
@@ -219,14 +221,25 @@ TEST(PageTree, AttributesAreInheritedFromTheNodes)
         {"own crop box is the bounds", "/MediaBox [0 0 595 842]", "", "/CropBox [0 0 500 500]", 0, 0, {0, 500, 500, 0}, {500, 500}, 1},
         {"crop boxes are not inherited", "/MediaBox [0 0 595 842] /CropBox [0 0 10 10]", "", "", 0, 0, a4, {595, 842}, 1},
         {"corners in any order", "", "", "/MediaBox [612 792 10 20]", 0, 0, {612, 792, 10, 20}, {602, 772}, 1},
-        {"no media box anywhere", "", "", "", 0, 0, {}, {0, 0}, 1},
-        {"UserUnit rounds half to even", "", "", "/UserUnit 2.5", 0, 0, {}, {0, 0}, 2},
-        {"UserUnit 3.5 rounds up", "", "", "/UserUnit 3.5", 0, 0, {}, {0, 0}, 4},
-        {"UserUnit 0 takes the parent's", "", "/UserUnit 3", "/UserUnit 0", 0, 0, {}, {0, 0}, 3},
-        {"a missing UserUnit is 1", "", "/UserUnit 3", "", 0, 0, {}, {0, 0}, 1},
+        {"no media box anywhere is US Letter", "", "", "", 0, 0, letter, {612, 792}, 1},
+        {"a media box without area is US Letter", "/MediaBox [0 0 595 842]", "", "/MediaBox [0 0 595 0]", 0, 0, letter,
+         {612, 792}, 1},
+        {"a media box of garbage is US Letter", "", "", "/MediaBox [0 0 /Width (842)]", 0, 0, letter, {612, 792}, 1},
+        {"a media box past the float range is US Letter", "", "", "/MediaBox [-1e39 0 1e39 842]", 0, 0, letter, {612, 792}, 1},
+        {"a crop box outside the media box is ignored", "/MediaBox [0 0 595 842]", "", "/CropBox [600 0 700 100]", 0, 0, a4,
+         {595, 842}, 1},
+        {"a crop box without area is ignored", "/MediaBox [0 0 595 842]", "", "/CropBox [10 10 10 500]", 0, 0, a4, {595, 842}, 1},
+        {"the crop box is clipped to the media box", "/MediaBox [0 0 595 842]", "", "/CropBox [-50 900 100 700]", 0, 0,
+         {0, 842, 100, 700}, {100, 142}, 1},
+        {"a crop box on a page without media box meets US Letter", "", "", "/CropBox [500 700 700 900]", 0, 0,
+         {500, 792, 612, 700}, {112, 92}, 1},
+        {"UserUnit rounds half to even", "", "", "/UserUnit 2.5", 0, 0, letter, {612, 792}, 2},
+        {"UserUnit 3.5 rounds up", "", "", "/UserUnit 3.5", 0, 0, letter, {612, 792}, 4},
+        {"UserUnit 0 takes the parent's", "", "/UserUnit 3", "/UserUnit 0", 0, 0, letter, {612, 792}, 3},
+        {"a missing UserUnit is 1", "", "/UserUnit 3", "", 0, 0, letter, {612, 792}, 1},
         {"a damaged Rotate or box counts as missing", "/Rotate 90 /MediaBox [0 0 595 842]", "",
          "/Rotate /Left /MediaBox /Letter /CropBox 5", 90, 90, a4, {842, 595}, 1},
-        {"a null Rotate counts as missing", "/Rotate 180", "", "/Rotate null", 180, 180, {}, {0, 0}, 1},
+        {"a null Rotate counts as missing", "/Rotate 180", "", "/Rotate null", 180, 180, letter, {612, 792}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -330,6 +343,8 @@ TEST(PageData, ContentsAreConcatenatedWithASpaceAfterEachStream)
         {"one stream", "/Contents 5 0 R", "BT /F1 12 Tf ET "},
         {"a reference to an array", "/Contents 7 0 R", "BT /F1 12 Tf ET 0 0 m 10 10 l S "},
         {"array elements that are not streams are skipped", "/Contents [5 0 R 8 0 R 99 0 R (x) 6 0 R]", "BT /F1 12 Tf ET 0 0 m 10 10 l S "},
+        {"a stream whose definition cannot be read is skipped", "/Contents [9 0 R 6 0 R]", "0 0 m 10 10 l S "},
+        {"a lone unreadable stream leaves the page empty", "/Contents 9 0 R", ""},
         {"no Contents", "", ""},
         {"an empty dictionary", "/Contents <<>>", ""},
         {"a reference to a plain dictionary", "/Contents 8 0 R", ""},
@@ -340,13 +355,32 @@ TEST(PageData, ContentsAreConcatenatedWithASpaceAfterEachStream)
         SCOPED_TRACE(c.Name);
         TTestDocument document({Object(1, "<</Type /Catalog /Pages 2 0 R>>"), Object(2, "<</Type /Pages /Kids [3 0 R]>>"),
                                 Object(3, "<</Type /Page " + c.Contents + ">>"), Stream(5, "<<>>", "BT /F1 12 Tf ET"),
-                                Stream(6, "<<>>", "0 0 m 10 10 l S", true), Object(7, "[5 0 R 6 0 R]"), Object(8, "<</A 1>>")});
+                                Stream(6, "<<>>", "0 0 m 10 10 l S", true), Object(7, "[5 0 R 6 0 R]"), Object(8, "<</A 1>>"),
+                                // Text after "stream" on its line is a format error.
+                                Object(9, "<</Length 3>>\nstream junk\nabc\nendstream")});
         TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
         TPDFPtr<TPDFPageData> data = catalog->GetPages()->GetPage(0)->GetData();
         ASSERT_TRUE(data);
         ASSERT_TRUE(data->GetContents());
         EXPECT_EQ(data->GetContents()->GetData(), c.Data);
     }
+}
+
+TEST(PageData, UnreadablePageObjectGivesAnEmptyPageWithAWarning)
+{
+    TTestDocument document({Object(1, "<</Type /Catalog /Pages 2 0 R>>"), Object(2, "<</Type /Pages /Kids [3 0 R 4 0 R 5 0 R]>>"),
+                            Object(3, "<</Type /Page /Contents 6 0 R>>"),
+                            Object(4, "<</Type /Page /Contents 6 0 R /Length 3>>\nstream junk\nabc\nendstream"),
+                            Object(5, "<</Type /Page /Contents 6 0 R>>"), Stream(6, "<<>>", "q Q")});
+    TPDFWarningLog log;
+    TPDFWarningScope scope(&log);
+    TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
+    TPDFPages& pages = *catalog->GetPages();
+    EXPECT_EQ(PageNumbers(pages), (std::vector<int32_t>{3, 4, 5}));
+    ASSERT_EQ(log.GetWarnings().size(), 1u);
+    EXPECT_EQ(log.GetWarnings()[0].Kind, "page tree");
+    EXPECT_EQ(pages.GetPage(1)->GetData()->GetContents()->GetData(), "");
+    EXPECT_EQ(pages.GetPage(2)->GetData()->GetContents()->GetData(), "q Q ");
 }
 
 TEST(PageData, DataIsBuiltOnceFromThePageDictionary)
@@ -485,6 +519,103 @@ TEST(PageObjectRegistry, CreatesTheClassNamedUnderTheKey)
     EXPECT_TRUE(PDFCast<TPDFPageContents>(PDFCreateDocumentObjectByName(owner.Get(), "Page")));
     PDFRegisterDocumentObjectClass("Page", previous);
     EXPECT_TRUE(PDFCast<TPDFPageData>(PDFCreateDocumentObjectByName(owner.Get(), "Page")));
+}
+
+} // namespace
+} // namespace quillan
+
+namespace quillan {
+namespace {
+
+using test::Object;
+using test::PageNumbers;
+using test::TTestDocument;
+
+// A root over 15 nodes of 100 pages each: node i is object 3 + i, its pages 18 + 100i on.
+// The Count of node 5 is given as declared (100 when it is right).
+std::vector<test::TTestObject> LargeTree(const std::string& rootCount, int nodeFiveCount = 100)
+{
+    std::vector<test::TTestObject> objects = {Object(1, "<</Type /Catalog /Pages 2 0 R>>")};
+    std::string rootKids;
+    for (int node = 0; node < 15; ++node) {
+        rootKids += std::to_string(3 + node) + " 0 R ";
+        std::string kids;
+        for (int page = 0; page < 100; ++page) {
+            int32_t number = 18 + node * 100 + page;
+            kids += std::to_string(number) + " 0 R ";
+            objects.push_back(Object(number, "<</Type /Page /Parent " + std::to_string(3 + node) + " 0 R>>"));
+        }
+        int count = node == 5 ? nodeFiveCount : 100;
+        objects.push_back(Object(3 + node, "<</Type /Pages /Count " + std::to_string(count) + " /Kids [" + kids + "]>>"));
+    }
+    objects.push_back(Object(2, "<</Type /Pages /MediaBox [0 0 300 400] " + rootCount + " /Kids [" + rootKids + "]>>"));
+    return objects;
+}
+
+std::vector<int32_t> AllPageNumbers()
+{
+    std::vector<int32_t> numbers;
+    for (int32_t number = 18; number < 18 + 1500; ++number)
+        numbers.push_back(number);
+    return numbers;
+}
+
+TEST(LazyPageTree, PagesAreFoundByCountWithoutReadingTheRest)
+{
+    TTestDocument document(LargeTree("/Count 1500"));
+    TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
+    TPDFPages& pages = *catalog->GetPages();
+    ASSERT_EQ(pages.GetCount(), 1500);
+    auto parsed = [&](int32_t number) { return !TPDFCustomRepository::IsUnresolvedEntry(document.Repository->PeekEntry(number)); };
+    EXPECT_FALSE(parsed(18));
+
+    TPDFPage* last = pages.GetPage(1499);
+    EXPECT_EQ(last->FNumber, 1517);
+    EXPECT_EQ(pages.GetPage(0)->FNumber, 18);
+    EXPECT_EQ(pages.GetPage(0)->GetBounds().Right, 300); // inherited from the root
+    // Only the nodes (to learn their Counts) and, in the nodes on the way, the kids before
+    // the page were read.
+    EXPECT_TRUE(parsed(8));
+    EXPECT_FALSE(parsed(19));
+    EXPECT_FALSE(parsed(1000));
+    EXPECT_EQ(pages.IndexOf(last), 1499);
+    EXPECT_EQ(pages.FindPage(1517), last);
+
+    // Every page, in tree order, the same objects on a second look.
+    EXPECT_EQ(PageNumbers(pages), AllPageNumbers());
+    EXPECT_EQ(pages.GetPage(1499), last);
+    EXPECT_EQ(pages.FindPage(600), pages.GetPage(582));
+}
+
+TEST(LazyPageTree, CountsThatDoNotHoldSendTheLookupToTheWholeWalk)
+{
+    struct Case {
+        std::string Name;
+        std::string RootCount;
+        int NodeFiveCount;
+        int Probe; // the page whose lookup finds the damage
+    };
+    const std::vector<Case> cases = {
+        {"a root that announces more pages than the tree holds", "/Count 1510", 100, 1505},
+        {"a node that announces more pages than it holds", "/Count 1500", 150, 620},
+        {"a node without a usable Count", "/Count 1500", -1, 1400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestDocument document(LargeTree(c.RootCount, c.NodeFiveCount));
+        TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
+        TPDFPages& pages = *catalog->GetPages();
+        TPDFPage* first = pages.GetPage(0);
+        // The lookup past the damage walks the whole tree, whose count then holds; the page
+        // made before stays the one handed out.
+        if (c.Probe < 1500)
+            EXPECT_EQ(pages.GetPage(c.Probe)->FNumber, 18 + c.Probe);
+        else
+            EXPECT_THROW(pages.GetPage(c.Probe), EPDFIndexError);
+        EXPECT_EQ(pages.GetCount(), 1500);
+        EXPECT_EQ(pages.GetPage(0), first);
+        EXPECT_EQ(PageNumbers(pages), AllPageNumbers());
+    }
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace quillan {
 namespace {
 
@@ -259,6 +262,7 @@ TEST(FontRealisation, SubstitutesByFamilyAndStyle)
         {"Arial-Black", "/Flags 32", "Arial Black", 400, false, 0},
         {"LiberationSerif-Italic", "/Flags 34 /FontWeight 300", "liberationserif", 300, true, 0},
         {"Helvetica-Oblique", "/Flags 32", "Arial", 400, true, 0},
+        {"Arial", "/Flags 262176", "arial", 700, false, 0}, // force bold
         {"Symbol", "/Flags 4", "Symbol", 400, false, 0},
         // Not installed: the base name without style words, and its average width over its
         // height (500 / 1000).
@@ -526,6 +530,47 @@ TEST(FontRealisation, PrivateFolderIsTheOwnersAloneAndGoesAway)
         EXPECT_STREQ(error.what(), "Cannot create temp directory");
     }
     PDFSetTempFolder({});
+}
+
+TEST(FontRealisation, FoldersLeftByAKilledProcessGoAtTheNextStart)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("quillan-abandoned-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    PDFSetTempFolder(root.string());
+    // A process that has ended: its number names no process for a while.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = "quillan-fonts-" + std::to_string(child) + "-abc123";
+    const std::string own = "quillan-fonts-" + std::to_string(getpid()) + "-def456";
+    const std::string alive = "quillan-fonts-" + std::to_string(getppid()) + "-ghi789";
+    for (const std::string& name : {dead, own, alive, std::string("quillan-fonts-Xy12zz"), std::string("other-1-a")}) {
+        std::filesystem::create_directory(root / name);
+        std::ofstream(root / name / "font.pfb") << "data";
+    }
+    const std::string deadFile = "quillan-fonts-" + std::to_string(child) + "-file";
+    std::ofstream(root / deadFile) << "not a folder";
+    const std::string deadLink = "quillan-fonts-" + std::to_string(child) + "-link";
+    std::filesystem::create_directory_symlink(root / "other-1-a", root / deadLink);
+
+    EXPECT_EQ(PDFRemoveAbandonedFontFolders(), 1);
+    EXPECT_FALSE(std::filesystem::exists(root / dead));
+    for (const std::string& name : {own, alive, std::string("quillan-fonts-Xy12zz"), std::string("other-1-a"), deadFile})
+        EXPECT_TRUE(std::filesystem::exists(root / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(root / deadLink));
+    EXPECT_TRUE(std::filesystem::exists(root / "other-1-a" / "font.pfb")) << "a link is never followed";
+
+    // A new folder carries its maker's number.
+    TPDFFontPrivateFolder folder;
+    EXPECT_EQ(std::filesystem::path(folder.GetName()).filename().string().rfind(
+                  "quillan-fonts-" + std::to_string(getpid()) + "-", 0),
+              0u);
+    PDFSetTempFolder({});
+    std::filesystem::remove_all(root);
 }
 
 TEST(FontRealisation, Type1FontWithoutFolderIsSubstituted)

@@ -1,4 +1,5 @@
 #include "pdf/content/PageTestFile.h"
+#include "pdf/codecs/JPXTestSupport.h"
 #include "support/PDFCjpeg.h"
 
 #include "pdf/content/images/PDFDocumentImageDataStorage.h"
@@ -87,6 +88,36 @@ TEST(ImageRendering, SamplesOfEveryDepthAndDecodeArray)
     }
 }
 
+TEST(ImageRendering, JpegTwoThousandSamplesHaveTheCodestreamsDepth)
+{
+    if (!test::HaveOpenJPEGTools())
+        GTEST_SKIP() << "opj_compress is not installed";
+    test::TJPXToolFolder tools;
+    // Two-bit indices 1 and 2, and an 8-bit black and white pair.
+    const std::string indices = tools.Compress("indices.pgm", test::EncodePNM({2, 1, 1, 3, {1, 2}}), "indices.j2k", "-n 1");
+    const std::string grey = tools.Compress("grey.pgm", test::EncodePNM({2, 1, 1, 255, {0, 255}}), "grey.j2k", "-n 1");
+    ASSERT_FALSE(indices.empty());
+    ASSERT_FALSE(grey.empty());
+    const std::string palette = "/ColorSpace [/Indexed /DeviceRGB 3 <000000FF00000000FFFFFFFF>] ";
+    struct TCase {
+        const char* Name;
+        std::string Dictionary;
+        const std::string& Data;
+        TCanvasColor Left, Right;
+    } cases[] = {
+        {"indices, as deep as the dictionary says", palette + "/BitsPerComponent 2", indices, Red, Blue},
+        {"indices without BitsPerComponent", palette, indices, Red, Blue},
+        {"indices under a wrong BitsPerComponent", palette + "/BitsPerComponent 8", indices, Red, Blue},
+        {"a Decode array is ignored", "/ColorSpace /DeviceGray /BitsPerComponent 8 /Decode [1 0]", grey, Black, White},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TImagePage page("/Width 2 /Height 1 /Filter /JPXDecode " + c.Dictionary, c.Data);
+        EXPECT_TRUE(Near(page.Left(), c.Left, 2)) << int(page.Left().R) << " " << int(page.Left().G) << " " << int(page.Left().B);
+        EXPECT_TRUE(Near(page.Right(), c.Right, 2)) << int(page.Right().R) << " " << int(page.Right().G) << " " << int(page.Right().B);
+    }
+}
+
 TEST(ImageRendering, EnlargedPixelsStaySharpUnlessInterpolationIsAsked)
 {
     // Two samples drawn 100 points wide: each covers 50 pixels, the edge between them at x 100.
@@ -141,6 +172,27 @@ TEST(ImageRendering, UprightImagesFillWholePixels)
             EXPECT_EQ(page.At(100, 148), image.Ink);
             EXPECT_EQ(page.At(100, 149), White);
         }
+    }
+}
+
+TEST(ImageRendering, ImagesThinnerThanAPixelKeepOneWholePixel)
+{
+    // A stencil one sample big, drawn 180 points wide and under half a point high (and the
+    // same on its side): a rule that is shown whole, not as a faint smear.
+    for (const char* placement : {"180 0 0 -0.48 10 25.3 cm", "0 180 0.48 0 25.3 10 cm"}) {
+        SCOPED_TRACE(placement);
+        test::TTestPage layout(std::string("q ") + placement + " BI /IM true /W 1 /H 1 /BPC 1 ID " + '\0' + " EI Q");
+        TPDFDocument document;
+        document.Load(MakeFile(layout));
+        auto bitmap = PDFRenderPage(*document.GetPages()->GetPage(0), 72);
+        int darkest = 255, dark = 0;
+        for (int i = 0; i < 200; ++i) {
+            const TCanvasColor pixel = placement[0] == '1' ? bitmap->GetPixel(100, i) : bitmap->GetPixel(i, 100);
+            darkest = std::min<int>(darkest, pixel.R);
+            dark += pixel.R < 128 ? 1 : 0;
+        }
+        EXPECT_EQ(darkest, 0);
+        EXPECT_EQ(dark, 1);
     }
 }
 
@@ -239,6 +291,17 @@ TEST(ImageRendering, SoftMasksMeetTheImageAtTheLargerSize)
         EXPECT_EQ(data->GetWidth(), c.ExpectedSide);
         EXPECT_EQ(data->GetHeight(), c.ExpectedSide);
     }
+}
+
+TEST(ImageRendering, SoftMaskCutShortHidesWhatItDoesNotCover)
+{
+    // Two rows of red; the mask has its first row only.
+    const std::string image = "\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00"s;
+    TImagePage page("/Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R", image, "",
+                    {{6, "<</Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 /Width 2 /Height 2>>",
+                      "\xFF\xFF"s}});
+    EXPECT_EQ(page.At(100, 75), Red) << "the top row is covered";
+    EXPECT_EQ(page.At(100, 125), White) << "the bottom row is not";
 }
 
 TEST(ImageRendering, MatteIsTakenOutOfPreblendedColours)

@@ -117,6 +117,14 @@ TEST(RenderingInterpreter, ZeroLengthLineWithRoundCapShowsADot)
     EXPECT_TRUE(page.IsDark(50, 150));
     TRenderedPage butt(TTestPage("0 J 3 w 50 50 m 50 50 l S"));
     EXPECT_GT(butt.DarkInRow(150), 0) << "a zero-length line is one pixel long";
+
+    // Closed, a point that goes nowhere is a round dot too, not the joins of a closed figure.
+    for (const char* path : {"50 50 m h", "50 50 m 50 50 l h", "50 50 m 50 50 l 50 50 l h"}) {
+        TRenderedPage closed(TTestPage(std::string("1 J 20 w ") + path + " S"));
+        EXPECT_TRUE(closed.IsDark(50 - 8, 150)) << path;
+        EXPECT_TRUE(closed.IsDark(50 + 8, 150)) << path;
+        EXPECT_TRUE(closed.IsDark(50, 150 - 8)) << path;
+    }
 }
 
 TEST(RenderingInterpreter, ClipsIntersectAndLastUntilRestore)
@@ -241,6 +249,58 @@ TEST(RenderingInterpreter, Type3GlyphsRunTheirProcedures)
     EXPECT_TRUE(page.IsDark(40, 200 - 40));
     EXPECT_TRUE(page.IsWhite(90, 200 - 40));
     EXPECT_TRUE(page.IsDark(140, 200 - 40));
+}
+
+TEST(RenderingInterpreter, TurnedGlyphSpacesRunTheTextTheWayTheyPoint)
+{
+    // A square glyph 20 points wide at size 40, advancing 30 points, shown three times from
+    // (100, 100). Dark and white places are page points.
+    struct TCase {
+        const char* Name;
+        const char* Matrix;
+        const char* Width;
+        const char* Size;
+        std::vector<TPointF> Dark, White;
+    } cases[] = {
+        {"upright", "0.01 0 0 0.01 0 0", "75", "40", {{110, 110}, {140, 110}, {170, 110}}, {{90, 90}, {125, 110}}},
+        {"a negative size turns the glyphs half round and runs the text leftwards", "0.01 0 0 0.01 0 0", "75", "-40",
+         {{90, 90}, {60, 90}, {30, 90}}, {{110, 110}, {75, 90}}},
+        {"a mirrored font matrix with negative widths still advances", "-0.01 0 0 0.01 0 0", "-75", "40",
+         {{90, 110}, {120, 110}, {150, 110}}, {{110, 90}, {105, 110}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestPage layout(std::string("BT /T3 ") + c.Size + " Tf 100 100 Td (aaa) Tj ET");
+        layout.Resources = "<</Font <</T3 10 0 R>>>>";
+        layout.Objects = {{10, std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [") + c.Matrix +
+                                   "] /CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                                   "/FirstChar 97 /LastChar 97 /Widths [" + c.Width + "]>>"}};
+        layout.Streams = {{11, "<<>>", "75 0 d0 0 0 50 50 re f"}};
+        TRenderedPage page(layout);
+        for (TPointF p : c.Dark)
+            EXPECT_TRUE(page.IsDark(int(p.X), 200 - int(p.Y))) << p.X << " " << p.Y;
+        for (TPointF p : c.White)
+            EXPECT_TRUE(page.IsWhite(int(p.X), 200 - int(p.Y))) << p.X << " " << p.Y;
+    }
+}
+
+TEST(RenderingInterpreter, UncolouredType3GlyphsTakeTheTextsColour)
+{
+    // The glyph sets red; shown in blue. d0 glyphs keep their own colour, d1 glyphs ignore it.
+    for (const auto& [procedure, expected] : {std::pair{"75 0 d0 1 0 0 rg 0 0 50 50 re f", TCanvasColor{255, 255, 0, 0}},
+                                              std::pair{"75 0 0 0 50 50 d1 1 0 0 rg /DeviceRGB cs 0 0 50 50 re f",
+                                                        TCanvasColor{255, 0, 0, 255}}}) {
+        SCOPED_TRACE(procedure);
+        TTestPage layout("0 0 1 rg BT /T3 40 Tf 100 100 Td (a) Tj ET 20 20 10 10 re f");
+        layout.Resources = "<</Font <</T3 10 0 R>>>>";
+        layout.Objects = {{10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                               "/CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                               "/FirstChar 97 /LastChar 97 /Widths [75]>>"}};
+        layout.Streams = {{11, "<<>>", procedure}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(110, 200 - 110), expected);
+        EXPECT_EQ(page.At(25, 200 - 25), (TCanvasColor{255, 0, 0, 255})) << "the page's colour is the text's again";
+    }
 }
 
 TEST(RenderingInterpreter, ChainsOfType3FontsEndWithoutExhaustingTheStack)
@@ -553,6 +613,33 @@ TEST(RenderingInterpreter, ImagesFillTheirUnitSquareWithTheFirstRowOnTop)
     EXPECT_EQ(bitmap->GetPixel(70, 160), (TCanvasColor{255, 0, 0, 255}));
     EXPECT_EQ(bitmap->GetPixel(10, 130), (TCanvasColor{255, 255, 255, 255}));
     EXPECT_EQ(bitmap->GetPixel(70, 110), (TCanvasColor{255, 255, 255, 255}));
+}
+
+TEST(RenderingInterpreter, PagesWithoutAUsableMediaBoxAreUSLetter)
+{
+    struct TCase {
+        const char* Boxes;
+        int Width, Height;
+        // A page point inside the red square (10..30) and where it lands.
+        int X, Y;
+    } cases[] = {
+        {"", 612, 792, 20, 792 - 20},
+        {"/MediaBox [0 0 0 0]", 612, 792, 20, 792 - 20},
+        {"/MediaBox [0 0 200 0]", 612, 792, 20, 792 - 20},
+        {"/MediaBox (Letter)", 612, 792, 20, 792 - 20},
+        {"/MediaBox [0 0 200 200] /CropBox [300 300 400 400]", 200, 200, 20, 200 - 20},
+        {"/MediaBox [0 0 200 200] /CropBox [5 5 400 400]", 195, 195, 20 - 5, 195 - 15},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Boxes);
+        TTestPage layout("1 0 0 rg 10 10 20 20 re f");
+        layout.Boxes = c.Boxes;
+        TRenderedPage page(layout);
+        ASSERT_EQ(page.Bitmap->GetWidth(), c.Width);
+        ASSERT_EQ(page.Bitmap->GetHeight(), c.Height);
+        EXPECT_EQ(page.At(c.X, c.Y), (TCanvasColor{255, 255, 0, 0}));
+        EXPECT_TRUE(page.IsWhite(c.Width - 1, 0));
+    }
 }
 
 TEST(RenderingInterpreter, AbsurdPageSizesAreRefused)
