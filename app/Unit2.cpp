@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include "DocumentSaving.h"
 #include "FlatButton.h"
 #include "HistoryListDelegate.h"
 #include "QuillanColors.h"
@@ -13,6 +14,7 @@
 #include "printing/PDFComponentPrinter.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerDisplayText.h"
+#include "viewer/PDFViewerEditing.h"
 #include "viewer/PDFViewerFileName.h"
 #include "viewer/PDFViewerNavigationPane.h"
 #include "viewer/PDFViewerSelectionController.h"
@@ -117,11 +119,24 @@ TForm2::TForm2(const TQuillanSettings& settings, QWidget* parent) : QWidget(pare
     setFocusProxy(PDFViewer1);
     setAcceptDrops(true);
     TPDFCustomViewer& viewer = PDFViewer1->Viewer();
-    viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) { NavigationPane->DocumentChanged(); };
+    Editing = new TPDFViewerEditing(*PDFViewer1);
+    DocumentSaving = std::make_unique<TDocumentSaving>(*this, *Editing, QuillanCaption(settings));
+    viewer.FOnDocumentLoaded = [this](const TPDFLoadInfo&) {
+        NavigationPane->DocumentChanged();
+        Editing->DocumentChanged();
+    };
     viewer.FOnDocumentUnloaded = [this] {
         NavigationPane->DocumentChanged();
+        Editing->DocumentChanged();
         Reading->ViewChanged();
     };
+    for (const auto& [keys, action] : std::initializer_list<std::pair<QKeySequence, std::function<void()>>>{
+             {QKeySequence::Save, [this] { DocumentSaving->Save(); }},
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { DocumentSaving->SaveAs(); }},
+             {QKeySequence::Undo, [this] { Editing->Undo(); }}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    }
     viewer.FOnSelectedPageChanged = [this] {
         NavigationPane->CurrentPageChanged();
         Reading->ViewChanged();
@@ -164,6 +179,11 @@ TForm2::~TForm2()
     // The controller drives the viewer: it goes first.
     delete Reading;
     Reading = nullptr;
+    // The editing watches the viewer and holds the document's changes: it goes while the
+    // viewer is whole.
+    DocumentSaving.reset();
+    delete Editing;
+    Editing = nullptr;
     // The pane goes before the viewer, whose last Clear would otherwise tell it of the
     // unloaded document.
     TPDFCustomViewer& viewer = PDFViewer1->Viewer();
@@ -296,6 +316,8 @@ void TForm2::FormShow(const QStringList& arguments, const QString& executableFol
 
 bool TForm2::LoadDocument(const QString& path)
 {
+    if (!DocumentSaving->ConfirmSetAside())
+        return false;
     Reading->DocumentClosing();
     try {
         PDFViewer1->LoadFromFile(PDFViewerEncodeFileName(path).toStdString());
@@ -311,6 +333,9 @@ bool TForm2::LoadDocument(const QString& path)
 
 void TForm2::ReloadDocument()
 {
+    // The file changed on disk (or F5): unsaved changes are not thrown away unasked.
+    if (!DocumentSaving->ConfirmReload())
+        return;
     Reading->Reload();
 }
 
@@ -448,11 +473,12 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     // While the viewer's find panel is open (or its search runs) Esc belongs to the panel: it
     // stops the search and closes the panel; the next Esc closes the window. A shown caret is
-    // hidden by an Esc of its own first.
+    // hidden by an Esc of its own first, and a field or note being edited takes Esc to give its
+    // text back.
     if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !PDFViewer1->IsFindPanelVisible() &&
         !PDFViewer1->Viewer().GetTextSearch().IsLocked() &&
-        !PDFViewer1->Viewer().GetSelectionController().IsCaretShown()) {
+        !PDFViewer1->Viewer().GetSelectionController().IsCaretShown() && !Editing->IsEditing()) {
         close();
         return true;
     }
@@ -480,6 +506,10 @@ void TForm2::dropEvent(QDropEvent* event)
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
+    if (!DocumentSaving->ConfirmSetAside()) {
+        event->ignore();
+        return;
+    }
     Reading->DocumentClosing();
     FShowAboutWindow();
     QWidget::closeEvent(event);

@@ -16,8 +16,10 @@ class QToolButton;
 
 namespace quillan {
 
+class TDocumentSaving;
 class TPDFComponentPrinter;
 class TPDFViewer;
+class TPDFViewerEditing;
 class TPDFViewerNavigationPane;
 class TReadingController;
 
@@ -84,6 +86,9 @@ public:
     QSplitter* ViewerSplitter = nullptr;
     // Prints the viewer's document; it also answers Ctrl+P in the viewer.
     std::unique_ptr<TPDFComponentPrinter> ComponentPrinter1;
+    // Filling in forms in the viewer, and saving (Ctrl+S, Ctrl+Shift+S, Ctrl+Z undoes).
+    TPDFViewerEditing* Editing = nullptr;
+    std::unique_ptr<TDocumentSaving> DocumentSaving;
     // The reading bar, full screen and presentation, night reading, layouts, the place kept
     // per document and the file followed on disk.
     TReadingController* Reading = nullptr;

@@ -1,8 +1,10 @@
 #include "PDFCrypto.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace quillan {
 
@@ -65,6 +67,14 @@ std::string TPDFCrypto::AESEncryptCBC(std::string_view key, std::string_view iv,
 std::string TPDFCrypto::AESDecryptECB(std::string_view key, std::string_view data)
 {
     return RunCipher(key, {}, data, false, false);
+}
+
+std::string TPDFCrypto::RandomBytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1)
+        throw std::runtime_error("The system's random source failed.");
+    return bytes;
 }
 
 } // namespace quillan

@@ -19,6 +19,9 @@ struct TPDFCrypto {
     static std::string AESEncryptCBC(std::string_view key, std::string_view iv, std::string_view data);
     // AES in ECB mode, decrypting whole blocks.
     static std::string AESDecryptECB(std::string_view key, std::string_view data);
+    // Bytes from the system's cryptographic random source (initialisation vectors); raises
+    // std::runtime_error when the source fails.
+    static std::string RandomBytes(size_t count);
 };
 
 } // namespace quillan

@@ -684,6 +684,8 @@ TPDFViewerCustomPopupMenu& TPDFViewer::MenuAt(QPoint clientPoint)
         FPageMenu = std::make_unique<TPDFViewerPagePopupMenu>(*this);
         FImageMenu = std::make_unique<TPDFViewerImagePopupMenu>(FViewer);
         FTextMenu = std::make_unique<TPDFViewerTextPopupMenu>(FViewer);
+        FTextMenu->FOnPopulated = [this](QMenu& menu) { if (FOnPopulateTextMenu) FOnPopulateTextMenu(menu); };
+        FPageMenu->FOnPopulated = [this](QMenu& menu) { if (FOnPopulatePageMenu) FOnPopulatePageMenu(menu); };
     }
     const TPDFViewerHitTest hit = FViewer.HitTest({clientPoint.x(), clientPoint.y()});
     if (hit.HitCodes & hcSelectionFrame) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+class QMenu;
+
 namespace quillan {
 
 class TPDFViewerCustomPopupMenu;
@@ -66,6 +68,9 @@ public:
     // The menu a context click at a client point opens: the image or text menu on the
     // selection, the page menu elsewhere.
     TPDFViewerCustomPopupMenu& MenuAt(QPoint clientPoint);
+    // Items another layer adds to the text selection's menu and to the page menu.
+    std::function<void(QMenu& menu)> FOnPopulateTextMenu;
+    std::function<void(QMenu& menu)> FOnPopulatePageMenu;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

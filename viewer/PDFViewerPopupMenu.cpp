@@ -75,6 +75,8 @@ void TPDFViewerCustomPopupMenu::Populate()
 {
     FAdapter.Clear();
     PopulateMenuItems();
+    if (FOnPopulated)
+        FOnPopulated(FAdapter.GetMenu());
 }
 
 void TPDFViewerCustomPopupMenu::Popup(QPoint screenPoint)

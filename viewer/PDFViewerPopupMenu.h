@@ -48,6 +48,8 @@ public:
     QMenu& GetMenu() { return FAdapter.GetMenu(); }
     // Runs the command as a click on its item would.
     void Click(int command, int parameter = 0) { ProcessClick(command, parameter); }
+    // Adds items of another layer (marking up) after the menu's own, each time it is filled.
+    std::function<void(QMenu& menu)> FOnPopulated;
 
 protected:
     virtual void PopulateMenuItems() = 0;

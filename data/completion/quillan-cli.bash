@@ -3,7 +3,7 @@
 _quillan_cli()
 {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
-    local subcommands="info check render text find"
+    local subcommands="info check render text find fields fill"
     if [[ $COMP_CWORD -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$subcommands --help --version" -- "$current"))
         return
@@ -16,6 +16,8 @@ _quillan_cli()
                          --gray --alpha --no-aa --warnings --password --help" ;;
         text) options="--page --layout --json --password --help" ;;
         find) options="--case --whole --json --password --help" ;;
+        fields) options="--json --password --help" ;;
+        fill) options="-o --output --password --help" ;;
         *) return ;;
     esac
     case $previous in

@@ -49,6 +49,9 @@ public:
     TPDFReferencedObject* GetImageDataStorage() const { return FImageDataStorage.Get(); }
     void SetImageDataStorage(TPDFReferencedObject* storage) { FImageDataStorage = storage; }
 
+    // Whether the entries were replaced by a scan of the whole file while in use.
+    bool GetEntriesRepaired() const { return FEntriesRepaired; }
+
     TPDFDocumentParser& GetParser() { return *FParser; }
     // The file's bytes, valid as long as the repository.
     std::string_view GetFileData() const { return FStream; }

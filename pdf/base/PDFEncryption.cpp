@@ -117,6 +117,12 @@ std::string TPDFEncryptionInfo::Decrypt(std::string_view data, int32_t objectNum
     return FAlgorithm->Decrypt(data, objectNumber);
 }
 
+std::string TPDFEncryptionInfo::Encrypt(std::string_view data, int32_t objectNumber)
+{
+    std::lock_guard lock(FLock);
+    return FAlgorithm->Encrypt(data, objectNumber);
+}
+
 bool TPDFEncryptionInfo::GetAllowPrinting() const
 {
     std::lock_guard lock(FLock);

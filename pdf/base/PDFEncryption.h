@@ -36,6 +36,8 @@ public:
     bool CheckPassword(int attemptsLimit, const TPDFPasswordCallback& callback);
 
     std::string Decrypt(std::string_view data, int32_t objectNumber) override;
+    // What Decrypt turns back into the data: strings and streams a writer adds.
+    std::string Encrypt(std::string_view data, int32_t objectNumber);
 
     bool GetAllowPrinting() const;
     bool GetAllowContentExtraction() const;

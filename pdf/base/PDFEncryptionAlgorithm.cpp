@@ -298,6 +298,11 @@ std::string TPDF40BitEncryptionAlgorithm::Decrypt(std::string_view data, int32_t
     return DecryptRC4(data, objectNumber);
 }
 
+std::string TPDF40BitEncryptionAlgorithm::Encrypt(std::string_view data, int32_t objectNumber) const
+{
+    return Decrypt(data, objectNumber);
+}
+
 // TPDFGreater40BitEncryptionAlgorithm
 
 void TPDFGreater40BitEncryptionAlgorithm::ReadDictionary(const TPDFDictionary& dictionary)
@@ -308,6 +313,11 @@ void TPDFGreater40BitEncryptionAlgorithm::ReadDictionary(const TPDFDictionary& d
             UnsupportedMessage("revision of the standard security handler (R " + std::to_string(FSecurityHandlerRevision) + ")"));
     CheckPasswordHashLengths();
     FKeyLength = KeyLengthFromBits(FKeyLength, 128);
+}
+
+std::string TPDFGreater40BitEncryptionAlgorithm::Encrypt(std::string_view data, int32_t objectNumber) const
+{
+    return Decrypt(data, objectNumber);
 }
 
 std::string TPDFGreater40BitEncryptionAlgorithm::Decrypt(std::string_view data, int32_t objectNumber) const
@@ -388,6 +398,15 @@ std::string TPDFAESBasedEncryptionAlgorithm::DecryptAES(std::string_view key, st
     return result;
 }
 
+std::string TPDFAESBasedEncryptionAlgorithm::EncryptAES(std::string_view key, std::string_view data)
+{
+    std::string padded(data);
+    const size_t padding = AESBlockSize - data.size() % AESBlockSize;
+    padded.append(padding, static_cast<char>(padding));
+    std::string iv = TPDFCrypto::RandomBytes(AESBlockSize);
+    return iv + TPDFCrypto::AESEncryptCBC(key, iv, padded);
+}
+
 // TPDFMixedEncryptionAlgorithm
 
 void TPDFMixedEncryptionAlgorithm::ReadDictionary(const TPDFDictionary& dictionary)
@@ -407,13 +426,23 @@ void TPDFMixedEncryptionAlgorithm::ReadDictionary(const TPDFDictionary& dictiona
 
 std::string TPDFMixedEncryptionAlgorithm::Decrypt(std::string_view data, int32_t objectNumber) const
 {
+    return Apply(data, objectNumber, false);
+}
+
+std::string TPDFMixedEncryptionAlgorithm::Encrypt(std::string_view data, int32_t objectNumber) const
+{
+    return Apply(data, objectNumber, true);
+}
+
+std::string TPDFMixedEncryptionAlgorithm::Apply(std::string_view data, int32_t objectNumber, bool encrypt) const
+{
     if (IsIdentity() || !HasKey())
         return std::string(data);
     if (FCryptMethodVersion != cmvAESV2)
         return DecryptRC4(data, objectNumber);
     std::string key = ComputeObjectKey(objectNumber, true);
     TPDFSecretGuard keyGuard(key);
-    return DecryptAES(key, data);
+    return encrypt ? EncryptAES(key, data) : DecryptAES(key, data);
 }
 
 // TPDFAESEncryptionAlgorithm
@@ -547,6 +576,13 @@ std::string TPDFAESEncryptionAlgorithm::Decrypt(std::string_view data, int32_t /
     if (IsIdentity() || !HasKey())
         return std::string(data);
     return DecryptAES(FEncryptionKey, data);
+}
+
+std::string TPDFAESEncryptionAlgorithm::Encrypt(std::string_view data, int32_t /*objectNumber*/) const
+{
+    if (IsIdentity() || !HasKey())
+        return std::string(data);
+    return EncryptAES(FEncryptionKey, data);
 }
 
 } // namespace quillan

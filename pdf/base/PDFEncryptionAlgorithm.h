@@ -53,6 +53,9 @@ public:
     // The decrypted bytes of a string or stream of the object. Before a password has been
     // accepted there is no key and the data is returned as it is.
     virtual std::string Decrypt(std::string_view data, int32_t objectNumber) const = 0;
+    // The inverse, for a writer that adds objects to the document: what Decrypt turns back
+    // into the data. AES data gets a fresh random IV.
+    virtual std::string Encrypt(std::string_view data, int32_t objectNumber) const = 0;
 
     bool GetAllowPrinting() const;
     bool GetAllowContentExtraction() const;
@@ -83,6 +86,7 @@ protected:
     bool CheckPaddedUserPassword(std::string_view paddedPassword);
     // The per-object key of revisions 2 to 4; "sAlT" is appended for AES.
     std::string ComputeObjectKey(int32_t objectNumber, bool forAES) const;
+    // RC4 is its own inverse: the same call encrypts.
     std::string DecryptRC4(std::string_view data, int32_t objectNumber) const;
     // Revisions up to 4: U and O are 32 bytes each; anything else is a format error.
     void CheckPasswordHashLengths() const;
@@ -108,6 +112,7 @@ public:
     using TPDFCustomEncryptionAlgorithm::TPDFCustomEncryptionAlgorithm;
     void ReadDictionary(const TPDFDictionary& dictionary) override;
     std::string Decrypt(std::string_view data, int32_t objectNumber) const override;
+    std::string Encrypt(std::string_view data, int32_t objectNumber) const override;
 };
 
 // V 2: RC4 with a key of Length bits, revisions 2 and 3.
@@ -116,6 +121,7 @@ public:
     using TPDFCustomEncryptionAlgorithm::TPDFCustomEncryptionAlgorithm;
     void ReadDictionary(const TPDFDictionary& dictionary) override;
     std::string Decrypt(std::string_view data, int32_t objectNumber) const override;
+    std::string Encrypt(std::string_view data, int32_t objectNumber) const override;
 };
 
 // What the crypt filters of V 4 and V 5 share: the filter names and their method, and AES
@@ -138,6 +144,8 @@ protected:
     // The first 16 bytes are the IV; the rest is decrypted in CBC mode and its padding
     // removed. Shorter data decrypts to nothing.
     static std::string DecryptAES(std::string_view key, std::string_view data);
+    // A random IV, then the data padded (PKCS#7) and encrypted in CBC mode.
+    static std::string EncryptAES(std::string_view key, std::string_view data);
     // Whether the data passes through unchanged: identity filters, or CFM None.
     bool IsIdentity() const;
 
@@ -153,6 +161,11 @@ public:
     using TPDFAESBasedEncryptionAlgorithm::TPDFAESBasedEncryptionAlgorithm;
     void ReadDictionary(const TPDFDictionary& dictionary) override;
     std::string Decrypt(std::string_view data, int32_t objectNumber) const override;
+    std::string Encrypt(std::string_view data, int32_t objectNumber) const override;
+
+private:
+    // The standard crypt filter's method, one way or the other.
+    std::string Apply(std::string_view data, int32_t objectNumber, bool encrypt) const;
 };
 
 // V 5, revisions 5 and 6: AES-256 with a file key unwrapped from UE or OE.
@@ -164,6 +177,7 @@ public:
     bool CheckUserPassword(std::string_view password) override;
     bool CheckOwnerPassword(std::string_view password) override;
     std::string Decrypt(std::string_view data, int32_t objectNumber) const override;
+    std::string Encrypt(std::string_view data, int32_t objectNumber) const override;
 
     // Algorithms 2.A and 2.B of ISO 32000-2: the 32-byte hash of a UTF-8 password with a
     // salt and, for the owner, the 48-byte U entry.

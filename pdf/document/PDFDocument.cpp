@@ -77,6 +77,7 @@ bool TPDFDocument::DoLoad()
         } catch (const std::exception&) {
             // The cross-reference data cannot be used: scan the whole file and read again.
             parser.RestoreStartPosition();
+            FIsRebuilt = true;
             if (TPDFPtr<TPDFReaderDictionary> trailer = parser.Rebuild())
                 UpdateTrailer(trailer.Get());
             try {
@@ -108,6 +109,7 @@ void TPDFDocument::UpdateTrailer(TPDFReaderDictionary* trailer)
 {
     if (!trailer)
         TPDFUtils::Abort();
+    FTrailer = trailer;
     StoredObjectNumber(*trailer, "Root", FRootObjectNumber);
     StoredObjectNumber(*trailer, "Info", FInfoObjectNumber);
 
@@ -183,6 +185,8 @@ void TPDFDocument::DoClear()
     FInformation = MakePDF<TPDFDocumentInformation>();
     FState = std::make_unique<TPDFDocumentState>();
     FEncryptionDictionary = nullptr;
+    FTrailer = nullptr;
+    FIsRebuilt = false;
     if (FRepository) {
         FRepository->Clear();
         FRepository = nullptr;
@@ -208,6 +212,11 @@ TPDFPageInfo TPDFDocument::GetPageInfo(int index) const
         throw EPDFIndexError("List index out of bounds (" + std::to_string(index) + ")");
     TPDFPage* page = pages->GetPage(index);
     return {page->GetSize(), page->GetUserUnit()};
+}
+
+bool TPDFDocument::GetIsRebuilt() const
+{
+    return FIsRebuilt || (FRepository && FRepository->GetEntriesRepaired());
 }
 
 bool TPDFDocument::GetIsEncrypted() const

@@ -73,6 +73,11 @@ public:
     int64_t GetFileSize() const;
     TPDFDocumentParser* GetParser() const;
     TPDFDocumentRepository* GetRepository() const { return FRepository.Get(); }
+    // The newest trailer the file was read with (after a rebuild, the one the scan found).
+    TPDFReaderDictionary* GetTrailer() const { return FTrailer.Get(); }
+    // Whether the cross-reference data could not be used and the file was read by scanning
+    // it whole: an update appended to it could not point back into it.
+    bool GetIsRebuilt() const;
 
     void AddListener(IPDFDocumentListener* listener);
     void RemoveListener(IPDFDocumentListener* listener);
@@ -99,6 +104,8 @@ private:
     int32_t FInfoObjectNumber = PDFInvalidValue;
     int32_t FEncryptionDictionaryNumber = PDFInvalidValue;
     TPDFPtr<TPDFDictionary> FEncryptionDictionary;
+    TPDFPtr<TPDFReaderDictionary> FTrailer;
+    bool FIsRebuilt = false;
     std::string FID[2];
     bool FIsLoaded = false;
     bool FModified = false;

@@ -13,4 +13,15 @@ const char* QpdfPath();
 // empty data when qpdf is missing or failed.
 std::string RunQpdf(const std::string& input, const std::vector<std::string>& options);
 
+struct TQpdfReport {
+    // qpdf's exit status: 0 clean, 2 errors, 3 warnings; -1 when qpdf is missing or failed to run.
+    int Status = -1;
+    // Standard output and standard error together.
+    std::string Output;
+};
+
+// Runs "qpdf OPTIONS... input" without an output file (--check, --json...) and gives what it
+// reported.
+TQpdfReport InspectWithQpdf(const std::string& input, const std::vector<std::string>& options);
+
 } // namespace quillan::test

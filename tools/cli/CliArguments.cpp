@@ -89,7 +89,9 @@ TCliArguments::TCliArguments(const TCliCommand& command, const std::vector<std::
         return;
     if (FOperands.size() < command.Operands.size())
         throw ECliUsageError("missing " + command.Operands[FOperands.size()]);
-    if (FOperands.size() > command.Operands.size())
+    // A last operand named "NAME..." takes one or more arguments.
+    const bool repeated = !command.Operands.empty() && command.Operands.back().ends_with("...");
+    if (FOperands.size() > command.Operands.size() && !repeated)
         throw ECliUsageError("unexpected argument '" + FOperands[command.Operands.size()] + "'");
 }
 

@@ -27,6 +27,7 @@ public:
     bool GetHelpWanted() const { return FHelp; }
     // The operand at the index (FILE is 0).
     const std::string& GetOperand(size_t index) const { return FOperands.at(index); }
+    size_t GetOperandCount() const { return FOperands.size(); }
 
     bool Has(const std::string& option) const { return FValues.contains(option); }
     // The option's value, or the fallback when it was not given.

@@ -35,6 +35,8 @@ TCliCommand CliCheckCommand();
 TCliCommand CliRenderCommand();
 TCliCommand CliTextCommand();
 TCliCommand CliFindCommand();
+TCliCommand CliFieldsCommand();
+TCliCommand CliFillCommand();
 
 // Every subcommand the tool knows, in the order the usage lists them.
 const std::vector<TCliCommand>& CliCommands();

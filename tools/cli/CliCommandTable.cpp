@@ -8,6 +8,7 @@ const std::vector<TCliCommand>& CliCommands()
 {
     static const std::vector<TCliCommand> commands = {
         CliInfoCommand(), CliCheckCommand(), CliRenderCommand(), CliTextCommand(), CliFindCommand(),
+        CliFieldsCommand(), CliFillCommand(),
     };
     return commands;
 }
