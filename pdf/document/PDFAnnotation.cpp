@@ -474,10 +474,7 @@ void TPDFMarkupAnnotation::ReadProperties(TPDFReaderDictionary* dictionary)
             }
         }
     }
-    try {
-        FDefaultAppearance = dictionary->GetBytes("DA");
-    } catch (const EPDFException&) {
-    }
+    PDFAbsorbError("annotation", [&] { FDefaultAppearance = dictionary->GetBytes("DA"); });
     if (dictionary->TryGetObject("Q", value))
         FQuadding = std::clamp(int32_t(NumberOr(Resolve(repository, value).Get(), 0)), 0, 2);
 }

@@ -3,6 +3,7 @@
 #include "pdf/base/PDFReaderDictionary.h"
 #include "pdf/base/PDFUtils.h"
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include <algorithm>
 
@@ -59,7 +60,8 @@ void TPDFOptionalContent::Read(TPDFReaderDictionary* properties)
     FGroups.clear();
     if (!properties)
         return;
-    try {
+    // A damaged configuration shows what it has read so far.
+    PDFAbsorbError("optional content", [&] {
         for (TPDFBase* element : Elements(*properties, "OCGs")) {
             const TPDFBase* resolved = properties->ResolveValue(element);
             if (!resolved || resolved->GetObjectType() != otDictionary)
@@ -67,11 +69,9 @@ void TPDFOptionalContent::Read(TPDFReaderDictionary* properties)
             const TKey key = KeyOf(element);
             if (FGroups.count(key))
                 continue;
-            std::string name;
-            try {
-                name = static_cast<const TPDFReaderDictionary*>(resolved)->GetTextString("Name");
-            } catch (const EPDFConvertError&) {
-            }
+            std::string name = PDFAbsorbError(
+                "optional content", [&] { return static_cast<const TPDFReaderDictionary*>(resolved)->GetTextString("Name"); },
+                std::string());
             FOrder.push_back(key);
             FGroups[key] = TGroup{std::move(name), true};
         }
@@ -89,9 +89,7 @@ void TPDFOptionalContent::Read(TPDFReaderDictionary* properties)
                     found->second.Visible = visible;
             }
         }
-    } catch (const EPDFException&) {
-        // A damaged configuration shows what it has read so far.
-    }
+    });
 }
 
 bool TPDFOptionalContent::IsVisible(const TPDFBase* marking) const
@@ -100,13 +98,12 @@ bool TPDFOptionalContent::IsVisible(const TPDFBase* marking) const
         return true;
     const auto& dictionary = static_cast<const TPDFDictionary&>(*marking);
     std::lock_guard lock(FLock);
-    try {
+    // Content whose visibility cannot be read is shown.
+    return PDFAbsorbError("optional content", [&] {
         if (NameOf(dictionary, "Type") == "OCMD")
             return EvaluateMembership(dictionary);
         return IsGroupVisible(marking);
-    } catch (const EPDFException&) {
-        return true;
-    }
+    }, true);
 }
 
 bool TPDFOptionalContent::IsGroupVisible(const TPDFBase* group) const

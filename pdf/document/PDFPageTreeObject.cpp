@@ -1,6 +1,7 @@
 #include "PDFPageTreeObject.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 
 namespace quillan {
 
@@ -13,11 +14,7 @@ bool IsPresent(const TPDFBase* value)
 
 TRectF ReadBox(const TPDFReaderDictionary* dictionary, std::string_view key)
 {
-    try {
-        return dictionary->GetRectangle(key);
-    } catch (const EPDFConvertError&) {
-        return {};
-    }
+    return PDFAbsorbError("page box", [&] { return dictionary->GetRectangle(key); }, TRectF());
 }
 
 } // namespace
@@ -34,20 +31,16 @@ void TPDFPageTreeObject::ReadProperties(TPDFReaderDictionary* dictionary)
 
     FUserUnit = 1;
     if (TPDFBase* value = dictionary->GetObject("UserUnit"); IsPresent(value)) {
-        try {
-            FUserUnit = value->GetIntegerValue();
-        } catch (const EPDFConvertError&) {
-        }
+        PDFAbsorbError("page", [&] { FUserUnit = value->GetIntegerValue(); });
     }
 
     FRotationAngle = 0;
     FUseParentRotationAngle = true;
     if (TPDFBase* value = dictionary->GetObject("Rotate"); IsPresent(value)) {
-        try {
+        PDFAbsorbError("page", [&] {
             FRotationAngle = value->GetIntegerValue();
             FUseParentRotationAngle = false;
-        } catch (const EPDFConvertError&) {
-        }
+        });
     }
 
     FResources = PDFGetResources(FRepository, dictionary);

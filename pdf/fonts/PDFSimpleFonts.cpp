@@ -282,12 +282,10 @@ void TPDFType1Font::ReadFontProgram()
         if (data.empty() || !lengths[0] || !lengths[1] || !lengths[2])
             return;
         FontProgramFound();
-        try {
-            FType1FontFileData = TPDFType1FontFileData::Parse(GetFontProgramOwner(), std::move(data), lengths[0],
-                                                              lengths[1], lengths[2]);
-        } catch (const EPDFException&) {
-            FType1FontFileData.reset();
-        }
+        FType1FontFileData = PDFAbsorbError(
+            "font",
+            [&] { return TPDFType1FontFileData::Parse(GetFontProgramOwner(), std::move(data), lengths[0], lengths[1], lengths[2]); },
+            nullptr);
         return;
     }
     if (ReadStreamData(descriptor, "FontFile3", data, &streamDictionary) && !data.empty()) {
