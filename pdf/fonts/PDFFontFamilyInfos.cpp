@@ -2,6 +2,7 @@
 
 #include "PDFFont.h"
 #include "PDFFontDescriptor.h"
+#include "pdf/fontfiles/PDFEncodingTables.h"
 #include "platform/PDFFontRegistry.h"
 
 #include <algorithm>
@@ -133,8 +134,26 @@ TFontFamilyInfos::TFontFamilyInfos(const std::vector<std::string>& installedFami
         const std::string_view clone = installedClone(source);
         FInfos.try_emplace(key, TFontFamilyInfo{std::string(clone.empty() ? system : clone), {}});
     }
-    FInfos["symbol"] = TFontFamilyInfo{FSegoeUIPresent ? "Segoe UI" : "Arial Unicode MS", {}};
-    FInfos.try_emplace("zapfdingbats", TFontFamilyInfo{"Arial Unicode MS", {}});
+    // Symbol and ZapfDingbats are drawn with their URW clones when those are installed: they
+    // hold the same glyphs under the same built-in encodings, which no Unicode family does.
+    const auto installed = [&](std::string_view family) { return FInfos.count(Normalize(family)) != 0; };
+    if (installed(SymbolClone))
+        FInfos["symbol"] = TFontFamilyInfo{std::string(SymbolClone), {}};
+    else
+        FInfos["symbol"] = TFontFamilyInfo{FSegoeUIPresent ? "Segoe UI" : "Arial Unicode MS", {}};
+    if (installed(ZapfDingbatsClone))
+        FInfos["zapfdingbats"] = TFontFamilyInfo{std::string(ZapfDingbatsClone), {}};
+    else
+        FInfos.try_emplace("zapfdingbats", TFontFamilyInfo{"Arial Unicode MS", {}});
+}
+
+const TPDFGlyphNameTable* TFontFamilyInfos::GetCloneEncoding(std::string_view faceName)
+{
+    if (faceName == SymbolClone)
+        return &PDFSymbolEncodingTable;
+    if (faceName == ZapfDingbatsClone)
+        return &PDFZapfDingbatsEncodingTable;
+    return nullptr;
 }
 
 const TFontFamilyInfos& TFontFamilyInfos::GetInstance()

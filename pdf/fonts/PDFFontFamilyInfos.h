@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdf/postscript/PDFStandardEncoding.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,6 +64,13 @@ public:
     static void SplitStyle(std::string_view name, std::string& family, std::string& style);
     // The name with its style words removed, as written otherwise.
     static std::string RemoveStyles(std::string_view name);
+
+    // The installed clones of the symbolic standard fonts.
+    static constexpr std::string_view SymbolClone = "Standard Symbols PS";
+    static constexpr std::string_view ZapfDingbatsClone = "D050000L";
+    // The built-in encoding of the clone drawn under this face name, none for any other face:
+    // such a face finds its glyphs by code in that encoding, not by Unicode.
+    static const TPDFGlyphNameTable* GetCloneEncoding(std::string_view faceName);
 
     static const std::vector<std::string_view>& GetStylePattern();
     static const std::vector<std::string_view>& GetAdditionalStylePattern();

@@ -349,6 +349,19 @@ std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealis
         if (!realised.UseEmbeddedEncoding)
             return composite->GetSubstituteCharacters(stringData);
         font->UpdateGlyphs(glyphs);
+    } else if (const TPDFGlyphNameTable* builtIn = realised.UseEmbeddedEncoding
+                                                      ? nullptr
+                                                      : TFontFamilyInfos::GetCloneEncoding(realised.Request.FaceName)) {
+        // A symbolic clone has no Unicode map: each glyph is the code its name has in the
+        // clone's own encoding. A name that encoding lacks leaves the code to it.
+        const auto* simple = dynamic_cast<TPDFSimpleFont*>(font);
+        for (uint16_t& glyph : glyphs) {
+            const std::string name = simple ? simple->GetGlyphName(glyph) : std::string();
+            const auto found = std::find_if(builtIn->begin(), builtIn->end(),
+                                            [&](const char* entry) { return entry && name == entry; });
+            if (found != builtIn->end())
+                glyph = static_cast<uint16_t>(found - builtIn->begin());
+        }
     } else {
         const auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(font);
         const bool symbolic = trueType && font->GetFontDescriptor() &&

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,7 @@ using test::TTestPage;
 
 const char* const DejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const NimbusSansFile = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+const char* const DingbatsCloneFile = "/usr/share/fonts/opentype/urw-base35/D050000L.otf";
 
 std::string ReadFile(const char* fileName)
 {
@@ -431,6 +433,23 @@ TEST(FontRealisation, CompactFontIsWrappedIntoOpenTypeAtItsOwnScale)
         EXPECT_NEAR(page.InkHeight(0, 200), 73, 2);
         EXPECT_NEAR(page.Ink(), 2 * page.InkIn(0, 82), 20) << "two glyphs side by side";
     }
+}
+
+TEST(FontRealisation, NonEmbeddedZapfDingbatsDrawsItsOwnGlyphs)
+{
+    const std::string program = TFontFile::GetCFFData(ReadFile(DingbatsCloneFile));
+    const auto installed = TCanvasFontRegistry::Instance().GetInstalledFamilies();
+    if (program.empty() || std::find(installed.begin(), installed.end(), "D050000L") == installed.end())
+        GTEST_SKIP() << "D050000L is not installed";
+    // Code 0x34 is the check mark a20 in the font's own encoding, the digit four in Latin ones.
+    const std::string font = "<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats";
+    const std::string text = "BT /F1 100 Tf 10 20 Td (4) Tj ET";
+    TRendered substituted(FontPage(font, "/Flags 4", {}, {}, {}, text));
+    TRendered embedded(FontPage(font, "/Flags 4", "FontFile3",
+                                "<</Subtype /Type1C /Length " + std::to_string(program.size()) + ">>", program, text));
+    ASSERT_TRUE(embedded.Font() && embedded.Storage()->Add(embedded.Font().Get()).UseEmbeddedEncoding);
+    ASSERT_GT(embedded.Ink(), 500);
+    EXPECT_LT(substituted.Difference(embedded), embedded.Ink() / 20);
 }
 
 // Offsets and values of the metrics file, little-endian.
