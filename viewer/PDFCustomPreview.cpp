@@ -604,8 +604,8 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
         const bool forward = key == TPreviewKey::Down;
         if (ctrl)
             forward ? GoToNextPage() : GoToPrevPage();
-        else if (CanScrollVertically())
-            ScrollBy(0, forward ? LineScrollStep : -LineScrollStep);
+        else
+            ScrollVertically(forward ? LineScrollStep : -LineScrollStep);
         break;
     }
     case TPreviewKey::PageUp:
@@ -628,11 +628,7 @@ bool TCustomPreview::KeyDown(TPreviewKey key, int shift)
     case TPreviewKey::Space: {
         // A screenful less one line, so that the last line read stays in view.
         const int step = std::max(LineScrollStep, FClientHeight - LineScrollStep);
-        // One page at a time, reading on past the page's end turns the page.
-        if (!FLayout.Continuous && (shifted ? FTop <= 0 : FTop >= GetMaxTop()))
-            shifted ? GoToPrevPage() : GoToNextPage();
-        else if (CanScrollVertically())
-            ScrollBy(0, shifted ? -step : step);
+        ScrollVertically(shifted ? -step : step);
         break;
     }
     case TPreviewKey::Plus:
@@ -680,9 +676,14 @@ void TCustomPreview::MouseWheel(TViewerPoint angleDelta, TViewerPoint pixelDelta
         }
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastWheelTime > WheelBurstPause)
+        FWheelTurnedPage = false;
+    FLastWheelTime = now;
     if (pixelDelta.X != 0 || pixelDelta.Y != 0) {
         // A touchpad reports the distance itself: the content follows the fingers.
-        ScrollBy(-pixelDelta.X, -pixelDelta.Y);
+        ScrollBy(-pixelDelta.X, 0);
+        WheelScrollVertically(-pixelDelta.Y);
         return;
     }
     Wheel(FWheelAccumulatorY, angleDelta.Y, true);
@@ -713,7 +714,7 @@ void TCustomPreview::Wheel(int& accumulator, int delta, bool vertical)
     const int pixels = accumulator / WheelDelta;
     accumulator -= pixels * WheelDelta;
     if (vertical)
-        ScrollBy(0, -pixels);
+        WheelScrollVertically(-pixels);
     else
         ScrollBy(-pixels, 0);
 }
@@ -724,9 +725,33 @@ void TCustomPreview::WheelStep(bool vertical, int sign)
     const int page = vertical ? FClientHeight : FClientWidth;
     const int distance = FWheelScrollsPages ? page : FWheelScrollLines * LineScrollStep;
     if (vertical)
-        ScrollBy(0, -sign * distance);
+        WheelScrollVertically(-sign * distance);
     else
         ScrollBy(-sign * distance, 0);
+}
+
+void TCustomPreview::WheelScrollVertically(int dy)
+{
+    if (dy != 0 && ScrollVertically(dy, !FWheelTurnedPage))
+        FWheelTurnedPage = true;
+}
+
+bool TCustomPreview::ScrollVertically(int dy, bool mayTurn)
+{
+    if (FLayout.Continuous || FRows.empty()) {
+        ScrollBy(0, dy);
+        return false;
+    }
+    const int row = GetPageRow(GetCurrentPageIndex());
+    const int lastRow = static_cast<int>(FRows.size()) - 1;
+    const TPreviewPageStep step =
+        PreviewPageStep(FTop, GetMaxTop(), dy, mayTurn && row >= 0 && row < lastRow, mayTurn && row > 0);
+    if (step.Turn == pptNext)
+        GoToNextPage();
+    else if (step.Turn == pptPrev)
+        GoToPrevPage();
+    SetLeftTop({FLeft, step.Top});
+    return step.Turn != pptNone;
 }
 
 } // namespace quillan

@@ -3,6 +3,7 @@
 #include "PDFPreviewLayout.h"
 #include "PDFViewerTypes.h"
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -99,6 +100,9 @@ public:
     bool CanScrollVertically() const;
     bool CanScrollHorizontally() const;
     void ScrollBy(int dx, int dy) { SetLeftTop({FLeft + dx, FTop + dy}); }
+    // Scrolls by dy pixels; in the single-page layout a step from the page's top or bottom
+    // edge turns the page instead, unless mayTurn is false. Returns whether it turned.
+    bool ScrollVertically(int dy, bool mayTurn = true);
 
     // The selected (current) page.
     int GetSelPageIndex() const { return FSelPageIndex; }
@@ -189,6 +193,7 @@ private:
     void ClampScrollPosition();
     void Wheel(int& accumulator, int delta, bool vertical);
     void WheelStep(bool vertical, int sign);
+    void WheelScrollVertically(int dy);
 
     std::vector<TPreviewPagesRow> FRows;
     TPreviewLayout FLayout;
@@ -219,6 +224,11 @@ private:
     int FWheelAccumulatorY = 0;
     int FWheelAccumulatorX = 0;
     int FWheelZoomAccumulator = 0;
+    // A touchpad fling keeps sending events long after the page's edge: one page turn per
+    // burst of wheel events, a burst ending at a pause.
+    static constexpr std::chrono::milliseconds WheelBurstPause{300};
+    std::chrono::steady_clock::time_point FLastWheelTime;
+    bool FWheelTurnedPage = false;
 };
 
 } // namespace quillan

@@ -1,5 +1,8 @@
 #include "PDFPreviewLayout.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace quillan {
 
 std::vector<TPreviewRowPlan> PreviewTwoPageRows(int pageCount, bool coverAlone)
@@ -20,6 +23,15 @@ int PreviewTwoPageRowOf(int page, bool coverAlone)
     if (page <= 0)
         return 0;
     return coverAlone ? (page + 1) / 2 : page / 2;
+}
+
+TPreviewPageStep PreviewPageStep(int top, int maxTop, int delta, bool canTurnNext, bool canTurnPrev)
+{
+    if (delta > 0 && top >= maxTop && canTurnNext)
+        return {pptNext, 0};
+    if (delta < 0 && top <= 0 && canTurnPrev)
+        return {pptPrev, INT_MAX};
+    return {pptNone, std::clamp(top + delta, 0, std::max(0, maxTop))};
 }
 
 } // namespace quillan

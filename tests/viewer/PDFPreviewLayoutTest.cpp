@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace quillan {
 namespace {
 
@@ -32,6 +34,32 @@ TEST(PDFPreviewLayout, TwoPageRowsPutTheCoverAloneOnTheRightOrPairOddPagesFromTh
             for (int page = rows[row].StartIndex; page <= rows[row].FinishIndex; ++page)
                 EXPECT_EQ(PreviewTwoPageRowOf(page, c.CoverAlone), static_cast<int>(row)) << page;
     }
+}
+
+TEST(PDFPreviewLayout, APageStepFromTheEdgeTurnsThePageAndOneLandingOnItDoesNot)
+{
+    struct TCase {
+        int Top, MaxTop, Delta;
+        bool CanNext, CanPrev;
+        TPreviewPageStep Step;
+    };
+    const TCase cases[] = {
+        {0, 268, 90, true, true, {pptNone, 90}},
+        {200, 268, 68, true, true, {pptNone, 268}},
+        {200, 268, 90, true, true, {pptNone, 268}},
+        {268, 268, 1, true, true, {pptNext, 0}},
+        {268, 268, 1, false, true, {pptNone, 268}},
+        {90, 268, -90, true, true, {pptNone, 0}},
+        {0, 268, -1, true, true, {pptPrev, INT_MAX}},
+        {0, 268, -1, true, false, {pptNone, 0}},
+        {0, 268, 0, true, true, {pptNone, 0}},
+        // A page that fits whole turns at every step.
+        {0, 0, 30, true, true, {pptNext, 0}},
+        {0, 0, -30, true, true, {pptPrev, INT_MAX}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(PreviewPageStep(c.Top, c.MaxTop, c.Delta, c.CanNext, c.CanPrev), c.Step)
+            << c.Top << " " << c.MaxTop << " " << c.Delta << " " << c.CanNext << c.CanPrev;
 }
 
 // Five Letter pages at 96 dpi in a client of 2000 x 800.
@@ -139,6 +167,43 @@ TEST(PDFPreviewLayout, SinglePageShowsOnlyTheCurrentRowAndScrollingStaysInIt)
     preview.SetLayout({true, false, true});
     EXPECT_EQ(preview.GetCurrentPageIndex(), 0);
     EXPECT_EQ(preview.GetPage(1).FBounds.Top, preview.GetPage(0).FBounds.Bottom + preview.GetGap());
+}
+
+TEST(PDFPreviewLayout, SinglePageWheelAndShiftSpaceTurnOnePageFromItsEdge)
+{
+    TLayoutPreview preview(3, 1000, 800);
+    preview.SetLayout({false, false, true});
+    const int bottom = 1068 - 800;
+    // Three notches of 90 pixels land on the page's end; the fourth turns the page, and the
+    // notches after it in the same burst scroll the new page without turning another.
+    for (int notch = 0; notch < 3; ++notch)
+        preview.MouseWheel({0, -120}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetLeftTop().Y, bottom);
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 0);
+    preview.MouseWheel({0, -120}, {}, ssNone, {});
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 1);
+    EXPECT_EQ(preview.GetLeftTop().Y, 0);
+    for (int event = 0; event < 40; ++event)
+        preview.MouseWheel({}, {0, -40}, ssNone, {});
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 1) << "one page per burst";
+    EXPECT_EQ(preview.GetLeftTop().Y, bottom);
+
+    // Back from the top: the previous page from its bottom, by Shift+Space as by the wheel.
+    preview.GoToLastPage();
+    preview.SetLeftTop({0, 0});
+    preview.KeyDown(TPreviewKey::Space, ssShift);
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 1);
+    EXPECT_EQ(preview.GetLeftTop().Y, bottom);
+    preview.KeyDown(TPreviewKey::Up, ssNone);
+    EXPECT_EQ(preview.GetLeftTop().Y, bottom - TCustomPreview::LineScrollStep);
+
+    // A one-page document stays on its page.
+    TLayoutPreview single(1, 1000, 800);
+    single.SetLayout({false, false, true});
+    single.MouseWheel({0, 120}, {}, ssNone, {});
+    single.KeyDown(TPreviewKey::Space, ssNone);
+    EXPECT_EQ(single.GetCurrentPageIndex(), 0);
+    EXPECT_EQ(single.GetLeftTop().Y, 1068 - 800);
 }
 
 TEST(PDFPreviewLayout, SinglePageFitsTheShownPageWholeInPageMode)
