@@ -74,7 +74,7 @@ QJsonObject WriteState(const QString& path, const TReadingState& state)
 QString TReadingStateFile::DefaultPath()
 {
     QString folder = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // Desktops ignore a relative XDG_STATE_HOME, as the variable must name an absolute folder.
     if (folder.isEmpty() || QDir::isRelativePath(folder))
         folder = QDir::home().filePath(QStringLiteral(".local/state"));
     return QDir(folder).filePath(QStringLiteral("Quillan/") + QString::fromLatin1(FileName));
