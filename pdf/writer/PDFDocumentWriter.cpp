@@ -1,4 +1,5 @@
 #include "PDFDocumentWriter.h"
+#include "pdf/base/PDFSyntaxWriter.h"
 
 #include "PDFDocumentChanges.h"
 #include "PDFObjectWriter.h"
@@ -134,7 +135,7 @@ void TPDFDocumentWriter::WriteTrailerEntries(std::string& out, const TPDFReaderD
     for (const auto& [key, value] : trailer->GetObjects()) {
         if (IsSectionKey(key))
             continue;
-        TPDFObjectWriter::WriteName(out, key);
+        PDFWriteName(out, key);
         out += ' ';
         writer.WriteObject(out, value.Get(), PDFInvalidValue);
         out += ' ';

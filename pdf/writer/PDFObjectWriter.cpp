@@ -1,6 +1,7 @@
 #include "PDFObjectWriter.h"
 
 #include "pdf/base/PDFEncryption.h"
+#include "pdf/base/PDFSyntaxWriter.h"
 #include "pdf/common/PDFExceptions.h"
 
 #include <zlib.h>
@@ -11,32 +12,6 @@
 namespace quillan {
 
 namespace {
-
-bool IsRegularNameByte(unsigned char c)
-{
-    if (c <= 0x20 || c >= 0x7F || c == '#')
-        return false;
-    switch (c) {
-    case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
-        return false;
-    default:
-        return true;
-    }
-}
-
-std::string ToHex(std::string_view bytes)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2 + 2);
-    out += '<';
-    for (unsigned char c : bytes) {
-        out += Digits[c >> 4];
-        out += Digits[c & 15];
-    }
-    out += '>';
-    return out;
-}
 
 // A metadata stream of a document that keeps its metadata in the clear.
 bool IsClearMetadata(const TPDFStream& stream, const TPDFEncryptionInfo& encryption)
@@ -49,45 +24,6 @@ bool IsClearMetadata(const TPDFStream& stream, const TPDFEncryptionInfo& encrypt
 
 } // namespace
 
-void TPDFObjectWriter::WriteName(std::string& out, std::string_view name)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    out += '/';
-    for (unsigned char c : name) {
-        if (IsRegularNameByte(c)) {
-            out += char(c);
-        } else if (c != 0) {
-            // A NUL byte cannot stand in a name, escaped or not.
-            out += '#';
-            out += Digits[c >> 4];
-            out += Digits[c & 15];
-        }
-    }
-}
-
-void TPDFObjectWriter::WriteNumber(std::string& out, double value)
-{
-    if (!std::isfinite(value))
-        value = 0;
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        out += buffer;
-        return;
-    }
-    // Readers accept no exponents: fixed notation, trailing zeros dropped.
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    std::string text = buffer;
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (text == "-0" || text.empty())
-        text = "0";
-    out += text;
-}
-
 void TPDFObjectWriter::WriteString(std::string& out, std::string_view bytes)
 {
     size_t unusual = 0;
@@ -95,7 +31,7 @@ void TPDFObjectWriter::WriteString(std::string& out, std::string_view bytes)
         if ((c < 32 && c != '\n' && c != '\r' && c != '\t') || c >= 127)
             ++unusual;
     if (unusual * 4 > bytes.size()) {
-        out += ToHex(bytes);
+        PDFWriteBytes(out, bytes);
         return;
     }
     out += '(';
@@ -143,15 +79,15 @@ void TPDFObjectWriter::Write(std::string& out, TPDFBase* object, int32_t objectN
         out += std::to_string(static_cast<TPDFInteger*>(object)->FIntegerValue);
         break;
     case otDouble:
-        WriteNumber(out, static_cast<TPDFNumericObject*>(object)->FValue);
+        PDFWriteNumber(out, static_cast<TPDFNumericObject*>(object)->FValue);
         break;
     case otName:
-        WriteName(out, static_cast<TPDFName*>(object)->FValue);
+        PDFWriteName(out, static_cast<TPDFName*>(object)->FValue);
         break;
     case otString: {
         const std::string& value = static_cast<TPDFString*>(object)->FValue;
         if (encrypt && FEncryption)
-            out += ToHex(FEncryption->Encrypt(value, objectNumber));
+            PDFWriteBytes(out, FEncryption->Encrypt(value, objectNumber));
         else
             WriteString(out, value);
         break;
@@ -189,7 +125,7 @@ void TPDFObjectWriter::WriteDictionaryEntries(std::string& out, const TPDFDictio
     for (const auto& [key, value] : dictionary.GetObjects()) {
         if (skipLength && key == "Length")
             continue;
-        WriteName(out, key);
+        PDFWriteName(out, key);
         out += ' ';
         Write(out, value.Get(), objectNumber, encrypt, depth + 1);
         out += ' ';

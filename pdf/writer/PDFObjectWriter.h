@@ -27,8 +27,6 @@ public:
     void WriteIndirectObject(std::string& out, int32_t number, int32_t generation, TPDFBase* object,
                              bool clear = false) const;
 
-    static void WriteName(std::string& out, std::string_view name);
-    static void WriteNumber(std::string& out, double value);
     // A literal string when the bytes are mostly text, else a hexadecimal string.
     static void WriteString(std::string& out, std::string_view bytes);
 

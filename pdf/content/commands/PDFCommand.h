@@ -2,6 +2,7 @@
 
 #include "pdf/content/interpreter/PDFCommandInterpreter.h"
 #include "pdf/base/PDFBase.h"
+#include "pdf/base/PDFSyntaxWriter.h"
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/document/PDFParsedContent.h"
 
@@ -131,10 +132,6 @@ private:
 // gives a TPDFUnknownCommand carrying its text, and the whole stack is cleared.
 TPDFCommandPtr PDFCreateCommand(std::string_view name, TPDFCommandOperandStack& operands, TPDFResources* resources);
 
-// Content-stream syntax for operands, used by Write.
-void PDFWriteNumber(std::string& stream, double value);
-void PDFWriteName(std::string& stream, std::string_view name);
-void PDFWriteBytes(std::string& stream, std::string_view bytes);
 // Numbers, strings, names, booleans, null, arrays and dictionaries; anything else as null.
 void PDFWriteObject(std::string& stream, const TPDFBase* object);
 

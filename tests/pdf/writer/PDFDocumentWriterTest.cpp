@@ -1,3 +1,4 @@
+#include "pdf/base/PDFSyntaxWriter.h"
 #include "pdf/base/PDFStructureParser.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/document/PDFDocument.h"
@@ -86,7 +87,7 @@ TEST(ObjectWriter, WrittenObjectsReadBackAsTheyWere)
             << input << " written as " << written;
     }
     std::string number;
-    TPDFObjectWriter::WriteNumber(number, 1e-9);
+    PDFWriteNumber(number, 1e-9);
     EXPECT_EQ(number, "0") << "no exponent is ever written";
 }
 
