@@ -214,6 +214,7 @@ void TCustomPreview::Layout(bool scrollOnly)
     if (!scrollOnly)
         CalculateZoomByMode();
     LayoutRows();
+    CorrectEstimatedSizes();
     FInLayout = false;
     if (FZoomChangedPending) {
         FZoomChangedPending = false;
@@ -227,19 +228,13 @@ void TCustomPreview::CalculateZoomByMode()
 {
     if (FPages.empty() || FClientWidth <= 0 || FClientHeight <= 0 || FZoomMode == pzmNone)
         return;
-    const TViewerRect client = GetClientBounds();
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < GetPageCount(); ++i) {
-        if (FPages[static_cast<size_t>(i)].FBounds.Intersects(client)) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
+    auto [first, last] = VisiblePageRange();
     // Before the first layout no page has a place yet; the selected page stands in.
     if (first < 0)
         first = last = GetCurrentPageIndex();
+    // The factor follows the pages' own sizes, not estimates.
+    LearnPageSizes(first, last);
+    LearnPageSizes(GetCurrentPageIndex(), GetCurrentPageIndex());
     const TViewerRect area = GetPagesArea();
     int factor = FZoomFactor;
     if (FZoomMode == pzmPageWidth && FLayout.TwoPages) {
@@ -367,6 +362,45 @@ void TCustomPreview::LayoutRows()
         row.Bounds.Offset(-FLeft, -FTop);
     for (TPreviewPage& page : FPages)
         page.FBounds.Offset(-FLeft, -FTop);
+}
+
+std::pair<int, int> TCustomPreview::VisiblePageRange() const
+{
+    const TViewerRect client = GetClientBounds();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (FPages[static_cast<size_t>(i)].FBounds.Intersects(client)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
+void TCustomPreview::CorrectEstimatedSizes()
+{
+    // A page read may differ from its estimate and move the ones after it; the pages then near
+    // the view are read in turn. Each round reads pages, so a few rounds settle any document.
+    for (int round = 0; round < 4; ++round) {
+        const auto [first, last] = VisiblePageRange();
+        if (first < 0 || FRows.empty())
+            return;
+        const int lastRow = static_cast<int>(FRows.size()) - 1;
+        const int fromRow = std::clamp(GetPageRow(first) - NearRows, 0, lastRow);
+        const int toRow = std::clamp(GetPageRow(last) + NearRows, 0, lastRow);
+        const int anchorTop = FPages[static_cast<size_t>(first)].FBounds.Top;
+        if (!LearnPageSizes(FRows[static_cast<size_t>(fromRow)].StartIndex, FRows[static_cast<size_t>(toRow)].FinishIndex))
+            return;
+        // What the reader looks at stays where it is; the pages above it take up what changed.
+        LayoutRows();
+        const int shift = FPages[static_cast<size_t>(first)].FBounds.Top - anchorTop;
+        if (shift != 0 && FLayout.Continuous) {
+            FTop += shift;
+            LayoutRows();
+        }
+    }
 }
 
 void TCustomPreview::ShowOnlySelectedRow(const TViewerRect& area)
