@@ -94,6 +94,7 @@ void TCustomPreview::SetZoomFactorCore(int value, const TViewerPoint* anchor)
     if (FPrevZoomFactor != 0) {
         const double hx = anchor ? anchor->X : FClientWidth / 2.0;
         const double hy = anchor ? anchor->Y : FClientHeight / 2.0;
+        RememberZoomAnchor(hx, hy);
         const double s = static_cast<double>(FZoomFactor) / FPrevZoomFactor;
         FLeft = std::max(0, PreviewRound((FLeft + hx) * s - hx + 0.5));
         FTop = std::max(0, PreviewRound((FTop + hy) * s - hy + 0.5));
@@ -215,6 +216,8 @@ void TCustomPreview::Layout(bool scrollOnly)
         CalculateZoomByMode();
     LayoutRows();
     CorrectEstimatedSizes();
+    if (FZoomChangedPending)
+        KeepZoomAnchor();
     FInLayout = false;
     if (FZoomChangedPending) {
         FZoomChangedPending = false;
@@ -362,6 +365,37 @@ void TCustomPreview::LayoutRows()
         row.Bounds.Offset(-FLeft, -FTop);
     for (TPreviewPage& page : FPages)
         page.FBounds.Offset(-FLeft, -FTop);
+}
+
+void TCustomPreview::RememberZoomAnchor(double x, double y)
+{
+    FZoomAnchor.Page = -1;
+    const TViewerPoint point{PreviewRound(x), PreviewRound(y)};
+    const auto [first, last] = VisiblePageRange();
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        const TViewerRect& bounds = FPages[static_cast<size_t>(i)].FBounds;
+        if (bounds.Contains(point)) {
+            FZoomAnchor = {i, x, y, (x - bounds.Left) / bounds.Width(), (y - bounds.Top) / bounds.Height()};
+            return;
+        }
+    }
+}
+
+void TCustomPreview::KeepZoomAnchor()
+{
+    const TZoomAnchor anchor = FZoomAnchor;
+    FZoomAnchor.Page = -1;
+    if (anchor.Page < 0 || anchor.Page >= GetPageCount())
+        return;
+    // Scaling the position keeps the point under the anchor while the rows keep their pages;
+    // when the new size puts more or fewer pages in a row, the scaled position lands far away
+    // in a long document, so the spot of the page that was under the anchor is brought back.
+    const TViewerRect& bounds = FPages[static_cast<size_t>(anchor.Page)].FBounds;
+    if (bounds.Contains(TViewerPoint{PreviewRound(anchor.X), PreviewRound(anchor.Y)}))
+        return;
+    FLeft += PreviewRound(bounds.Left + anchor.FractionX * bounds.Width() - anchor.X);
+    FTop += PreviewRound(bounds.Top + anchor.FractionY * bounds.Height() - anchor.Y);
+    LayoutRows();
 }
 
 std::pair<int, int> TCustomPreview::VisiblePageRange() const

@@ -200,6 +200,10 @@ private:
     // Reads the sizes of the pages near the view that were only estimated, and lays the rows
     // out again with the first page in view kept where it stands on the screen.
     void CorrectEstimatedSizes();
+    // The page under the point a zoom keeps in place, and where on it the point falls.
+    void RememberZoomAnchor(double x, double y);
+    // After the layout at the new factor: the remembered spot of that page under the point.
+    void KeepZoomAnchor();
     // The pages whose bounds meet the client bounds: first and last, or -1 and -1.
     std::pair<int, int> VisiblePageRange() const;
     // Single page: the selected page's row moves to the top of the area, the others away.
@@ -213,6 +217,14 @@ private:
     void WheelScrollVertically(int dy);
 
     std::vector<TPreviewPagesRow> FRows;
+    struct TZoomAnchor {
+        int Page = -1;
+        double X = 0;
+        double Y = 0;
+        double FractionX = 0;
+        double FractionY = 0;
+    };
+    TZoomAnchor FZoomAnchor;
     TPreviewLayout FLayout;
     int FZoomFactor = 100;
     int FMinZoomFactor = DefaultMinZoomFactor;

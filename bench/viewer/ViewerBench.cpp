@@ -5,9 +5,13 @@
 // With --find TEXT instead: how long a search of the whole document takes, end to end, from
 // Enter in the find panel to the answer (each round opens the file afresh, so every page is
 // recognised during the search, as when a user searches a newly opened file).
+// With --workers N[,N...]: the document's pages (at most 200) drawn at the window's zoom by a
+// pool of that many workers, the way the viewer's renderer runs them, and the speed-up over
+// one worker (run it under taskset to hold it to a number of cores).
 // Figures, not tests: nothing here passes or fails.
 
 #include "pdf/render/PDFEngine.h"
+#include "viewer/PDFBackgroundService.h"
 #include "viewer/PDFDocumentViewerRenderer.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerFindPanel.h"
@@ -46,6 +50,14 @@ long PeakRssKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// User and system time of the whole process so far.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Runs the event loop until the condition holds or the time runs out; false on time out.
@@ -127,6 +139,54 @@ void Measure(const std::string& path, int passes)
                 path.c_str(), passes, scrolling.elapsed() / 1e3, static_cast<long long>(paints),
                 static_cast<long long>(slowPaints), maxPaint / 1e6,
                 CurrentRssKiB() / 1024, PeakRssKiB() / 1024);
+}
+
+// Pages drawn per second by each number of workers, each page through the viewer's own job.
+void MeasureWorkers(const std::string& path, const std::vector<int>& workerCounts)
+{
+    TPDFViewer widget;
+    widget.resize(1000, 1100);
+    try {
+        widget.LoadFromFile(path);
+    } catch (const std::exception& error) {
+        std::printf("%s: cannot open: %s\n", path.c_str(), error.what());
+        return;
+    }
+    TPDFCustomViewer& viewer = widget.Viewer();
+    const int pages = std::min(viewer.GetPageCount(), 200);
+    // The viewer's own rendering would compete with the pools measured.
+    viewer.GetRenderer().Stop();
+    // Every page drawn once first, so that each count meets fonts and images already read.
+    auto drawAll = [&](int workers, int& done) {
+        TPDFBackgroundService service(workers);
+        service.OnRenderingComplete = [&](int, const QImage&, float) { ++done; };
+        for (int page = 0; page < pages; ++page)
+            service.AddTask(page, viewer.GetPageRenderFactor(page), viewer.CreateRenderJob(page, viewer.GetPageRenderFactor(page)));
+        // Waits for the completions without spinning, so that the waiting takes no core.
+        while (service.GetTaskCount() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    int warm = 0;
+    drawAll(0, warm);
+    double single = 0;
+    double singleCpu = 0;
+    for (const int workers : workerCounts) {
+        int done = 0;
+        QElapsedTimer clock;
+        const double cpuBefore = CpuSeconds();
+        clock.start();
+        drawAll(workers, done);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double cpu = CpuSeconds() - cpuBefore;
+        const double rate = done / seconds;
+        if (single == 0) {
+            single = rate;
+            singleCpu = cpu;
+        }
+        std::printf("%s: %d workers drew %d pages in %.2f s: %.1f pages/s, %.2fx one worker's rate, CPU %.2f s (%.2fx one "
+                    "worker's)\n",
+                    path.c_str(), workers, done, seconds, rate, rate / single, cpu, singleCpu > 0 ? cpu / singleCpu : 0);
+    }
 }
 
 // One search round: milliseconds from Enter to the answer, or a negative value when the file
@@ -227,10 +287,14 @@ int main(int argc, char** argv)
     bool highlight = false;
     int rounds = 3;
     int passes = 2;
+    std::vector<int> workerCounts;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--find" && i + 1 < argc) {
             findText = QString::fromLocal8Bit(argv[++i]);
+        } else if (argument == "--workers" && i + 1 < argc) {
+            for (const QString& count : QString::fromLocal8Bit(argv[++i]).split(u','))
+                workerCounts.push_back(std::clamp(count.toInt(), 1, 64));
         } else if (argument == "--highlight") {
             highlight = true;
         } else if (argument == "--passes" && i + 1 < argc) {
@@ -251,12 +315,14 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--passes N] [--find TEXT [--highlight] [--rounds N]] "
+        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--passes N] [--workers N,N...] [--find TEXT [--highlight] [--rounds N]] "
                              "[FILE.pdf]...\n");
         return 1;
     }
     for (const std::string& file : files) {
-        if (findText.isEmpty())
+        if (!workerCounts.empty())
+            MeasureWorkers(file, workerCounts);
+        else if (findText.isEmpty())
             Measure(file, passes);
         else
             MeasureFind(file, findText, highlight, rounds);

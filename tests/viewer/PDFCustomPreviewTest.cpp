@@ -138,6 +138,30 @@ TEST(TCustomPreview, ZoomKeepsTheCentreOrThePointerWhereItWas)
     }
 }
 
+TEST(TCustomPreview, ZoomingWhileThePagesFlowIntoOtherRowsKeepsThePageUnderThePoint)
+{
+    // Small pages stand several to a row; at each zoom step fewer fit, and scaling the
+    // position alone would land thousands of pages away from where the reader was.
+    struct TCase {
+        int Page;
+        int From;
+        int To;
+    };
+    for (const TCase& c : {TCase{9990, 100, 150}, TCase{5000, 100, 60}, TCase{9999, 50, 200}}) {
+        TTestPreview preview(10000, TViewerSize{267, 133}, 1200, 800);
+        preview.SetZoomFactor(c.From);
+        preview.ScrollToPage(c.Page);
+        const TViewerRect before = preview.GetPage(c.Page).FBounds;
+        const TViewerPoint pointer{before.Left + 10, before.Top + 10};
+        preview.SetZoomFactorAt(c.To, pointer);
+        // The row holding the page stays under the point; sideways the rows are centred and
+        // may not scroll.
+        const TViewerRect after = preview.GetPage(c.Page).FBounds;
+        EXPECT_TRUE(after.Top <= pointer.Y && pointer.Y < after.Bottom)
+            << "page " << c.Page << " from " << c.From << " to " << c.To << ": now page " << preview.GetCurrentPageIndex();
+    }
+}
+
 TEST(TCustomPreview, CurrentPageIsTheFirstWhoseBottomReachesHalfTheView)
 {
     TTestPreview preview(5, Letter, 1000, 800);
