@@ -372,8 +372,13 @@ void TPDFViewerNavigationPane::RequestVisibleThumbnails()
         FShown.insert(page);
         FService.AddTask(page, static_cast<float>(FThumbnailSize),
                          [documentPage, size, scale, angle](const std::function<bool()>& cancelled) {
-                             return PDFViewerRenderPage(*documentPage, size.width(), size.height(), scale, angle,
-                                                        cancelled);
+                             QImage image = PDFViewerRenderPage(*documentPage, size.width(), size.height(), scale,
+                                                                angle, cancelled);
+                             // The page lets its parsed content go at once, drawn or cancelled:
+                             // pages sharing one large content stream would each keep a parsed
+                             // copy while the list scrolls.
+                             documentPage->Pack();
+                             return image;
                          });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "PDFViewerTesting.h"
 #include "support/PDFTestFile.h"
+#include "pdf/document/PDFPage.h"
 #include "viewer/PDFCustomViewer.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
 
 namespace quillan {
@@ -124,6 +127,23 @@ TEST(NavigationPane, SelectedBookmarksGiveTheirPagesOrTheirSections)
     fixture.Bookmark("A.1")->setSelected(true);
     fixture.Bookmark("B")->setSelected(true);
     EXPECT_EQ(fixture.Pane.GetSelectedBookmarkPages(true), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(NavigationPane, ADrawnThumbnailLetsItsPagesParsedContentGo)
+{
+    // Pages sharing one large content stream would each keep a parsed copy of it.
+    TPaneFixture fixture;
+    // Set before any thumbnail is asked for; shared, since the page outlives this scope's end.
+    auto packed = std::make_shared<std::atomic<bool>>(false);
+    fixture.Viewer.GetDocumentPage(0)->FOnPack = [packed](TPDFPage*) { *packed = true; };
+    fixture.Pane.resize(260, 600);
+    fixture.Pane.setCurrentWidget(fixture.Pane.GetThumbnailList());
+    fixture.Pane.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!*packed && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(*packed);
 }
 
 TEST(NavigationPane, ThumbnailsRenderInTheBackgroundWithinTheirSizeLimits)
