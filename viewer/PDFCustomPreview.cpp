@@ -369,15 +369,19 @@ void TCustomPreview::LayoutRows()
 
 void TCustomPreview::RememberZoomAnchor(double x, double y)
 {
+    // The page under the point, or the nearest one when the point falls between pages.
     FZoomAnchor.Page = -1;
-    const TViewerPoint point{PreviewRound(x), PreviewRound(y)};
+    double nearest = 0;
     const auto [first, last] = VisiblePageRange();
     for (int i = std::max(first, 0); i <= last; ++i) {
         const TViewerRect& bounds = FPages[static_cast<size_t>(i)].FBounds;
-        if (bounds.Contains(point)) {
-            FZoomAnchor = {i, x, y, (x - bounds.Left) / bounds.Width(), (y - bounds.Top) / bounds.Height()};
-            return;
-        }
+        const double dx = std::max({bounds.Left - x, 0.0, x - bounds.Right});
+        const double dy = std::max({bounds.Top - y, 0.0, y - bounds.Bottom});
+        if (FZoomAnchor.Page >= 0 && dx * dx + dy * dy >= nearest)
+            continue;
+        nearest = dx * dx + dy * dy;
+        FZoomAnchor = {i, x, y, std::clamp((x - bounds.Left) / std::max(1, bounds.Width()), 0.0, 1.0),
+                       std::clamp((y - bounds.Top) / std::max(1, bounds.Height()), 0.0, 1.0)};
     }
 }
 
@@ -387,14 +391,18 @@ void TCustomPreview::KeepZoomAnchor()
     FZoomAnchor.Page = -1;
     if (anchor.Page < 0 || anchor.Page >= GetPageCount())
         return;
-    // Scaling the position keeps the point under the anchor while the rows keep their pages;
-    // when the new size puts more or fewer pages in a row, the scaled position lands far away
-    // in a long document, so the spot of the page that was under the anchor is brought back.
+    // Scaling the position keeps the point under the anchor while the rows keep their pages
+    // (give or take the gaps, which do not scale alike); when the new size puts more or fewer
+    // pages in a row, the scaled position lands far away in a long document, and the spot of
+    // the page that was under the anchor is brought back.
     const TViewerRect& bounds = FPages[static_cast<size_t>(anchor.Page)].FBounds;
-    if (bounds.Contains(TViewerPoint{PreviewRound(anchor.X), PreviewRound(anchor.Y)}))
+    const int dx = PreviewRound(bounds.Left + anchor.FractionX * bounds.Width() - anchor.X);
+    const int dy = PreviewRound(bounds.Top + anchor.FractionY * bounds.Height() - anchor.Y);
+    const bool away = std::abs(dx) > bounds.Width() || std::abs(dy) > bounds.Height();
+    if (!away)
         return;
-    FLeft += PreviewRound(bounds.Left + anchor.FractionX * bounds.Width() - anchor.X);
-    FTop += PreviewRound(bounds.Top + anchor.FractionY * bounds.Height() - anchor.Y);
+    FLeft += dx;
+    FTop += dy;
     LayoutRows();
 }
 
