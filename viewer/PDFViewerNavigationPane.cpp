@@ -6,6 +6,7 @@
 #include "PDFViewerPopupMenu.h"
 #include "PDFViewerStrings.h"
 #include "PDFViewerThumbnailModel.h"
+#include "PDFDocumentViewerRenderer.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 
@@ -79,6 +80,9 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
     });
     connect(FThumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RequestVisibleThumbnails(); });
     FThumbnails->viewport()->installEventFilter(this);
+    FHoldBack.setSingleShot(true);
+    FHoldBack.setInterval(HoldBackInterval);
+    connect(&FHoldBack, &QTimer::timeout, this, [this] { RequestVisibleThumbnails(); });
 
     addTab(FBookmarks, PDFViewerString(sPDFViewerBookmarks));
     addTab(FThumbnails, PDFViewerString(sPDFViewerPageThumbnails));
@@ -114,6 +118,7 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
 
 TPDFViewerNavigationPane::~TPDFViewerNavigationPane()
 {
+    FHoldBack.stop();
     FViewer.FOnClearing = FPreviousOnClearing;
     FService.CancelAll(true);
 }
@@ -358,6 +363,11 @@ void TPDFViewerNavigationPane::RequestVisibleThumbnails()
     }
     if (!gone.empty())
         FService.CancelPages(gone, false);
+    // The pages in the viewer come first: thumbnails wait until they are drawn.
+    if (FViewer.GetRenderer().IsDrawingVisiblePages()) {
+        FHoldBack.start();
+        return;
+    }
     for (const int page : visible) {
         if (FShown.count(page))
             continue;

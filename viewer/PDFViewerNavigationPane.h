@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -104,6 +105,9 @@ private:
     std::vector<QTreeWidgetItem*> FBookmarkItems;
     std::vector<int> FBookmarkDepths;
     TPDFBackgroundService FService{2};
+    // Asks again for the thumbnails in view while the viewer's own pages are being drawn.
+    static constexpr int HoldBackInterval = 30;
+    QTimer FHoldBack;
     // Pages whose thumbnail is being drawn, and those drawn or being drawn: only these are
     // looked at when the list scrolls, never every page.
     std::set<int> FQueued;
