@@ -10,11 +10,17 @@ two pages made here for the purpose (--generated):
   calculator-shadings  an A4 page of 3,500 small axial shadings, each with its own PostScript
                   calculator (Type 4) function
 
+Whole documents (--document FILE, as often as wanted) are drawn page after page in one
+process on each side: `quillan-cli render FILE --pages all -o DIR/q%d.EXT` against
+`mutool draw -o DIR/m%d.EXT FILE`, in the --format given (png by default; ppm leaves the
+picture encoding out of both figures).
+
 Each side's figure for a page is the least processor time (user and system) over --runs runs;
 the ratio is ours / theirs, and the median ratio is printed last.
 
 usage: bench/render-speed.py [--cli build/bin/quillan-cli] [--dpi 72] [--runs 3]
                              [--pages FILE --corpus DIR] [--generated]
+                             [--document FILE ... [--format png|ppm]]
 """
 
 import argparse
@@ -84,6 +90,8 @@ def main():
     parser.add_argument("--pages")
     parser.add_argument("--corpus", default=".")
     parser.add_argument("--generated", action="store_true")
+    parser.add_argument("--document", action="append", default=[])
+    parser.add_argument("--format", default="png", choices=["png", "ppm"])
     args = parser.parse_args()
     if not shutil.which("mutool"):
         sys.exit("mutool is missing")
@@ -93,17 +101,26 @@ def main():
         with open(args.pages) as f:
             listed = (line.split() for line in f if line.strip() and not line.startswith("#"))
             pages += [(os.path.join(args.corpus, path), page) for path, page in listed]
-    if not pages:
-        sys.exit("no pages: give --pages or --generated")
+    if not pages and not args.document:
+        sys.exit("no pages: give --pages, --generated or --document")
     ours_png, theirs_png = os.path.join(work, "ours.png"), os.path.join(work, "theirs.png")
     ratios = []
     print(f"{'page':56} {'ours s':>8} {'theirs s':>9} {'ratio':>6}")
+    for path in args.document:
+        ours_pattern = os.path.join(work, "q%d." + args.format)
+        theirs_pattern = os.path.join(work, "m%d." + args.format)
+        ours = least_cpu_seconds([args.cli, "render", path, "--pages", "all", "--dpi", args.dpi, "-o", ours_pattern],
+                                 args.runs)
+        theirs = least_cpu_seconds(["mutool", "draw", "-q", "-r", args.dpi, "-o", theirs_pattern, path], args.runs)
+        ratios.append(ours / theirs)
+        label = os.path.basename(path) + " all pages " + args.format
+        print(f"{label:56} {ours:8.3f} {theirs:9.3f} {ours / theirs:6.2f}", flush=True)
     for path, page in pages:
         ours = least_cpu_seconds([args.cli, "render", path, "--page", page, "--dpi", args.dpi, "-o", ours_png], args.runs)
         theirs = least_cpu_seconds(["mutool", "draw", "-q", "-r", args.dpi, "-o", theirs_png, path, page], args.runs)
         ratios.append(ours / theirs)
         print(f"{os.path.basename(path) + ' p' + page:56} {ours:8.3f} {theirs:9.3f} {ours / theirs:6.2f}", flush=True)
-    print(f"median ratio over {len(ratios)} pages: {statistics.median(ratios):.2f}")
+    print(f"median ratio over {len(ratios)} figures: {statistics.median(ratios):.2f}")
     shutil.rmtree(work)
 
 
