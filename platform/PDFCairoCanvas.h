@@ -43,6 +43,7 @@ public:
 
     // From now on SetSmoothing and fonts that ask for anti-aliasing are ignored.
     void ForbidSmoothing();
+    bool KeepsText() const override { return FKeepsText; }
 
     void BeginPaint(const TCanvasRect& rect) override;
     void EndPaint() override;
@@ -105,6 +106,7 @@ private:
     std::optional<TCanvasRect> FPaintRect;
     bool FSmoothing = true;
     bool FSmoothingAllowed = true;
+    bool FKeepsText = false;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
     TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
 };
