@@ -12,8 +12,6 @@ struct _cairo_surface;
 
 namespace quillan {
 
-class TCairoGlyphMasks;
-
 // Makes cairo canvases; immutable, so one instance serves every thread.
 class TCairoCanvasFactory final : public ICanvasFactory {
 public:
@@ -45,6 +43,7 @@ public:
 
     // From now on SetSmoothing and fonts that ask for anti-aliasing are ignored.
     void ForbidSmoothing();
+    bool KeepsText() const override { return FKeepsText; }
 
     void BeginPaint(const TCanvasRect& rect) override;
     void EndPaint() override;
@@ -107,10 +106,9 @@ private:
     std::optional<TCanvasRect> FPaintRect;
     bool FSmoothing = true;
     bool FSmoothingAllowed = true;
+    bool FKeepsText = false;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
     TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
-    // Made on the first glyph drawn on pixels.
-    std::unique_ptr<TCairoGlyphMasks> FGlyphMasks;
 };
 
 } // namespace quillan
