@@ -278,6 +278,11 @@ void TCustomPreview::CalculateZoomByMode()
     FCalculatingZoom = false;
 }
 
+// Pages stand no further than this from the content's origin: a document taller than an int can
+// count at a high zoom (hundreds of thousands of pages) has its last pages stacked there rather
+// than wrapping to negative places. It leaves room for a page and the scroll offsets on top.
+constexpr int MaxLayoutCoordinate = INT_MAX / 4;
+
 void TCustomPreview::LayoutRows()
 {
     FIndent = (FAbsoluteIndentLeft + FAbsoluteIndentRight) * FZoomFactor / 100;
@@ -309,7 +314,7 @@ void TCustomPreview::LayoutRows()
                 close = !FLayout.Continuous || x + width > area.Right;
             if (close) {
                 FRows.push_back({firstOfRow, i - 1, {area.Left, y, x - gap, rowBottom}});
-                y = rowBottom + gap;
+                y = std::min(rowBottom, MaxLayoutCoordinate) + gap;
                 x = area.Left;
                 firstOfRow = i;
                 column = 0;
@@ -325,7 +330,7 @@ void TCustomPreview::LayoutRows()
         page.Column = column;
         page.Row = static_cast<int>(FRows.size());
         rowBottom = std::max(rowBottom, page.FBounds.Bottom);
-        x = page.FBounds.Right + gap;
+        x = std::min(page.FBounds.Right, MaxLayoutCoordinate) + gap;
         ++column;
     }
     if (count > 0)

@@ -162,6 +162,22 @@ TEST(TCustomPreview, ZoomingWhileThePagesFlowIntoOtherRowsKeepsThePageUnderThePo
     }
 }
 
+TEST(TCustomPreview, ADocumentTallerThanPixelsCanCountIsLaidOutWithoutOverflowing)
+{
+    // 600,000 Letter pages at zoom 500 stand 3.2 billion pixels high: more than an int holds.
+    TTestPreview preview(600000, Letter, 1000, 800);
+    preview.SetZoomFactor(500);
+    EXPECT_GT(preview.GetContentSize().Height, 0);
+    EXPECT_GE(preview.GetMaxTop(), 0);
+    preview.GoToLastPage();
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 599999);
+    EXPECT_GE(preview.GetLeftTop().Y, 0);
+    preview.GoToFirstPage();
+    EXPECT_TRUE(preview.GetPage(0).FBounds.Intersects(preview.GetClientBounds()));
+    // Within the range pixels can count, pages keep their places one below the other.
+    EXPECT_LT(preview.GetPage(1000).FBounds.Bottom, preview.GetPage(1001).FBounds.Top);
+}
+
 TEST(TCustomPreview, CurrentPageIsTheFirstWhoseBottomReachesHalfTheView)
 {
     TTestPreview preview(5, Letter, 1000, 800);
