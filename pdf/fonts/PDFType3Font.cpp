@@ -18,6 +18,17 @@ TPDFParsedContentPtr TPDFType3Font::GetCharProc(std::string_view glyphName, IPDF
     auto parsed = FParsedCharProcs.find(glyphName);
     if (parsed != FParsedCharProcs.end())
         return parsed->second;
+    TPDFParsedContentPtr procedure = ParseCharProc(glyphName, parser, FResources);
+    FParsedCharProcs.emplace(found->first, procedure);
+    return procedure;
+}
+
+TPDFParsedContentPtr TPDFType3Font::ParseCharProc(std::string_view glyphName, IPDFContentParser& parser,
+                                                  TPDFResources* resources)
+{
+    auto found = FCharProcs.find(glyphName);
+    if (found == FCharProcs.end())
+        return nullptr;
     std::string data;
     try {
         data = found->second->GetUncompressedData();
@@ -27,9 +38,7 @@ TPDFParsedContentPtr TPDFType3Font::GetCharProc(std::string_view glyphName, IPDF
     TPDFCustomRepository* repository = GetRepository();
     if (!repository && FDictionary)
         repository = FDictionary->GetRepository();
-    TPDFParsedContentPtr procedure = parser.ParseContent(data, FResources, repository);
-    FParsedCharProcs.emplace(found->first, procedure);
-    return procedure;
+    return parser.ParseContent(data, resources, repository);
 }
 
 void TPDFType3Font::ReadFontProperties(TPDFReaderDictionary* dictionary)

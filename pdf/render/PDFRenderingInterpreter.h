@@ -326,6 +326,16 @@ private:
         int Top = 0;
     };
     std::map<TType3MaskKey, TType3Mask> FType3Masks;
+    // Procedures of Type 3 fonts without resources, read with the resources of the content
+    // that shows them, by font, resources and glyph name; each entry holds the font and the
+    // resources so that their addresses stay their own.
+    struct TInheritedType3Procedure {
+        TPDFObjectPtr Font;
+        TPDFResourcesPtr Resources;
+        TPDFCommandListPtr Procedure;
+    };
+    std::map<std::tuple<const void*, const void*, std::string>, TInheritedType3Procedure> FInheritedType3Procedures;
+    TPDFCommandListPtr GetType3Procedure(TPDFType3Font* font, const std::string& glyphName);
     std::int64_t FType3MaskPixels = 0;
     // The interpreter drawing the page, whose soft-mask budget offscreen drawings share.
     TPDFRenderingInterpreter* FBudgetRoot = this;

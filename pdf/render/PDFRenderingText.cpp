@@ -411,7 +411,7 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
                            !FKnockout;
     TPDFTransformationMatrix current = initial;
     for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
-        if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
+        if (TPDFCommandListPtr procedure = GetType3Procedure(font, font->GetGlyphName(stringData.Glyphs[i]))) {
             const size_t depth = static_cast<size_t>(GetStateStackDepth());
             TPDFScopeGuard restoreState([&] {
                 while (static_cast<size_t>(GetStateStackDepth()) > depth)
@@ -431,6 +431,20 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
         current = TPDFTransformationMatrix::TranslateMatrix(
             initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
     }
+}
+
+TPDFCommandListPtr TPDFRenderingInterpreter::GetType3Procedure(TPDFType3Font* font, const std::string& glyphName)
+{
+    TPDFResources* inherited = FGraphicsState->FTextState.FFontResources.Get();
+    if (font->GetResources() || !inherited)
+        return PDFGetGlyphProcedure(*font, glyphName);
+    auto key = std::make_tuple(static_cast<const void*>(font), static_cast<const void*>(inherited), glyphName);
+    auto found = FInheritedType3Procedures.find(key);
+    if (found == FInheritedType3Procedures.end()) {
+        TInheritedType3Procedure entry{font, inherited, PDFParseGlyphProcedure(*font, glyphName, inherited)};
+        found = FInheritedType3Procedures.emplace(std::move(key), std::move(entry)).first;
+    }
+    return found->second.Procedure;
 }
 
 namespace {

@@ -303,6 +303,39 @@ TEST(RenderingInterpreter, UncolouredType3GlyphsTakeTheTextsColour)
     }
 }
 
+TEST(RenderingInterpreter, Type3FontsWithoutResourcesUseThoseOfTheContentShowingThem)
+{
+    // The glyph paints the form /Sq. A font without resources finds it where the text is shown,
+    // on the page or in the form that shows the text; a font with resources keeps its own.
+    const std::string font = "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                             "/CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                             "/FirstChar 97 /LastChar 97 /Widths [75]";
+    const std::string text = "BT /T3 40 Tf 100 100 Td (a) Tj ET";
+    const std::string form = "<</Type /XObject /Subtype /Form /BBox [0 0 100 100]";
+    struct TCase {
+        std::string Content, Resources, Font;
+        std::string FormResources;
+        TCanvasColor Expected;
+    };
+    const TCanvasColor red{255, 255, 0, 0}, blue{255, 0, 0, 255};
+    for (const TCase& c : std::vector<TCase>{
+             {text, "<</Font <</T3 10 0 R>> /XObject <</Sq 20 0 R>>>>", font + ">>", "<<>>", red},
+             {"/Fm Do", "<</XObject <</Fm 22 0 R>>>>", font + ">>", "<</Font <</T3 10 0 R>> /XObject <</Sq 20 0 R>>>>", red},
+             {text, "<</Font <</T3 10 0 R>> /XObject <</Sq 20 0 R>>>>",
+              font + " /Resources <</XObject <</Sq 21 0 R>>>>>>", "<<>>", blue}}) {
+        SCOPED_TRACE(c.Content + " " + c.Font);
+        TTestPage layout(c.Content);
+        layout.Resources = c.Resources;
+        layout.Objects = {{10, c.Font}};
+        layout.Streams = {{11, "<<>>", "75 0 d0 /Sq Do"},
+                          {20, form + ">>", "1 0 0 rg 0 0 50 50 re f"},
+                          {21, form + ">>", "0 0 1 rg 0 0 50 50 re f"},
+                          {22, "<</Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources " + c.FormResources + ">>", text}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(110, 200 - 110), c.Expected);
+    }
+}
+
 TEST(RenderingInterpreter, ChainsOfType3FontsEndWithoutExhaustingTheStack)
 {
     // Each font's only glyph selects the next font and shows its glyph: thousands of levels
