@@ -219,7 +219,14 @@ private:
     // glyph cannot be drawn as a mask and must be drawn by its procedure.
     bool DrawType3GlyphMask(const TPDFCommandListPtr& procedure, const TPDFTransformationMatrix& glyphToUser);
     const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
-    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
+    // The values handed to the platform; unicode tells whether they are Unicode characters of
+    // an installed stand-in face.
+    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData,
+                                             bool& unicode);
+    // Each glyph's stretch that makes the stand-in face's glyph as wide as the font's width
+    // for its code; empty when nothing needs stretching.
+    std::vector<double> GetSubstituteGlyphScales(const TRealisedFont& realised, const TPDFStringData& stringData,
+                                                 const std::vector<std::uint32_t>& characters) const;
     std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& request);
     // A solid pen of the state's caps, joins and miter limit.
     TCanvasPen CreatePen(const TCanvasBrush& brush, double width) const;

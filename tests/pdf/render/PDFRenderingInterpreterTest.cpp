@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace quillan {
@@ -233,6 +234,47 @@ TEST(RenderingInterpreter, TextIsFilledStrokedAndAddedToTheClipAsItsModeSays)
         EXPECT_EQ(blue > 0, c.Stroked);
         // The text clips what follows to its glyphs, which lie left of the square.
         EXPECT_EQ(page.At(160, 100).G == 255 && page.At(160, 100).R == 0, !c.Clipped);
+    }
+}
+
+TEST(RenderingInterpreter, StandInFacesDrawEachGlyphAsWideAsTheFontsWidths)
+{
+    // A font the file does not embed is drawn with an installed face whose H is 722/1000 em
+    // wide; the widths ask for half, the same and twice that. Filled or used as a clip, each
+    // glyph is stretched to its width about its origin: the ink widens with it and the second
+    // H starts one width after the first.
+    const auto inkColumns = [](const TRenderedPage& page, int from, int to) {
+        int left = -1, right = -1;
+        for (int x = from; x < to; ++x)
+            if (page.DarkInColumn(x) > 0) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        return std::pair{left, right};
+    };
+    for (const char* mode : {"0 Tr", "7 Tr"}) {
+        std::map<int, int> inkWidth;
+        for (int width : {361, 722, 1444}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(width));
+            // The square after the text shows the clip; filled text shows itself.
+            const bool clips = std::string_view(mode) == "7 Tr";
+            TTestPage layout(std::string("BT /F1 50 Tf ") + mode + " 10 100 Td (HH) Tj ET" +
+                             (clips ? " 0 g 0 0 200 200 re f" : ""));
+            layout.Resources = "<</Font <</F1 10 0 R>>>>";
+            layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 72 /LastChar 72 "
+                                   "/Widths [" + std::to_string(width) + "]>>"}};
+            TRenderedPage page(layout);
+            const double step = width * 0.05;
+            const auto [left, right] = inkColumns(page, 0, int(10 + step));
+            const auto [secondLeft, secondRight] = inkColumns(page, int(10 + step), 200);
+            ASSERT_GE(left, 0);
+            ASSERT_GE(secondLeft, 0);
+            EXPECT_NEAR(secondLeft - left, step, 1.5);
+            inkWidth[width] = right - left + 1;
+        }
+        EXPECT_NEAR(inkWidth[361], inkWidth[722] / 2.0, 2);
+        EXPECT_NEAR(inkWidth[1444], inkWidth[722] * 2.0, 3);
     }
 }
 
