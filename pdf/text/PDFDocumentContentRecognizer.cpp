@@ -1,4 +1,5 @@
 #include "PDFDocumentContentRecognizer.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/fonts/PDFCharacterMapping.h"

@@ -1,4 +1,5 @@
 #include "PDFFontTextMapper.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFTextUnicode.h"
 #include "pdf/fontfiles/FontFile.h"
@@ -168,13 +169,13 @@ std::u16string ComponentText(std::string_view name)
         for (size_t i = 3; i < name.size(); i += 4) {
             if (!ParseHexDigits(name.substr(i, 4), value) || !IsCharacterValue(value))
                 return {};
-            TPDFTextUnicode::AppendCodePoint(text, value);
+            PDFAppendUTF16(text, value);
         }
         return text;
     }
     if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && ParseHexDigits(name.substr(1), value) &&
         IsCharacterValue(value)) {
-        TPDFTextUnicode::AppendCodePoint(text, value);
+        PDFAppendUTF16(text, value);
         return text;
     }
     uint16_t unicode = 0;

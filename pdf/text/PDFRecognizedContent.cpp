@@ -1,4 +1,5 @@
 #include "PDFRecognizedContent.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFDocumentContentRecognizer.h"
 #include "PDFRecognizedTextUtils.h"
