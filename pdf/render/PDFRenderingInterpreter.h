@@ -242,9 +242,18 @@ private:
     // Transparency.
     // Draws the form's content into an image of the background colour (transparent unless
     // given) that the matrix maps the box onto.
+    // A knockout group's objects replace what they cover; with a backdrop (the page under a
+    // group that is not isolated) objects in a blend mode are blended with it.
     std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
                                                      const TPDFTransformationMatrix& ctm, const TRectF* clip,
-                                                     TCanvasColor background = {}, bool knockout = false);
+                                                     TCanvasColor background = {}, bool knockout = false,
+                                                     std::shared_ptr<const TCanvasBitmap> knockoutBackdrop = nullptr);
+    // The canvas's pixels under the unit square that the placement maps, as an image of the
+    // size given whose pixels the square covers; none when the placement is degenerate.
+    std::shared_ptr<TCanvasBitmap> CopyBackdrop(const TPDFTransformationMatrix& placement, int width, int height);
+    // In a knockout group over a backdrop: the paint blended with the group's backdrop in the
+    // state's blend mode replaces what the paint covers.
+    void DrawKnockoutBlended(const TCanvasRect& rect, TCanvasBlendMode mode, const std::function<void()>& draw);
     // A bitmap of the size (cleared to the background) that draw paints through a device of
     // its own, which shares this interpreter's guards; none for an empty or too large size.
     std::shared_ptr<TCanvasBitmap> DrawOffscreen(
@@ -278,6 +287,8 @@ private:
     std::optional<TCanvasPath> FTextClip;
     // Everything is drawn into a knockout group: each object replaces what it covers.
     bool FKnockout = false;
+    // The backdrop of a knockout group that is not isolated, pixel for pixel under its canvas.
+    std::shared_ptr<const TCanvasBitmap> FKnockoutBackdrop;
     TPDFBasePtr FSoftMaskSource;
     std::optional<TPDFSoftMask> FSoftMask;
     TBrush FNonStrokingBrush;

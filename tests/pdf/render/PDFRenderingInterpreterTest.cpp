@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace quillan {
 namespace {
@@ -499,6 +500,30 @@ TEST(RenderingInterpreter, KnockoutGroupObjectsReplaceWhatTheyCover)
         EXPECT_NEAR(overlap.R, 128, 2);
         EXPECT_NEAR(overlap.G, knockout ? 128 : 0, 2);
         EXPECT_NEAR(overlap.B, 255 - (knockout ? 0 : 127), 2);
+    }
+}
+
+TEST(RenderingInterpreter, KnockoutGroupObjectsInABlendModeMeetOnlyTheGroupsBackdrop)
+{
+    // Cyan, then magenta overlapping it, both Multiply, in a knockout group over yellow. Each
+    // object meets the group's backdrop, never the objects before it: over the page (not
+    // isolated) cyan makes green and magenta red, also where they overlap; over the empty
+    // backdrop of an isolated group they keep their colours.
+    const TCanvasColor green{255, 0, 255, 0}, red{255, 255, 0, 0}, cyan{255, 0, 255, 255}, magenta{255, 255, 0, 255};
+    for (const auto& [isolated, first, second] :
+         {std::tuple{"false", green, red}, std::tuple{"true", cyan, magenta}}) {
+        SCOPED_TRACE(isolated);
+        TTestPage layout("1 1 0 rg 0 0 200 200 re f /G Do");
+        layout.Resources = "<</XObject <</G 11 0 R>>>>";
+        layout.Streams = {{11,
+                           std::string("<</Subtype /Form /BBox [0 0 200 200] /Group <</S /Transparency /K true /I ") +
+                               isolated + ">> /Resources <</ExtGState <</M <</BM /Multiply>>>>>>>>",
+                           "0 1 1 rg /M gs 20 20 100 100 re f 1 0 1 rg 80 80 100 100 re f"}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(50, 150), first);
+        EXPECT_EQ(page.At(100, 100), second) << "the overlap";
+        EXPECT_EQ(page.At(150, 50), second);
+        EXPECT_EQ(page.At(150, 150), (TCanvasColor{255, 255, 255, 0})) << "the page where nothing was painted";
     }
 }
 
