@@ -254,6 +254,9 @@ private:
     // In a knockout group over a backdrop: the paint blended with the group's backdrop in the
     // state's blend mode replaces what the paint covers.
     void DrawKnockoutBlended(const TCanvasRect& rect, TCanvasBlendMode mode, const std::function<void()>& draw);
+    // Runs draw onto the bitmap, which stands for the rectangle of the canvas, in the blend mode.
+    void DrawApart(const std::shared_ptr<TCanvasBitmap>& bitmap, const TCanvasRect& rect, TCanvasBlendMode blend,
+                   const std::function<void()>& draw);
     // A bitmap of the size (cleared to the background) that draw paints through a device of
     // its own, which shares this interpreter's guards; none for an empty or too large size.
     std::shared_ptr<TCanvasBitmap> DrawOffscreen(

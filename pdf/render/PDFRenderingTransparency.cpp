@@ -225,20 +225,8 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     if (rect.Width <= 0 || rect.Height <= 0 || IsSoftMaskBudgetSpent())
         return;
     auto bitmap = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
-    std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
-    offscreen->SetSmoothing(FGraphics->GetSmoothing());
-    offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
     TCanvas* page = FGraphics;
-    FGraphics = offscreen.get();
-    FGateOffset = {rect.X, rect.Y, 0, 0};
-    {
-        TPDFScopeGuard restore([&] {
-            FGraphics = page;
-            FGateOffset = {};
-        });
-        draw();
-    }
-    offscreen->Flush();
+    DrawApart(bitmap, rect, TCanvasBlendMode::Normal, draw);
 
     // The mask's space (the CTM when it was set) in the offscreen image's pixels.
     const TPDFTransformationMatrix toImage = TPDFTransformationMatrix::MultiplyMatrix(
@@ -257,35 +245,40 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     page->DrawImage(*bitmap, rect.X, rect.Y);
 }
 
+void TPDFRenderingInterpreter::DrawApart(const std::shared_ptr<TCanvasBitmap>& bitmap, const TCanvasRect& rect,
+                                         TCanvasBlendMode blend, const std::function<void()>& draw)
+{
+    std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
+    offscreen->SetSmoothing(FGraphics->GetSmoothing());
+    offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
+    offscreen->SetBlendMode(blend);
+    TCanvas* page = FGraphics;
+    FGraphics = offscreen.get();
+    FGateOffset = {rect.X, rect.Y, 0, 0};
+    {
+        TPDFScopeGuard restore([&] {
+            FGraphics = page;
+            FGateOffset = {};
+        });
+        draw();
+    }
+    offscreen->Flush();
+}
+
 void TPDFRenderingInterpreter::DrawKnockoutBlended(const TCanvasRect& rect, TCanvasBlendMode mode,
                                                    const std::function<void()>& draw)
 {
     if (rect.Width <= 0 || rect.Height <= 0)
         return;
     // Drawn apart twice: blended onto a copy of the backdrop, and alone for its shape.
-    const auto drawApart = [&](const std::shared_ptr<TCanvasBitmap>& bitmap, TCanvasBlendMode blend) {
-        std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
-        offscreen->SetSmoothing(FGraphics->GetSmoothing());
-        offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
-        offscreen->SetBlendMode(blend);
-        TCanvas* page = FGraphics;
-        FGraphics = offscreen.get();
-        FGateOffset = {rect.X, rect.Y, 0, 0};
-        TPDFScopeGuard restore([&] {
-            FGraphics = page;
-            FGateOffset = {};
-        });
-        draw();
-        offscreen->Flush();
-    };
     auto blended = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
     auto shape = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
     for (int y = 0; y < rect.Height; ++y) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(FKnockoutBackdrop->GetScanline(rect.Y + y)) + rect.X;
         std::copy(from, from + rect.Width, reinterpret_cast<std::uint32_t*>(blended->GetScanline(y)));
     }
-    drawApart(blended, mode);
-    drawApart(shape, TCanvasBlendMode::Normal);
+    DrawApart(blended, rect, mode, draw);
+    DrawApart(shape, rect, TCanvasBlendMode::Normal, draw);
     // Where the paint lies, the group holds the backdrop as the paint left it.
     for (int y = 0; y < rect.Height; ++y) {
         const auto* covered = reinterpret_cast<const std::uint32_t*>(shape->GetScanline(y));
