@@ -205,6 +205,9 @@ struct TCanvasGlyphRun {
     // leaves the glyph origins where they are; empty, or 1 for a glyph, stretches nothing.
     // A stand-in face draws each glyph as wide as the document's font has it.
     std::vector<double> Scales;
+    // Each glyph's text in UTF-8, for a canvas that keeps text (KeepsText); left empty for
+    // others. A glyph without text has an empty entry.
+    std::vector<std::string> Texts;
 };
 
 // A 2-D drawing surface on a bitmap. Paths, brushes and images go through the world transform;
@@ -271,6 +274,9 @@ public:
     // inverted draws nothing. A font not made by TCanvasFont::Create, too few advances, or
     // glyphs larger than the font engine can scale raise ECanvasException.
     virtual void DrawGlyphRun(const TCanvasGlyphRun& run) = 0;
+    // Whether what is drawn stays text (a page of a PDF document), so that glyph runs are
+    // worth giving their texts: a reader of the result can then select and search it.
+    virtual bool KeepsText() const { return false; }
     // The outlines of the glyphs a run would draw, in device pixels (for stroked text and
     // text that clips). Raises as DrawGlyphRun does.
     virtual TCanvasPath GetGlyphRunPath(const TCanvasGlyphRun& run) = 0;

@@ -1,4 +1,5 @@
 #include "PDFType3Font.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFExceptions.h"
@@ -29,12 +30,9 @@ TPDFParsedContentPtr TPDFType3Font::ParseCharProc(std::string_view glyphName, IP
     auto found = FCharProcs.find(glyphName);
     if (found == FCharProcs.end())
         return nullptr;
-    std::string data;
-    try {
-        data = found->second->GetUncompressedData();
-    } catch (const EPDFException&) {
-        // An undecodable procedure draws nothing, like an empty one.
-    }
+    // An undecodable procedure draws nothing, like an empty one.
+    const std::string data =
+        PDFAbsorbError("Type 3 glyph", [&] { return found->second->GetUncompressedData(); }, std::string());
     TPDFCustomRepository* repository = GetRepository();
     if (!repository && FDictionary)
         repository = FDictionary->GetRepository();

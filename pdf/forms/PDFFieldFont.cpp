@@ -1,4 +1,5 @@
 #include "PDFFieldFont.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/common/PDFUnicode.h"
 
 #include "PDFFieldFallbackFont.h"
@@ -17,12 +18,8 @@ TPDFFieldFont::TPDFFieldFont(TPDFCustomFont* font, TPDFFieldFallbackFont* fallba
     // The code of each character, from what the font says each code shows; the lowest code
     // wins where several show the same character.
     for (int code = 255; code >= 0; --code) {
-        std::string text;
-        try {
-            text = font->GetUnicodeText({uint8_t(code)}, uint16_t(code));
-        } catch (const std::exception&) {
-            continue;
-        }
+        const std::string text =
+            PDFProbe([&] { return font->GetUnicodeText({uint8_t(code)}, uint16_t(code)); }).value_or(std::string());
         std::u32string characters = PDFDecodeUTF8(text);
         if (characters.size() == 1 && characters[0] != 0xFFFD && characters[0] != 0)
             FCodes[characters[0]] = uint8_t(code);

@@ -1,4 +1,5 @@
 #include "PDFFontTextMapper.h"
+#include "pdf/common/PDFWarnings.h"
 #include "pdf/common/PDFUnicode.h"
 
 #include "PDFTextUnicode.h"
@@ -374,13 +375,8 @@ const std::u16string& TPDFFontTextMapper::GetText(const std::vector<uint8_t>& co
     auto found = FCache.find(key);
     if (found != FCache.end())
         return found->second;
-    std::optional<std::u16string> text;
-    try {
-        text = MapCode(code, glyph);
-    } catch (const std::exception&) {
-        // A mapping that cannot be read leaves the code unknown.
-        text.reset();
-    }
+    // A mapping that cannot be read leaves the code unknown.
+    std::optional<std::u16string> text = PDFAbsorbError("font", [&] { return MapCode(code, glyph); }, std::nullopt);
     if (!text)
         text = std::u16string(1, ReplacementCharacter);
     return FCache.emplace(key, TPDFTextUnicode::ToNominalLetters(std::move(*text))).first->second;
@@ -534,7 +530,8 @@ void TPDFFontTextMapper::ReadProgram()
         data = composite->FFontFileData;
     if (data.empty())
         return;
-    try {
+    // A damaged program adds nothing; the other sources still answer.
+    PDFAbsorbError("font", [&] {
         TFontFile file(data);
         if (TFontFileCMapTable* cmap = file.GetCMapTable()) {
             for (const auto& record : cmap->FCMapTables) {
@@ -564,9 +561,7 @@ void TPDFFontTextMapper::ReadProgram()
                 if (!FGlyphTexts.contains(static_cast<uint16_t>(glyph)))
                     if (std::u16string text = GlyphNameToText(post->FGlyphNames[glyph]); !text.empty())
                         FGlyphTexts.emplace(static_cast<uint16_t>(glyph), std::move(text));
-    } catch (const std::exception&) {
-        // A damaged program adds nothing; the other sources still answer.
-    }
+    });
 }
 
 } // namespace quillan
