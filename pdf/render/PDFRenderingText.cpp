@@ -142,6 +142,24 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData);
     if (glyphs.empty())
         return;
+    // Vertical writing: each glyph is drawn from its horizontal origin, off the column by its
+    // position vector. The run starts at the first glyph's and sets the others by shifts.
+    auto* columnFont = GetActualTextIsVertical() ? dynamic_cast<TPDFCompositeFont*>(font) : nullptr;
+    std::vector<TPointF> columnOrigins;
+    if (columnFont) {
+        const TPointF down = GetActualColumnDirection();
+        const TPointF top = location;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const double along = i == 0 || i > positions.size() ? 0 : positions[i - 1];
+            const uint16_t cid = i < stringData.Glyphs.size() ? stringData.Glyphs[i] : 0;
+            const TPointF shift = GetVerticalOriginShift(columnFont->GetVerticalMetrics(cid));
+            const TPointF glyphOrigin{static_cast<float>(top.X + along * down.X + shift.X),
+                                      static_cast<float>(top.Y + along * down.Y + shift.Y)};
+            if (i == 0)
+                location = glyphOrigin;
+            columnOrigins.push_back(ToDevicePoint(glyphOrigin));
+        }
+    }
     TPointF origin = ToDevicePoint(location);
     double advanceScale = scale;
     const double horizontalScale = text.GetAbsoluteHorizontalScaling() / 100;
@@ -168,7 +186,7 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     run.Glyphs = std::move(glyphs);
     run.Advances.resize(run.Glyphs.size());
     double drawn = 0;
-    for (size_t i = 0; i < run.Advances.size(); ++i) {
+    for (size_t i = 0; i < run.Advances.size() && !columnFont; ++i) {
         const double position = i < positions.size() ? positions[i] * advanceScale : drawn;
         const double target = std::isfinite(position) ? std::clamp(position, -1e9, 1e9) : drawn;
         run.Advances[i] = std::clamp(target - drawn, -1e6, 1e6);
@@ -183,6 +201,11 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         const double x = run.X, y = run.Y;
         run.Transform = vertical ? TPDFTransformationMatrix(1, -k, 0, horizontalScale, 0, k * x)
                                  : TPDFTransformationMatrix(horizontalScale, 0, k, 1, -k * y, 0);
+    }
+    if (columnFont) {
+        run.VerticalForms = run.Kind == TCanvasGlyphKind::CharacterCode;
+        if (!PlaceDownTheColumn(run, columnOrigins, drawn))
+            return;
     }
     if (const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get()) {
         const TPDFARGBColor rgb(*color);
@@ -207,6 +230,25 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     }
     if (strokes)
         StrokeGlyphRun(run, bounds);
+}
+
+bool TPDFRenderingInterpreter::PlaceDownTheColumn(TCanvasGlyphRun& run, const std::vector<TPointF>& origins, double& extent)
+{
+    // The shifts are taken before the run's transform, which maps them onto the device.
+    const TPDFTransformationMatrix toRun =
+        run.Transform ? TPDFTransformationMatrix::Invert(*run.Transform) : TPDFTransformationMatrix();
+    run.Shifts.resize(origins.size());
+    extent = 0;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        const TPointF onDevice{static_cast<float>(origins[i].X - FGateOffset.X), static_cast<float>(origins[i].Y - FGateOffset.Y)};
+        const TPointF inRun = toRun.TransformPoint(onDevice);
+        const double x = inRun.X - run.X, y = inRun.Y - run.Y;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7)
+            return false;
+        run.Shifts[i] = {static_cast<float>(x), static_cast<float>(y)};
+        extent = std::max({extent, std::fabs(double(origins[i].X) - origins[0].X), std::fabs(double(origins[i].Y) - origins[0].Y)});
+    }
+    return true;
 }
 
 void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const TRectF& bounds)
