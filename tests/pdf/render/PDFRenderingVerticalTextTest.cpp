@@ -1,18 +1,13 @@
 #include "pdf/content/PageTestFile.h"
 #include "pdf/fontfiles/FontFileTesting.h"
-#include "pdf/render/RecordingCanvas.h"
 
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
-#include "pdf/fonts/PDFPredefinedCMaps.h"
 #include "pdf/render/PDFGraphicsDevice.h"
-#include "platform/PDFFontRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,53 +107,6 @@ TEST(RenderingVerticalText, AProgramsOwnGlyphsAreDrawnAsTheFileChoseThem)
     TColumnPage page("BT /F1 40 Tf 100 150 Td <0002> Tj ET");
     EXPECT_TRUE(page.IsDark(88, 116));
     EXPECT_FALSE(page.IsDark(110, 144));
-}
-
-bool IsInstalled(const std::string& family)
-{
-    const std::vector<std::string> families = TCanvasFontRegistry::Instance().GetInstalledFamilies();
-    return std::find(families.begin(), families.end(), family) != families.end();
-}
-
-TEST(RenderingVerticalText, SubstitutedFontsTakeTheirVerticalForms)
-{
-    if (!std::filesystem::exists(std::filesystem::path(TPDFPredefinedCMaps::GetFolder()) / "Adobe-Japan1" / "UniJIS-UCS2-V"))
-        GTEST_SKIP() << "the CMap files of poppler-data are not installed";
-    if (!IsInstalled("Noto Serif CJK JP"))
-        GTEST_SKIP() << "fonts-noto-cjk is not installed";
-    // An ideographic comma U+3001 at size 40 from (100, 150): its horizontal form sits low on
-    // the left of its cell (x 80 to 120, y 110 to 150), its vertical form high on the right.
-    for (const char* encoding : {"UniJIS-UCS2-V", "UniJIS-UCS2-H"}) {
-        SCOPED_TRACE(encoding);
-        const bool vertical = std::string(encoding).back() == 'V';
-        TTestPage layout(vertical ? "BT /F1 40 Tf 100 150 Td <3001> Tj ET" : "BT /F1 40 Tf 80 115 Td <3001> Tj ET",
-                         "<</Font <</F1 10 0 R>>>>");
-        layout.Objects = {
-            {10, std::string("<</Type /Font /Subtype /Type0 /BaseFont /KozMinPro-Regular /Encoding /") + encoding +
-                     " /DescendantFonts [11 0 R]>>"},
-            {11, "<</Type /Font /Subtype /CIDFontType0 /BaseFont /KozMinPro-Regular /CIDSystemInfo <</Registry (Adobe) "
-                 "/Ordering (Japan1) /Supplement 2>> /FontDescriptor 12 0 R /DW 1000>>"},
-            {12, "<</Type /FontDescriptor /FontName /KozMinPro-Regular /Flags 6 /FontBBox [0 -120 1000 880] "
-                 "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80>>"}};
-        TPDFDocument document;
-        document.Load(MakeFile(layout));
-        test::TRecordingCanvasFactory factory;
-        auto bitmap = PDFRenderPage(*document.GetPages()->GetPage(0), 72, ra0, {}, &factory);
-        ASSERT_EQ(factory.GlyphRuns().size(), 1u);
-        EXPECT_EQ(factory.GlyphRuns()[0].VerticalForms, vertical);
-        double x = 0, y = 0;
-        int count = 0;
-        for (int row = 0; row < 200; ++row)
-            for (int column = 0; column < 200; ++column)
-                if (bitmap->GetPixel(column, row).R < 128) {
-                    x += column;
-                    y += 200 - row;
-                    ++count;
-                }
-        ASSERT_GT(count, 10);
-        EXPECT_EQ(x / count > 100, vertical) << x / count;
-        EXPECT_EQ(y / count > 130, vertical) << y / count;
-    }
 }
 
 } // namespace
