@@ -173,6 +173,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         }
     }
     TPointF origin = ToDevicePoint(location);
+    // Where the run stands on the device; origin may be given before the run's scaling.
+    const TPointF deviceOrigin = origin;
     double advanceScale = scale;
     const double horizontalScale = text.GetAbsoluteHorizontalScaling() / 100;
     if (!(horizontalScale > 0) || !std::isfinite(horizontalScale))
@@ -207,8 +209,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         drawn += run.Advances[i];
     }
     const double x0 = origin.X, y0 = origin.Y;
-    run.X = x0 - FGateOffset.X;
-    run.Y = y0 - FGateOffset.Y;
+    run.X = x0;
+    run.Y = y0;
     const double skew = FActualTextSkewAngle;
     if (horizontalScale != 1 || (std::isfinite(skew) && std::fabs(skew) > 0.001)) {
         const double k = std::isfinite(skew) ? std::clamp(skew, -100.0, 100.0) : 0;
@@ -227,7 +229,7 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     }
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
-    const TRectF bounds = PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent);
+    const TRectF bounds = PDFInflateRect({deviceOrigin.X, deviceOrigin.Y, deviceOrigin.X, deviceOrigin.Y}, extent);
     const TPDFTextRenderingMode mode = text.FRenderingMode;
     if (mode >= trmFillAndClip)
         AddToTextClip(run);
@@ -240,7 +242,7 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         if (brush)
             PerformRendering(bounds, [&] { DrawGlyphRunWithBrush(run, bounds, *brush); });
     } else if (fills) {
-        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(run); });
+        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(PlaceInGate(run)); });
     }
     if (strokes)
         StrokeGlyphRun(run, bounds);
@@ -254,8 +256,7 @@ bool TPDFRenderingInterpreter::PlaceDownTheColumn(TCanvasGlyphRun& run, const st
     run.Shifts.resize(origins.size());
     extent = 0;
     for (size_t i = 0; i < origins.size(); ++i) {
-        const TPointF onDevice{static_cast<float>(origins[i].X - FGateOffset.X), static_cast<float>(origins[i].Y - FGateOffset.Y)};
-        const TPointF inRun = toRun.TransformPoint(onDevice);
+        const TPointF inRun = toRun.TransformPoint(origins[i]);
         const double x = inRun.X - run.X, y = inRun.Y - run.Y;
         if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7)
             return false;
@@ -281,27 +282,37 @@ void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const 
         return;
     const TCanvasPen pen = CreatePen(*brush, std::min(width, MaxTextStrokeWidth));
     PerformRendering(PDFInflateRect(bounds, pen.Width), [&] {
-        // The outline is in device pixels already.
+        // The outline is in the page's device pixels already; an offscreen gate starts at its
+        // offset.
         const TPDFTransformationMatrix transform = FGraphics->GetWorldTransform();
-        FGraphics->ResetWorldTransform();
+        FGraphics->SetWorldTransform(TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y));
         TPDFScopeGuard restore([&] { FGraphics->SetWorldTransform(transform); });
         FGraphics->StrokePath(outline, pen);
     });
 }
 
-void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+TCanvasGlyphRun TPDFRenderingInterpreter::PlaceInGate(const TCanvasGlyphRun& run) const
 {
-    // The clip is made on the page's canvas: undo the offset of any offscreen gate.
+    // Runs are placed in the page's device pixels; an offscreen gate (masked paint drawn
+    // apart) starts at its offset, and glyph runs are drawn in device pixels, past the gate's
+    // world transform.
+    if (FGateOffset.X == 0 && FGateOffset.Y == 0)
+        return run;
     TCanvasGlyphRun placed = run;
-    placed.X += FGateOffset.X;
-    placed.Y += FGateOffset.Y;
+    placed.X -= FGateOffset.X;
+    placed.Y -= FGateOffset.Y;
     if (placed.Transform)
         placed.Transform = TPDFTransformationMatrix::MultiplyMatrix(
-            TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y),
-            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y)));
+            TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y),
+            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y)));
+    return placed;
+}
+
+void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+{
     if (!FTextClip)
         FTextClip.emplace(TCanvasFillRule::Winding);
-    FTextClip->Append(FGraphics->GetGlyphRunPath(placed));
+    FTextClip->Append(FGraphics->GetGlyphRunPath(run));
 }
 
 void TPDFRenderingInterpreter::ApplyTextClip()

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,26 +41,39 @@ std::string CellFont()
 }
 
 // The content drawn on a 200 × 200 page at 72 dpi (a pixel a point) in the cell font, embedded,
-// through Identity-V; extra goes into the CIDFont dictionary.
+// through Identity-V (or the encoding given); extra goes into the CIDFont dictionary. /G1 gs
+// sets a soft mask that lets everything through.
 struct TColumnPage {
     TPDFDocument Document;
     std::shared_ptr<TCanvasBitmap> Bitmap;
 
-    TColumnPage(const std::string& content, const std::string& extra = {})
+    TColumnPage(const std::string& content, const std::string& extra = {}, const std::string& encoding = "Identity-V")
     {
-        TTestPage layout(content, "<</Font <</F1 10 0 R>>>>");
+        TTestPage layout(content, "<</Font <</F1 10 0 R>> /ExtGState <</G1 14 0 R>>>>");
         layout.Objects = {
-            {10, "<</Type /Font /Subtype /Type0 /BaseFont /Cells /Encoding /Identity-V /DescendantFonts [11 0 R]>>"},
+            {10, "<</Type /Font /Subtype /Type0 /BaseFont /Cells /Encoding /" + encoding + " /DescendantFonts [11 0 R]>>"},
             {11, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /Cells /CIDSystemInfo <</Registry (Adobe) /Ordering "
                  "(Identity) /Supplement 0>> /FontDescriptor 12 0 R /DW 1000 /CIDToGIDMap /Identity " + extra + ">>"},
             {12, "<</Type /FontDescriptor /FontName /Cells /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 "
                  "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 /FontFile2 13 0 R>>"}};
-        layout.Streams = {{13, "<<>>", CellFont()}};
+        layout.Objects.push_back({14, "<</Type /ExtGState /SMask <</S /Luminosity /G 15 0 R>>>>"});
+        layout.Streams = {{13, "<<>>", CellFont()},
+                          {15, "<</Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group <</S /Transparency /CS /DeviceGray>>>>",
+                           "1 g 0 0 200 200 re f"}};
         Document.Load(MakeFile(layout));
         Bitmap = PDFRenderPage(*Document.GetPages()->GetPage(0), 72);
     }
     // At a page point (y up).
     bool IsDark(float x, float y) const { return Bitmap->GetPixel(int(x), 200 - 1 - int(y)).R < 128; }
+    // The dark pixels, row by row.
+    std::vector<bool> DarkPixels() const
+    {
+        std::vector<bool> dark;
+        for (int y = 0; y < Bitmap->GetHeight(); ++y)
+            for (int x = 0; x < Bitmap->GetWidth(); ++x)
+                dark.push_back(Bitmap->GetPixel(x, y).R < 128);
+        return dark;
+    }
 };
 
 TEST(RenderingVerticalText, GlyphsRunDownTheColumnFromTheirVerticalOrigins)
@@ -107,6 +121,28 @@ TEST(RenderingVerticalText, AProgramsOwnGlyphsAreDrawnAsTheFileChoseThem)
     TColumnPage page("BT /F1 40 Tf 100 150 Td <0002> Tj ET");
     EXPECT_TRUE(page.IsDark(88, 116));
     EXPECT_FALSE(page.IsDark(110, 144));
+}
+
+TEST(RenderingVerticalText, GlyphsUnderASoftMaskStandWhereTheyAreShown)
+{
+    // A mask that lets everything through draws what the text draws without it: the glyphs
+    // are drawn apart and laid on the page, at their places, scaled or stroked as they are.
+    struct TCase {
+        const char* Content;
+        const char* Encoding;
+    } cases[] = {
+        {"<00010001> Tj", "Identity-H"}, {"50 Tz <00010001> Tj", "Identity-H"}, {"1 Tr 3 w <00010001> Tj", "Identity-H"},
+        {"<00010001> Tj", "Identity-V"}, {"50 Tz <00010001> Tj", "Identity-V"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Content) + " " + c.Encoding);
+        // Far enough from the corner that the masked paint is drawn apart at an offset.
+        const std::string text = std::string("BT /F1 20 Tf 120 100 Td ") + c.Content + " ET";
+        const TColumnPage plain(text, {}, c.Encoding), masked("/G1 gs " + text, {}, c.Encoding);
+        const std::vector<bool> dark = plain.DarkPixels();
+        EXPECT_GT(std::count(dark.begin(), dark.end(), true), 100);
+        EXPECT_EQ(masked.DarkPixels(), dark);
+    }
 }
 
 } // namespace
