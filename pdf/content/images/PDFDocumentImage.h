@@ -123,8 +123,17 @@ private:
 
     void ReadDecodeRanges(TPDFDictionary* dictionary, std::string_view shortKey);
     void ReadMasks(TPDFReaderDictionary* dictionary);
-    // The encoded data and the filters that decode them.
-    bool GetEncodedData(std::string& data, std::vector<TPDFStreamFilterPtr>& filters);
+    // The encoded data (held by the image or its stream) and the filters that decode them.
+    bool GetEncodedData(std::string_view& data, std::vector<TPDFStreamFilterPtr>& filters);
+    // The bytes the packed samples take, with room for a predictor's tag on each row.
+    size_t ExpectedSize(int32_t components) const;
+    // Whether samples of this depth and component count are widened to bytes and averaged
+    // by the factor.
+    bool IsAveraged(int32_t depth, int32_t components, uint32_t factor) const;
+    // The samples reduced by factor while the last filter decodes them, for images whose
+    // samples are intensities (they may be averaged); empty when the data end early.
+    TPDFImageSamples GetReducedSamples(std::string_view data, const std::vector<TPDFStreamFilterPtr>& filters,
+                                       int32_t components, uint32_t factor);
     // Opacity bytes (0 transparent), one per pixel of the samples, of this image as a mask of
     // another: stencil bits, or a soft mask's grey values.
     bool GetOpacity(const TPDFImageSamples& samples, bool soft, std::string& opacity) const;

@@ -1,5 +1,6 @@
 #include "pdf/content/PageTestFile.h"
 #include "pdf/codecs/JPXTestSupport.h"
+#include "support/PDFAllocationPeak.h"
 #include "support/PDFCjpeg.h"
 
 #include "pdf/content/images/PDFDocumentImageDataStorage.h"
@@ -356,6 +357,34 @@ TEST(ImageRendering, JpegImagesAreDecodedReducedWhenDrawnSmall)
     EXPECT_EQ(grey.Left().R, grey.Left().B);
     TImagePage cut(dictionary, jpeg.substr(0, jpeg.size() / 2));
     EXPECT_TRUE(Near(cut.At(75, 60), Red, 12)) << "the rows before the cut are drawn";
+}
+
+TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
+{
+    // 2000 × 2000 RGB, red left and blue right, rows with the PNG Up predictor: 12 MB decoded,
+    // drawn on 100 points at 72 dpi.
+    const std::string row = "\x02"s + std::string(6000, '\0');
+    std::string first = "\x00"s;
+    for (int x = 0; x < 2000; ++x)
+        first += x < 1000 ? "\xFF\x00\x00"s : "\x00\x00\xFF"s;
+    std::string rows = first;
+    for (int y = 1; y < 2000; ++y)
+        rows += row;
+    const std::string dictionary = "/Width 2000 /Height 2000 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                   "/Filter /FlateDecode /DecodeParms <</Predictor 15 /Colors 3 /Columns 2000>>";
+    test::TPDFAllocationPeak peak;
+    TImagePage page(dictionary, test::Deflate(rows));
+    EXPECT_EQ(page.Left(), Red);
+    EXPECT_EQ(page.Right(), Blue);
+    if (test::TPDFAllocationPeak::Available())
+        EXPECT_LT(peak.Get(), size_t{3} << 20) << "the decoded image is reduced as it is inflated";
+    TPDFDocumentImagePtr image = page.Storage()->TryGetReference(5);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetDecodedImageData({100, 100}).Width, 125);
+
+    // Cut short, the picture is not drawn, as when it is decoded whole.
+    TImagePage cut(dictionary, test::Deflate(rows.substr(0, rows.size() / 2)));
+    EXPECT_EQ(cut.Left(), White);
 }
 
 TEST(ImageRendering, ImagesAreDecodedOnceAndEvictedOldestFirst)

@@ -1,0 +1,141 @@
+#include "PDFSampleReducer.h"
+
+#include "pdf/base/PDFUtils.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace quillan {
+
+TPDFSampleReducer::TPDFSampleReducer(int64_t width, int64_t height, int components, int bitsPerComponent,
+                                     uint32_t factor)
+    : FWidth(std::max<int64_t>(width, 0)), FHeight(std::max<int64_t>(height, 0)), FComponents(std::max(components, 1)),
+      FBitsPerComponent(bitsPerComponent), FFactor(std::max<uint32_t>(factor, 1)),
+      FReducedWidth((FWidth + FFactor - 1) / FFactor), FReducedHeight((FHeight + FFactor - 1) / FFactor),
+      FRowSize(static_cast<size_t>((FWidth * FComponents * bitsPerComponent + 7) / 8)), FRow(FRowSize),
+      FSums(static_cast<size_t>(FReducedWidth * FComponents))
+{
+    if (bitsPerComponent < 8) {
+        const int maxValue = (1 << bitsPerComponent) - 1;
+        for (int value = 0; value <= maxValue; ++value)
+            FScaled[value] = static_cast<uint8_t>(TPDFUtils::ConvertToByte(value * 255.0 / maxValue));
+    }
+    if (bitsPerComponent != 8)
+        FWidened.resize(static_cast<size_t>(FWidth * FComponents));
+    FResult.reserve(static_cast<size_t>(FReducedWidth * FReducedHeight * FComponents));
+}
+
+bool TPDFSampleReducer::Write(const uint8_t* bytes, size_t count)
+{
+    while (count > 0 && FRows < FHeight) {
+        if (FFill == 0 && count >= FRowSize) {
+            // Whole rows are read where they lie.
+            AddRow(bytes);
+            bytes += FRowSize;
+            count -= FRowSize;
+            continue;
+        }
+        const size_t take = std::min(count, FRowSize - FFill);
+        std::copy_n(bytes, take, FRow.data() + FFill);
+        FFill += take;
+        bytes += take;
+        count -= take;
+        if (FFill == FRowSize) {
+            FFill = 0;
+            AddRow(FRow.data());
+        }
+    }
+    return FRows < FHeight;
+}
+
+void TPDFSampleReducer::FillMissingRows()
+{
+    if (FRows >= FHeight)
+        return;
+    std::fill(FRow.begin() + static_cast<std::ptrdiff_t>(FFill), FRow.end(), uint8_t{0});
+    FFill = 0;
+    AddRow(FRow.data());
+    std::fill(FRow.begin(), FRow.end(), uint8_t{0});
+    while (FRows < FHeight)
+        AddRow(FRow.data());
+}
+
+void TPDFSampleReducer::AddRow(const uint8_t* row)
+{
+    if (FBitsPerComponent == 8) {
+        AddBytes(row);
+    } else if (FBitsPerComponent == 1 && FComponents == 1) {
+        AddBits(row);
+    } else {
+        const int bpc = FBitsPerComponent;
+        const int64_t count = FWidth * FComponents;
+        if (bpc == 16) {
+            for (int64_t i = 0; i < count; ++i)
+                FWidened[size_t(i)] = row[i * 2];
+        } else {
+            const int maxValue = (1 << bpc) - 1;
+            for (int64_t i = 0; i < count; ++i) {
+                const int64_t bit = i * bpc;
+                FWidened[size_t(i)] = FScaled[(row[bit / 8] >> (8 - bpc - bit % 8)) & maxValue];
+            }
+        }
+        AddBytes(FWidened.data());
+    }
+    ++FRows;
+    if (FRows % FFactor == 0 || FRows == FHeight)
+        EmitBoxRow();
+}
+
+void TPDFSampleReducer::AddBytes(const uint8_t* samples)
+{
+    const int components = FComponents;
+    uint32_t* sum = FSums.data();
+    for (int64_t x = 0; x < FWidth; x += FFactor, sum += components) {
+        const int64_t end = std::min<int64_t>(x + FFactor, FWidth);
+        const uint8_t* sample = samples + x * components;
+        if (components == 1) {
+            uint32_t total = 0;
+            for (int64_t i = x; i < end; ++i)
+                total += *sample++;
+            sum[0] += total;
+        } else {
+            for (int64_t i = x; i < end; ++i)
+                for (int c = 0; c < components; ++c)
+                    sum[c] += *sample++;
+        }
+    }
+}
+
+void TPDFSampleReducer::AddBits(const uint8_t* row)
+{
+    // A set bit widens to 255, a clear one to 0: a box's sum is 255 for each set bit in it.
+    const int64_t fullBytes = FWidth / 8;
+    const int tailBits = static_cast<int>(FWidth % 8);
+    if (FFactor % 8 == 0) {
+        const int64_t bytesPerBox = FFactor / 8;
+        for (int64_t i = 0; i < fullBytes; ++i)
+            FSums[size_t(i / bytesPerBox)] += 255u * static_cast<uint32_t>(std::popcount(row[i]));
+        if (tailBits > 0) {
+            const auto kept = static_cast<uint8_t>(0xFF00u >> tailBits);
+            FSums[size_t(fullBytes / bytesPerBox)] += 255u * static_cast<uint32_t>(std::popcount(uint8_t(row[fullBytes] & kept)));
+        }
+        return;
+    }
+    for (int64_t x = 0; x < FWidth; ++x)
+        if ((row[x / 8] >> (7 - x % 8)) & 1)
+            FSums[size_t(x / FFactor)] += 255u;
+}
+
+void TPDFSampleReducer::EmitBoxRow()
+{
+    const int64_t rows = FRows - (FRows - 1) / FFactor * FFactor;
+    for (int64_t bx = 0; bx < FReducedWidth; ++bx) {
+        const int64_t columns = std::min<int64_t>(FFactor, FWidth - bx * FFactor);
+        const auto area = static_cast<uint32_t>(columns * rows);
+        for (int c = 0; c < FComponents; ++c)
+            FResult.push_back(static_cast<char>((FSums[size_t(bx * FComponents + c)] + area / 2) / area));
+    }
+    std::fill(FSums.begin(), FSums.end(), 0u);
+}
+
+} // namespace quillan

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "pdf/base/PDFStreamFilter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillan {
+
+// Reduces an image's samples by averaging factor × factor boxes while its rows arrive, so
+// that a large image drawn small is never held at full size. Rows are packed samples of 1,
+// 2, 4, 8 or 16 bits, widened to bytes as the colour spaces widen them; the last row and
+// column of boxes may be partial. The result has ceil(width / factor) × ceil(height / factor)
+// pixels of components bytes.
+class TPDFSampleReducer final : public IPDFByteSink {
+public:
+    TPDFSampleReducer(int64_t width, int64_t height, int components, int bitsPerComponent, uint32_t factor);
+
+    // Takes the next bytes of the rows; false once every row has come.
+    bool Write(const uint8_t* bytes, size_t count) override;
+    // Nothing has come.
+    bool IsEmpty() const { return FRows == 0 && FFill == 0; }
+    // The whole rows that have come.
+    int64_t GetRowCount() const { return FRows; }
+    // Rows (and the rest of a row) that never came count as zero bytes.
+    void FillMissingRows();
+    // The reduced samples, once every row has come.
+    std::string TakeResult() { return std::move(FResult); }
+    int64_t GetReducedWidth() const { return FReducedWidth; }
+    int64_t GetReducedHeight() const { return FReducedHeight; }
+
+private:
+    void AddRow(const uint8_t* row);
+    void AddBytes(const uint8_t* samples);
+    void AddBits(const uint8_t* row);
+    void EmitBoxRow();
+
+    const int64_t FWidth;
+    const int64_t FHeight;
+    const int FComponents;
+    const int FBitsPerComponent;
+    const uint32_t FFactor;
+    const int64_t FReducedWidth;
+    const int64_t FReducedHeight;
+    const size_t FRowSize;
+    std::vector<uint8_t> FRow;
+    size_t FFill = 0;
+    int64_t FRows = 0;
+    std::vector<uint32_t> FSums;
+    std::vector<uint8_t> FWidened;
+    // Every value a sample of fewer than 8 bits can take, widened.
+    uint8_t FScaled[16] = {};
+    std::string FResult;
+};
+
+} // namespace quillan
