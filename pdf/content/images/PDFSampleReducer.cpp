@@ -3,9 +3,23 @@
 #include "pdf/base/PDFUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace quillan {
+
+namespace {
+
+// The set bits of every byte, looked up: the processors we build for need not count them
+// in one instruction.
+constexpr std::array<uint8_t, 256> SetBits = [] {
+    std::array<uint8_t, 256> counts{};
+    for (unsigned value = 0; value < 256; ++value)
+        counts[value] = static_cast<uint8_t>(std::popcount(value));
+    return counts;
+}();
+
+} // namespace
 
 TPDFSampleReducer::TPDFSampleReducer(int64_t width, int64_t height, int components, int bitsPerComponent,
                                      uint32_t factor)
@@ -109,21 +123,30 @@ void TPDFSampleReducer::AddBytes(const uint8_t* samples)
 void TPDFSampleReducer::AddBits(const uint8_t* row)
 {
     // A set bit widens to 255, a clear one to 0: a box's sum is 255 for each set bit in it.
+    // Boxes are powers of two wide, so a byte lies in one box or holds whole boxes; the bits
+    // past the row's end are padding and count for nothing.
     const int64_t fullBytes = FWidth / 8;
-    const int tailBits = static_cast<int>(FWidth % 8);
-    if (FFactor % 8 == 0) {
+    const int64_t byteCount = (FWidth + 7) / 8;
+    const auto kept = static_cast<uint8_t>(0xFF00u >> (FWidth % 8));
+    auto bits = [&](int64_t i) { return i < fullBytes ? row[i] : static_cast<uint8_t>(row[i] & kept); };
+    if (FFactor >= 8) {
         const int64_t bytesPerBox = FFactor / 8;
-        for (int64_t i = 0; i < fullBytes; ++i)
-            FSums[size_t(i / bytesPerBox)] += 255u * static_cast<uint32_t>(std::popcount(row[i]));
-        if (tailBits > 0) {
-            const auto kept = static_cast<uint8_t>(0xFF00u >> tailBits);
-            FSums[size_t(fullBytes / bytesPerBox)] += 255u * static_cast<uint32_t>(std::popcount(uint8_t(row[fullBytes] & kept)));
-        }
+        for (int64_t i = 0; i < byteCount; ++i)
+            FSums[size_t(i / bytesPerBox)] += 255u * SetBits[bits(i)];
         return;
     }
-    for (int64_t x = 0; x < FWidth; ++x)
-        if ((row[x / 8] >> (7 - x % 8)) & 1)
-            FSums[size_t(x / FFactor)] += 255u;
+    const int boxesPerByte = static_cast<int>(8 / FFactor);
+    const unsigned boxMask = (1u << FFactor) - 1;
+    for (int64_t i = 0; i < byteCount; ++i) {
+        const unsigned value = bits(i);
+        if (value == 0)
+            continue;
+        const int64_t first = i * boxesPerByte;
+        const int boxes = static_cast<int>(std::min<int64_t>(boxesPerByte, FReducedWidth - first));
+        for (int j = 0; j < boxes; ++j)
+            FSums[size_t(first + j)] +=
+                255u * SetBits[(value >> (8 - FFactor * (j + 1))) & boxMask];
+    }
 }
 
 void TPDFSampleReducer::EmitBoxRow()

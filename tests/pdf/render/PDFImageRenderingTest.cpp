@@ -8,6 +8,8 @@
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
 #include "pdf/render/PDFGraphicsDevice.h"
+#include "pdf/render/PDFImagePainter.h"
+#include "platform/PDFCairoCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -385,6 +387,50 @@ TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
     // Cut short, the picture is not drawn, as when it is decoded whole.
     TImagePage cut(dictionary, test::Deflate(rows.substr(0, rows.size() / 2)));
     EXPECT_EQ(cut.Left(), White);
+}
+
+TEST(ImageRendering, AnImageDrawnAgainAtOneSizeLooksAsWhenDrawnOnce)
+{
+    // A 64 × 64 picture of stripes and gradients, drawn reduced to 30 pixels: the third draw
+    // at one size and place copies the picture scaled at the second. Every draw, upright or
+    // flipped, opaque or half transparent, in every sampling mode, must give the pixels of a
+    // draw that scales anew.
+    auto source = std::make_shared<TCanvasBitmap>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            source->SetPixel(x, y, TCanvasColor{255, uint8_t(x * 4), uint8_t((x / 3) % 2 ? 255 : 0), uint8_t(y * 4)});
+    TCairoCanvasFactory& factory = TCairoCanvasFactory::Instance();
+    const TPDFTransformationMatrix placements[] = {{30, 0, 0, 30, 17, 23}, {-30, 0, 0, 30, 57, 23},
+                                                   {30, 0, 0, -30, 17, 61}, {30, 0, 0, 30, 40, 3}};
+    using TMode = TImagePainter::TMode;
+    for (TMode mode : {TMode::Smooth, TMode::Tiled, TMode::Nearest, TMode::Interpolated}) {
+        for (double alpha : {1.0, 0.5}) {
+            TImagePainter kept;
+            for (const TPDFTransformationMatrix& placement : placements) {
+                SCOPED_TRACE(testing::Message() << int(mode) << " " << alpha << " " << placement.a << " " << placement.e);
+                auto drawn = [&](bool again) {
+                    auto bitmap = std::make_shared<TCanvasBitmap>(100, 100);
+                    std::unique_ptr<TCanvas> canvas = factory.CreateCanvas(bitmap);
+                    canvas->Clear(White);
+                    if (again)
+                        kept.Draw(*canvas, &factory, source, placement, alpha, mode);
+                    else
+                        TImagePainter().Draw(*canvas, *source, placement, alpha, mode);
+                    canvas->Flush();
+                    return bitmap;
+                };
+                const auto once = drawn(false);
+                for (int draw = 0; draw < 3; ++draw) {
+                    const auto again = drawn(true);
+                    int differing = 0;
+                    for (int y = 0; y < 100; ++y)
+                        for (int x = 0; x < 100; ++x)
+                            differing += !(again->GetPixel(x, y) == once->GetPixel(x, y));
+                    EXPECT_EQ(differing, 0) << "draw " << draw;
+                }
+            }
+        }
+    }
 }
 
 TEST(ImageRendering, ImagesAreDecodedOnceAndEvictedOldestFirst)
