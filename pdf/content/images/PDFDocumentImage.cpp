@@ -84,6 +84,18 @@ void DecodeLeadingFilters(std::string_view& data, const std::vector<TPDFStreamFi
     }
 }
 
+// The base components of every index a sample of bpc bits can hold, as the Indexed space
+// looks them up: indices past the table, or whose entry the table cuts, give zeros.
+std::string GetPalette(const TPDFIndexedColorSpace& space, int32_t bpc)
+{
+    const size_t n = static_cast<size_t>(space.GetAlternateColorSpace()->GetComponentCount());
+    const size_t entries = size_t{1} << bpc;
+    std::string palette(entries * n, '\0');
+    const size_t whole = std::min({entries, space.FLookupTable.size() / n, size_t(std::max(space.FMaxIndex + 1, 0))});
+    std::copy_n(space.FLookupTable.data(), whole * n, palette.data());
+    return palette;
+}
+
 int64_t RowSize(int64_t width, int64_t components, int64_t bitsPerComponent)
 {
     return (width * components * bitsPerComponent + 7) / 8;
@@ -362,7 +374,8 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     const int32_t components = FHasMask ? 1 : FComponentCount;
     uint32_t factor = GetReduction(target);
     // Samples of packed filters are averaged as the rows come, never held whole.
-    if ((filters.empty() || !filters.back()->DecodesToPixels()) && IsAveraged(bpc, std::max(components, 1), factor))
+    if ((filters.empty() || !filters.back()->DecodesToPixels()) &&
+        (IsAveraged(bpc, std::max(components, 1), factor) || GetAveragedPalette(factor)))
         return GetReducedSamples(data, filters, components, factor);
     TPDFImageDecodeHints decoderTarget;
     if (factor > 1)
@@ -460,7 +473,11 @@ TPDFImageSamples TPDFDocumentImage::GetReducedSamples(std::string_view data,
     const int32_t bpc = FBitsPerComponent;
     if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)
         return samples;
-    TPDFSampleReducer reducer(FWidth, FHeight, std::max(components, 1), bpc, factor);
+    TPDFIndexedColorSpace* indexed = GetAveragedPalette(factor);
+    TPDFCustomColorSpace* base = indexed ? indexed->GetAlternateColorSpace() : nullptr;
+    TPDFSampleReducer reducer = base ? TPDFSampleReducer(FWidth, FHeight, bpc, factor, GetPalette(*indexed, bpc),
+                                                         base->GetComponentCount())
+                                     : TPDFSampleReducer(FWidth, FHeight, std::max(components, 1), bpc, factor);
     try {
         std::string intermediate;
         DecodeLeadingFilters(data, filters, intermediate);
@@ -487,7 +504,18 @@ TPDFImageSamples TPDFDocumentImage::GetReducedSamples(std::string_view data,
     samples.BitsPerComponent = 8;
     samples.Reduction = factor;
     samples.Unpacked = true;
+    samples.ColorSpace = base;
     return samples;
+}
+
+TPDFIndexedColorSpace* TPDFDocumentImage::GetAveragedPalette(uint32_t factor) const
+{
+    const int32_t bpc = FBitsPerComponent;
+    auto* indexed = dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get());
+    if (factor <= 1 || !indexed || FIsMaskImage || FHasMask || !FColorKeyMask.empty() || !indexed->GetAlternateColorSpace() ||
+        (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8) || indexed->NeedDataDecoding(FDecodeRanges, bpc))
+        return nullptr;
+    return indexed;
 }
 
 bool TPDFDocumentImage::GetOpacity(const TPDFImageSamples& samples, bool soft, std::string& opacity) const
@@ -597,7 +625,8 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
         if (FColorSpace && format == pfUnknown) {
             TPDFImageInfo info{std::move(samples.Data), width, height, samples.BitsPerComponent,
                                samples.Unpacked ? std::vector<TPDFRange>() : FColorKeyMask};
-            TPDFColorSpaceTransformResult transformed = FColorSpace->Transform(info, FDecodeRanges);
+            TPDFColorSpaceTransformResult transformed =
+                samples.ColorSpace ? samples.ColorSpace->Transform(info, {}) : FColorSpace->Transform(info, FDecodeRanges);
             if (transformed.IsInvalid || transformed.Data.empty())
                 return nullptr;
             colors = std::move(transformed.Data);

@@ -23,19 +23,35 @@ constexpr std::array<uint8_t, 256> SetBits = [] {
 
 TPDFSampleReducer::TPDFSampleReducer(int64_t width, int64_t height, int components, int bitsPerComponent,
                                      uint32_t factor)
-    : FWidth(std::max<int64_t>(width, 0)), FHeight(std::max<int64_t>(height, 0)), FComponents(std::max(components, 1)),
+    : TPDFSampleReducer(width, height, components, bitsPerComponent, factor, std::string(), components)
+{
+}
+
+TPDFSampleReducer::TPDFSampleReducer(int64_t width, int64_t height, int bitsPerComponent, uint32_t factor,
+                                     std::string palette, int entryComponents)
+    : TPDFSampleReducer(width, height, 1, bitsPerComponent, factor, std::move(palette), entryComponents)
+{
+}
+
+TPDFSampleReducer::TPDFSampleReducer(int64_t width, int64_t height, int storedComponents, int bitsPerComponent,
+                                     uint32_t factor, std::string palette, int components)
+    : FWidth(std::max<int64_t>(width, 0)), FHeight(std::max<int64_t>(height, 0)),
+      FStoredComponents(std::max(storedComponents, 1)), FComponents(std::max(components, 1)),
       FBitsPerComponent(bitsPerComponent), FFactor(std::max<uint32_t>(factor, 1)),
       FReducedWidth((FWidth + FFactor - 1) / FFactor), FReducedHeight((FHeight + FFactor - 1) / FFactor),
-      FRowSize(static_cast<size_t>((FWidth * FComponents * bitsPerComponent + 7) / 8)), FRow(FRowSize),
-      FSums(static_cast<size_t>(FReducedWidth * FComponents))
+      FRowSize(static_cast<size_t>((FWidth * FStoredComponents * bitsPerComponent + 7) / 8)), FRow(FRowSize),
+      FSums(static_cast<size_t>(FReducedWidth * FComponents)), FPalette(std::move(palette))
 {
     if (bitsPerComponent < 8) {
         const int maxValue = (1 << bitsPerComponent) - 1;
         for (int value = 0; value <= maxValue; ++value)
             FScaled[value] = static_cast<uint8_t>(TPDFUtils::ConvertToByte(value * 255.0 / maxValue));
     }
-    if (bitsPerComponent != 8)
+    if (bitsPerComponent != 8 || !FPalette.empty())
         FWidened.resize(static_cast<size_t>(FWidth * FComponents));
+    // Every index finds an entry; missing entries are zeros.
+    if (!FPalette.empty())
+        FPalette.resize(static_cast<size_t>(FComponents) << std::min(bitsPerComponent, 8), '\0');
     FResult.reserve(static_cast<size_t>(FReducedWidth * FReducedHeight * FComponents));
 }
 
@@ -76,7 +92,9 @@ void TPDFSampleReducer::FillMissingRows()
 
 void TPDFSampleReducer::AddRow(const uint8_t* row)
 {
-    if (FBitsPerComponent == 8) {
+    if (!FPalette.empty()) {
+        AddIndices(row);
+    } else if (FBitsPerComponent == 8) {
         AddBytes(row);
     } else if (FBitsPerComponent == 1 && FComponents == 1) {
         AddBits(row);
@@ -98,6 +116,20 @@ void TPDFSampleReducer::AddRow(const uint8_t* row)
     ++FRows;
     if (FRows % FFactor == 0 || FRows == FHeight)
         EmitBoxRow();
+}
+
+void TPDFSampleReducer::AddIndices(const uint8_t* row)
+{
+    const int bpc = FBitsPerComponent;
+    const int maxValue = (1 << bpc) - 1;
+    const auto* palette = reinterpret_cast<const uint8_t*>(FPalette.data());
+    const size_t entry = static_cast<size_t>(FComponents);
+    uint8_t* out = FWidened.data();
+    for (int64_t x = 0; x < FWidth; ++x, out += entry) {
+        const int index = bpc == 8 ? row[x] : (row[x * bpc / 8] >> (8 - bpc - x * bpc % 8)) & maxValue;
+        std::copy_n(palette + size_t(index) * entry, entry, out);
+    }
+    AddBytes(FWidened.data());
 }
 
 void TPDFSampleReducer::AddBytes(const uint8_t* samples)

@@ -16,6 +16,11 @@ namespace quillan {
 class TPDFSampleReducer final : public IPDFByteSink {
 public:
     TPDFSampleReducer(int64_t width, int64_t height, int components, int bitsPerComponent, uint32_t factor);
+    // Colour indices of 1, 2, 4 or 8 bits, looked up in the palette (entryComponents bytes an
+    // entry, 2^bitsPerComponent entries) before they are averaged: the result has
+    // entryComponents bytes a pixel.
+    TPDFSampleReducer(int64_t width, int64_t height, int bitsPerComponent, uint32_t factor, std::string palette,
+                      int entryComponents);
 
     // Takes the next bytes of the rows; false once every row has come.
     bool Write(const uint8_t* bytes, size_t count) override;
@@ -31,13 +36,18 @@ public:
     int64_t GetReducedHeight() const { return FReducedHeight; }
 
 private:
+    TPDFSampleReducer(int64_t width, int64_t height, int storedComponents, int bitsPerComponent, uint32_t factor,
+                      std::string palette, int components);
     void AddRow(const uint8_t* row);
     void AddBytes(const uint8_t* samples);
     void AddBits(const uint8_t* row);
+    void AddIndices(const uint8_t* row);
     void EmitBoxRow();
 
     const int64_t FWidth;
     const int64_t FHeight;
+    // Components a pixel has in the rows as stored and once widened (or looked up).
+    const int FStoredComponents;
     const int FComponents;
     const int FBitsPerComponent;
     const uint32_t FFactor;
@@ -51,6 +61,7 @@ private:
     std::vector<uint8_t> FWidened;
     // Every value a sample of fewer than 8 bits can take, widened.
     uint8_t FScaled[16] = {};
+    std::string FPalette;
     std::string FResult;
 };
 

@@ -389,6 +389,42 @@ TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
     EXPECT_EQ(cut.Left(), White);
 }
 
+TEST(ImageRendering, IndexedImagesDrawnSmallAverageTheirColoursAsTheBaseSpaceWould)
+{
+    // 800 × 800 indices on 100 points (reduced eightfold) against the same picture stored as
+    // its base space's samples: every pixel alike. Indices past the palette are black.
+    const std::string palette = "\xFF\x00\x00\x00\x80\xFF\x10\x20\x30"s;
+    for (int bpc : {8, 4, 1}) {
+        SCOPED_TRACE(bpc);
+        std::string indices, colours;
+        const int maxIndex = bpc == 1 ? 1 : 3;
+        for (int y = 0; y < 800; ++y) {
+            int packed = 0, bits = 0;
+            for (int x = 0; x < 800; ++x) {
+                const int index = (x / 3 + y / 5) % (maxIndex + 1);
+                packed = packed << bpc | index;
+                if ((bits += bpc) == 8) {
+                    indices.push_back(static_cast<char>(packed));
+                    packed = bits = 0;
+                }
+                colours += index < 3 ? palette.substr(size_t(index) * 3, 3) : "\0\0\0"s;
+            }
+        }
+        TImagePage indexed("/Width 800 /Height 800 /BitsPerComponent " + std::to_string(bpc) +
+                               " /ColorSpace [/Indexed /DeviceRGB 2 <FF0000 0080FF 102030>]",
+                           indices);
+        TImagePage direct("/Width 800 /Height 800 /BitsPerComponent 8 /ColorSpace /DeviceRGB", colours);
+        int differing = 0;
+        for (int y = 50; y < 150; ++y)
+            for (int x = 50; x < 150; ++x)
+                differing += !(indexed.At(x, y) == direct.At(x, y));
+        EXPECT_EQ(differing, 0);
+        TPDFDocumentImagePtr image = indexed.Storage()->TryGetReference(5);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetDecodedImageData({100, 100}).Width, 100) << "the indices are reduced, not kept whole";
+    }
+}
+
 TEST(ImageRendering, AnImageDrawnAgainAtOneSizeLooksAsWhenDrawnOnce)
 {
     // A 64 × 64 picture of stripes and gradients, drawn reduced to 30 pixels: the third draw
