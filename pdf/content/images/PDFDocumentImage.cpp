@@ -375,6 +375,7 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     uint32_t factor = GetReduction(target);
     // Samples of packed filters are averaged as the rows come, never held whole.
     if ((filters.empty() || !filters.back()->DecodesToPixels()) &&
+        FWidth <= TPDFSampleReducer::MaxRowSize / (2 * TPDFCustomColorSpace::MaxComponentCount) &&
         (IsAveraged(bpc, std::max(components, 1), factor) || GetAveragedPalette(factor)))
         return GetReducedSamples(data, filters, components, factor);
     TPDFImageDecodeHints decoderTarget;

@@ -52,7 +52,6 @@ TPDFSampleReducer::TPDFSampleReducer(int64_t width, int64_t height, int storedCo
     // Every index finds an entry; missing entries are zeros.
     if (!FPalette.empty())
         FPalette.resize(static_cast<size_t>(FComponents) << std::min(bitsPerComponent, 8), '\0');
-    FResult.reserve(static_cast<size_t>(FReducedWidth * FReducedHeight * FComponents));
 }
 
 bool TPDFSampleReducer::Write(const uint8_t* bytes, size_t count)

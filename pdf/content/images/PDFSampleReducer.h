@@ -15,6 +15,12 @@ namespace quillan {
 // pixels of components bytes.
 class TPDFSampleReducer final : public IPDFByteSink {
 public:
+    // The longest row reduced as it comes, in bytes (as stored or widened, for any component
+    // count and depth): the row buffers are made before any data arrive, so a declared width
+    // alone must not size them beyond this. Wider images are decoded whole, as far as their
+    // data go.
+    static constexpr int64_t MaxRowSize = int64_t{16} << 20;
+
     TPDFSampleReducer(int64_t width, int64_t height, int components, int bitsPerComponent, uint32_t factor);
     // Colour indices of 1, 2, 4 or 8 bits, looked up in the palette (entryComponents bytes an
     // entry, 2^bitsPerComponent entries) before they are averaged: the result has

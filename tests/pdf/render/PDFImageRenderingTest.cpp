@@ -374,8 +374,9 @@ TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
         rows += row;
     const std::string dictionary = "/Width 2000 /Height 2000 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
                                    "/Filter /FlateDecode /DecodeParms <</Predictor 15 /Colors 3 /Columns 2000>>";
+    const std::string deflated = test::Deflate(rows);
     test::TPDFAllocationPeak peak;
-    TImagePage page(dictionary, test::Deflate(rows));
+    TImagePage page(dictionary, deflated);
     EXPECT_EQ(page.Left(), Red);
     EXPECT_EQ(page.Right(), Blue);
     if (test::TPDFAllocationPeak::Available())
