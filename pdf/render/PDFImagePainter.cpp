@@ -171,6 +171,15 @@ const TCanvasBitmap* TImagePainter::GetScaled(ICanvasFactory& factory, const std
     } catch (const ECanvasException&) {
         return nullptr;
     }
+    // Pictures of sources that are gone (a page's transfer function makes a new source per
+    // draw) can never be asked for again.
+    for (auto it = FScaled.begin(); it != FScaled.end();)
+        if (it->Key.Source.expired()) {
+            FScaledBytes -= int64_t{it->Picture->GetWidth()} * it->Picture->GetHeight() * 4;
+            it = FScaled.erase(it);
+        } else {
+            ++it;
+        }
     FScaled.push_back({key, picture});
     FScaledBytes += bytes;
     while (FScaledBytes > MaxScaledBytes || FScaled.size() > MaxScaledPictures) {
