@@ -202,8 +202,11 @@ void TImagePainter::Draw(TCanvas& canvas, ICanvasFactory* factory, const std::sh
         const auto aligned = PixelAligned(canvas.GetWorldTransform());
         bool onSide = false;
         const auto sides = aligned ? UprightSides(*aligned, onSide) : std::nullopt;
+        // Places far off any canvas (whose sides are at most CanvasMaxBitmapSide) are never
+        // kept, so every extent and edge fits the key's integers.
+        const auto near = [](double value) { return std::abs(value) <= 4.0 * CanvasMaxBitmapSide; };
         const TCanvasBitmap* scaled = nullptr;
-        if (sides && !onSide) {
+        if (sides && !onSide && near(aligned->a) && near(aligned->d) && near(aligned->e) && near(aligned->f)) {
             const TScaledKey key{bitmap, bitmap.get(), static_cast<int32_t>(sides->first),
                                  static_cast<int32_t>(sides->second),
                                  static_cast<int32_t>(std::min(aligned->e, aligned->e + aligned->a)),

@@ -431,14 +431,15 @@ TEST(ImageRendering, AnImageDrawnAgainAtOneSizeLooksAsWhenDrawnOnce)
     // A 64 × 64 picture of stripes and gradients, drawn reduced to 30 pixels: the third draw
     // at one size and place copies the picture scaled at the second. Every draw, upright or
     // flipped, opaque or half transparent, in every sampling mode, must give the pixels of a
-    // draw that scales anew.
+    // draw that scales anew (nothing, far off the canvas).
     auto source = std::make_shared<TCanvasBitmap>(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             source->SetPixel(x, y, TCanvasColor{255, uint8_t(x * 4), uint8_t((x / 3) % 2 ? 255 : 0), uint8_t(y * 4)});
     TCairoCanvasFactory& factory = TCairoCanvasFactory::Instance();
     const TPDFTransformationMatrix placements[] = {{30, 0, 0, 30, 17, 23}, {-30, 0, 0, 30, 57, 23},
-                                                   {30, 0, 0, -30, 17, 61}, {30, 0, 0, 30, 40, 3}};
+                                                   {30, 0, 0, -30, 17, 61}, {30, 0, 0, 30, 40, 3},
+                                                   {30, 0, 0, 30, 1e12, 23}};
     using TMode = TImagePainter::TMode;
     for (TMode mode : {TMode::Smooth, TMode::Tiled, TMode::Nearest, TMode::Interpolated}) {
         for (double alpha : {1.0, 0.5}) {
