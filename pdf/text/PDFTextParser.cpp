@@ -240,7 +240,9 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
             width = em;
         } else {
             offset = j < glyphOffsets.size() ? glyphOffsets[j] : glyphOffsets.back();
-            width = glyphFactor * fontData->GetWidth(data.Glyphs[j]);
+            // A glyph with a negative width (Type 3 fonts allow them) moves the pen backwards
+            // but is still drawn forwards from its origin.
+            width = glyphFactor * std::fabs(fontData->GetWidth(data.Glyphs[j]));
         }
         if (!IsFiniteValue(offset) || !IsFiniteValue(width))
             continue;
@@ -255,7 +257,10 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
         character.Bounds = TPDFOrientedRect(static_cast<float>(block.FAngle), topLeft.X, topLeft.Y, static_cast<float>(width),
                                             static_cast<float>(across));
         character.FontSize = static_cast<float>(fontSize);
-        character.Text = fontData->FMapper.GetText(data.CharacterCodes[j], data.Glyphs[j]);
+        if (const std::u16string* text = fontData->FMapper.GetText(data.CharacterCodes[j], data.Glyphs[j]))
+            character.Text = *text;
+        else
+            block.FWithoutText.push_back(block.FCharacters.size());
         block.FCharacters.push_back(std::move(character));
         block.FCharLocations.push_back(start);
     }
@@ -286,6 +291,7 @@ void TPDFTextParser::ReplaceText(size_t firstBlock, std::u16string text)
         character.Text = std::move(text);
         block.FCharacters.resize(1);
         block.FCharLocations.resize(1);
+        block.FWithoutText.clear();
         FBlocks.resize(firstBlock + 1);
         --dropped;
     }
@@ -566,8 +572,32 @@ bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPD
     return false;
 }
 
+void TPDFTextParser::DropCharactersWithoutText()
+{
+    for (TPDFTextBlock& block : FBlocks) {
+        if (block.FWithoutText.empty())
+            continue;
+        size_t kept = 0, next = 0;
+        for (size_t i = 0; i < block.FCharacters.size(); ++i) {
+            if (next < block.FWithoutText.size() && block.FWithoutText[next] == i) {
+                ++next;
+                continue;
+            }
+            if (kept != i) {
+                block.FCharacters[kept] = std::move(block.FCharacters[i]);
+                block.FCharLocations[kept] = block.FCharLocations[i];
+            }
+            ++kept;
+        }
+        block.FCharacters.resize(kept);
+        block.FCharLocations.resize(kept);
+        block.FWithoutText.clear();
+    }
+}
+
 void TPDFTextParser::Parse(TPDFTextLineList& lines)
 {
+    DropCharactersWithoutText();
     Start();
     if (FState.FIsFinished)
         return;

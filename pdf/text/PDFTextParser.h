@@ -49,6 +49,10 @@ struct TPDFTextBlock {
     double FAngle = 0;
     // One start point per character.
     std::vector<TPointF> FCharLocations;
+    // The characters whose codes have no text, in order, to be left out of the words. They
+    // stay until the walk so that an ActualText span over them has a character to carry its
+    // text.
+    std::vector<size_t> FWithoutText;
 };
 
 // Where the walk over the page's characters stands, and what the last step found.
@@ -99,6 +103,7 @@ public:
 
 private:
     TPDFFontData* GetFontData(TPDFCustomFont* font);
+    void DropCharactersWithoutText();
     void Start();
     void MoveNext();
     void UpdateFlags();
