@@ -26,11 +26,14 @@ int64_t TPDFObjectParser::FindObjectHeader(int64_t from, int64_t limit) const
 
 int64_t TPDFObjectParser::FindDataEndAround(int64_t start, int64_t end) const
 {
-    int64_t keyword = Find("stream", start);
-    while (keyword != npos && keyword < end && keyword >= 3 && GetData().substr(static_cast<size_t>(keyword - 3), 3) == "end")
-        keyword = Find("stream", keyword + 1);
-    if (keyword == npos || keyword >= end || keyword == start)
+    // Only the body up to the endobj is searched: most objects hold no stream.
+    const std::string_view body = GetData().substr(0, static_cast<size_t>(end));
+    size_t found = body.find("stream", static_cast<size_t>(start));
+    while (found != std::string_view::npos && found >= 3 && body.substr(found - 3, 3) == "end")
+        found = body.find("stream", found + 1);
+    if (found == std::string_view::npos || static_cast<int64_t>(found) == start)
         return npos;
+    const int64_t keyword = static_cast<int64_t>(found);
     // The keyword itself, after the dictionary (or the reference to one) and before the data's
     // line end; a word in a string or a name is no keyword.
     const uint8_t before = FData[keyword - 1];

@@ -266,6 +266,8 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
     }
     if (block.FCharacters.empty())
         return;
+    block.FNormalizedAngle = TPDFOrientedRect::NormalizeAngle(block.FAngle);
+    block.FTurnedLocation = PDFRotateTextPoint(block.FLocation, -block.FAngle);
     FCharacterCount += block.FCharacters.size();
     FBlocks.push_back(std::move(block));
 }
@@ -351,15 +353,14 @@ void TPDFTextParser::UpdateFlags()
     FState.FIsCJKWord = TPDFTextUnicode::ContainsCJK(current.Text) || TPDFTextUnicode::ContainsCJK(previous.Text);
     FState.FIsLineStart = false;
     if (FState.FBlockIndex != FState.FPreviousBlockIndex)
-        FState.FIsLineStart = TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) !=
-                                  TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) ||
+        FState.FIsLineStart = currentBlock.FNormalizedAngle != previousBlock.FNormalizedAngle ||
                               IsNewLine(previousBlock, currentBlock);
     FState.FIsSpace = FState.FIsLineStart || (current.Text.size() == 1 && TPDFTextUnicode::IsWhiteSpace(current.Text[0])) ||
                       IsGap();
     FState.FIsSeparator = IsSeparatorText(previous.Text);
     FState.FIsWrap = false;
     if (FState.FIsLineStart && IsHyphenText(LastTextOf(previousBlock, FState.FPreviousCharIndex).Text)) {
-        const float previousY = PDFRotateTextPoint(previousBlock.FLocation, -previousBlock.FAngle).Y;
+        const float previousY = previousBlock.FTurnedLocation.Y;
         const float currentY = PDFRotateTextPoint(currentBlock.FLocation, -previousBlock.FAngle).Y;
         FState.FIsWrap = currentY <= previousY;
     }
@@ -390,8 +391,8 @@ void TPDFTextParser::SkipTrailingSpaces()
 
 bool TPDFTextParser::IsNewLine(const TPDFTextBlock& previous, const TPDFTextBlock& current) const
 {
-    const TPointF a = PDFRotateTextPoint(previous.FLocation, -previous.FAngle);
-    const TPointF b = PDFRotateTextPoint(current.FLocation, -current.FAngle);
+    const TPointF a = previous.FTurnedLocation;
+    const TPointF b = current.FTurnedLocation;
     const double smaller = std::min(previous.FFontHeight, current.FFontHeight);
     if (std::fabs(double(a.Y) - b.Y) <= 0.3 * smaller)
         return false;
@@ -423,7 +424,7 @@ bool TPDFTextParser::IsGap() const
     if (IsMarkText(current.Text))
         return false;
     // An accent and the letter it stands over are one word however far back the pen moved.
-    if (TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) == TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) &&
+    if (previousBlock.FNormalizedAngle == currentBlock.FNormalizedAngle &&
         IsAccentOfTheOther(previous, current, previousBlock.FAngle))
         return false;
     const double previousWidth = previous.Bounds.Width, currentWidth = current.Bounds.Width;
@@ -445,7 +446,8 @@ bool TPDFTextParser::IsGap() const
         gap = std::max(qLeft - (pLeft + previousWidth), pLeft - (qLeft + currentWidth));
         return gap > w;
     }
-    const double distance = (double(q.X) - p.X) * std::cos(angle) + (double(q.Y) - p.Y) * std::sin(angle);
+    const TPDFTextDirection direction = PDFGetTextDirection(angle);
+    const double distance = (double(q.X) - p.X) * direction.Cos + (double(q.Y) - p.Y) * direction.Sin;
     gap = distance - previousWidth;
     bool space = gap < -0.1 ? std::fabs(gap) > previousWidth + w : gap > w;
     if (space && previousBlock.FCharacterSpacing != 0)
@@ -464,8 +466,8 @@ bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
     if (!(character.Bounds.Width > 0 || mark) || !(character.Bounds.Height > 0))
         return false;
     // The axis-aligned box of the turned rectangle must meet the page.
-    const double angle = character.Bounds.Angle;
-    const double c = std::cos(angle), s = std::sin(angle);
+    const TPDFTextDirection direction = PDFGetTextDirection(character.Bounds.Angle);
+    const double c = direction.Cos, s = direction.Sin;
     const double x0 = character.Bounds.Left, y0 = character.Bounds.Top;
     const double wx = character.Bounds.Width * c, wy = character.Bounds.Width * s;
     // The left edge runs downwards: a quarter turn clockwise from the top edge.
@@ -491,7 +493,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             const TPDFTextBlock& block = FBlocks[FState.FBlockIndex];
             const TPDFTextCharacter& character = block.FCharacters[FState.FCharIndex];
             if (!TPDFTextUnicode::IsSpaceText(character.Text)) {
-                const double y = PDFRotateTextPoint(block.FLocation, -block.FAngle).Y;
+                const double y = block.FTurnedLocation.Y;
                 const double x = PDFRotateTextPoint(block.FCharLocations[FState.FCharIndex], -block.FAngle).X;
                 const double low = y + block.FFontDescent, high = low + block.FFontHeight;
                 if (first) {
@@ -560,13 +562,13 @@ bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPD
     const size_t first = lineWords.size() > MaxDuplicateCheckWords ? lineWords.size() - MaxDuplicateCheckWords : 0;
     for (size_t i = first; i < lineWords.size(); ++i) {
         const TPDFTextWord& other = *lineWords[i];
-        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size())
+        if (other.FWordPartList.size() != word.FWordPartList.size())
             continue;
         // The boxes first: words of a line rarely overlap, and their texts cost more to make.
         bool overlapping = true;
         for (size_t p = 0; p < word.FWordPartList.size() && overlapping; ++p)
             overlapping = word.FWordPartList[p]->FBounds.Overlaps(other.FWordPartList[p]->FBounds);
-        if (overlapping && other.GetText() == word.GetText())
+        if (overlapping && other.GetCharacterCount() == word.GetCharacterCount() && other.GetText() == word.GetText())
             return true;
     }
     return false;

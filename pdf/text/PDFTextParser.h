@@ -47,6 +47,10 @@ struct TPDFTextBlock {
     // The string's start point and angle (radians, the direction the glyphs advance in).
     TPointF FLocation;
     double FAngle = 0;
+    // The angle in [0, 2π), and the location in the text's own frame (turned by minus the
+    // angle), made once: the walk compares them at every character.
+    float FNormalizedAngle = 0;
+    TPointF FTurnedLocation;
     // One start point per character.
     std::vector<TPointF> FCharLocations;
     // The characters whose codes have no text, in order, to be left out of the words. They
