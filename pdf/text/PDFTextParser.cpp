@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <string_view>
@@ -483,9 +484,13 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
 {
     std::vector<TPDFTextWordPartPtr> parts;
     int32_t wrapOffset = 0;
+    // The part's characters gather in one vector kept across words, so that each part
+    // allocates its own once, at its size.
+    std::vector<TPDFTextCharacter>& characters = FPartCharacters;
     while (true) {
         auto part = MakePDF<TPDFTextWordPart>();
         part->FWrapOffset = wrapOffset;
+        characters.clear();
         bool first = true;
         double minX = 0, maxX = 0, minY = 0, maxY = 0, angle = 0;
         bool rtl = false;
@@ -507,7 +512,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
                     maxY = std::max(maxY, high);
                 }
                 if (IsUsable(character)) {
-                    part->FCharacters.push_back(character);
+                    characters.push_back(character);
                     maxX = std::max(maxX, x + character.Bounds.Width);
                     minX = std::min(minX, x);
                     rtl = rtl || TPDFTextUnicode::ContainsRTL(character.Text);
@@ -521,7 +526,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
         // to the next string, so that a word hyphenated before them still continues there.
         SkipTrailingSpaces();
         bool hasText = false;
-        for (const TPDFTextCharacter& character : part->FCharacters)
+        for (const TPDFTextCharacter& character : characters)
             hasText = hasText || !character.Text.empty();
         if (!hasText) {
             if (parts.empty())
@@ -529,14 +534,15 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             parts.back()->FWordEnded = true;
             break;
         }
-        CombineAccents(part->FCharacters, angle);
+        CombineAccents(characters, angle);
         // Right-to-left letters drawn from right to left are put in page order, as the text
         // builder expects them.
         if (rtl)
-            std::stable_sort(part->FCharacters.begin(), part->FCharacters.end(), [angle](const auto& a, const auto& b) {
+            std::stable_sort(characters.begin(), characters.end(), [angle](const auto& a, const auto& b) {
                 return PDFRotateTextPoint({a.Bounds.Left, a.Bounds.Top}, -angle).X <
                        PDFRotateTextPoint({b.Bounds.Left, b.Bounds.Top}, -angle).X;
             });
+        part->FCharacters.assign(std::make_move_iterator(characters.begin()), std::make_move_iterator(characters.end()));
         const TPointF topLeft = PDFRotateTextPoint({float(minX), float(maxY)}, angle);
         part->FBounds = TPDFOrientedRect(float(angle), topLeft.X, topLeft.Y, float(maxX - minX), float(maxY - minY));
         const bool wrap = FState.FIsWrap && minX >= lineXOffset;

@@ -128,6 +128,8 @@ private:
     std::vector<TPDFTextBlock> FBlocks;
     std::map<TPDFCustomFont*, std::unique_ptr<TPDFFontData>> FFontData;
     TPDFTextParserState FState;
+    // The characters of the word part being built.
+    std::vector<TPDFTextCharacter> FPartCharacters;
     size_t FCharacterCount = 0;
     bool FTruncated = false;
 };
