@@ -548,13 +548,13 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
         const bool wrap = FState.FIsWrap && minX >= lineXOffset;
         part->FWordEnded = !wrap && (FState.FIsSpace || FState.FIsFinished);
         const int32_t count = part->GetCharacterCount();
-        parts.push_back(part);
+        parts.push_back(std::move(part));
         if (wrap && count > 1 && !FState.FIsFinished) {
             wrapOffset += count;
             continue;
         }
         if (wrap)
-            part->FWordEnded = true;
+            parts.back()->FWordEnded = true;
         break;
     }
     auto word = MakePDF<TPDFTextWord>();
@@ -563,16 +563,21 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
     return word;
 }
 
-bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords) const
+bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords,
+                                 const std::vector<TPDFOrientedRect>& lineBoxes) const
 {
     const size_t first = lineWords.size() > MaxDuplicateCheckWords ? lineWords.size() - MaxDuplicateCheckWords : 0;
+    const TPDFOrientedRect& box = word.FWordPartList.front()->FBounds;
     for (size_t i = first; i < lineWords.size(); ++i) {
+        // The boxes first, from a list of their own: words of a line rarely overlap, and the
+        // words' parts and texts cost more to reach.
+        if (!box.Overlaps(lineBoxes[i]))
+            continue;
         const TPDFTextWord& other = *lineWords[i];
         if (other.FWordPartList.size() != word.FWordPartList.size())
             continue;
-        // The boxes first: words of a line rarely overlap, and their texts cost more to make.
         bool overlapping = true;
-        for (size_t p = 0; p < word.FWordPartList.size() && overlapping; ++p)
+        for (size_t p = 1; p < word.FWordPartList.size() && overlapping; ++p)
             overlapping = word.FWordPartList[p]->FBounds.Overlaps(other.FWordPartList[p]->FBounds);
         if (overlapping && other.GetCharacterCount() == word.GetCharacterCount() && other.GetText() == word.GetText())
             return true;
@@ -616,6 +621,8 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
     constexpr double LineStart = -std::numeric_limits<double>::infinity();
     double lineXOffset = LineStart;
     std::vector<TPDFTextWordPtr> lineWords;
+    // The bounds of each line word's first part, in the order of lineWords.
+    std::vector<TPDFOrientedRect> lineBoxes;
     std::vector<TPDFTextWordPartPtr> carriedParts;
 
     auto closeLine = [&] {
@@ -639,26 +646,30 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
         line->UpdateBounds();
         lines.Add(line);
         lineWords.clear();
+        lineBoxes.clear();
         carriedParts.clear();
     };
 
     while (true) {
         TPDFTextWordPtr word = BuildWord(lineXOffset);
-        if (word && IsDuplicate(*word, lineWords))
+        if (word && IsDuplicate(*word, lineWords, lineBoxes))
             word = nullptr;
         if (word) {
-            lineWords.push_back(word);
-            const TPDFTextWordPart& first = *word->FWordPartList.front();
+            // The line, and after it the page's lines, keep the word alive.
+            const TPDFTextWord& added = *word;
+            lineBoxes.push_back(added.FWordPartList.front()->FBounds);
+            lineWords.push_back(std::move(word));
+            const TPDFTextWordPart& first = *added.FWordPartList.front();
             lineXOffset = std::max(lineXOffset, PDFGetTextFrameBox(first.FBounds, first.FBounds.Angle).Right);
-            const size_t partCount = word->FWordPartList.size();
+            const size_t partCount = added.FWordPartList.size();
             if (partCount >= 2) {
                 closeLine();
                 for (size_t i = 1; i + 1 < partCount; ++i) {
-                    carriedParts = {word->FWordPartList[i]};
+                    carriedParts = {added.FWordPartList[i]};
                     closeLine();
                 }
-                const TPDFTextWordPart& last = *word->FWordPartList.back();
-                carriedParts = {word->FWordPartList.back()};
+                const TPDFTextWordPart& last = *added.FWordPartList.back();
+                carriedParts = {added.FWordPartList.back()};
                 lineXOffset = PDFGetTextFrameBox(last.FBounds, last.FBounds.Angle).Right;
             }
         }

@@ -118,7 +118,9 @@ private:
     void SkipTrailingSpaces();
     bool IsGap() const;
     TPDFTextWordPtr BuildWord(double lineXOffset);
-    bool IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords) const;
+    // lineBoxes: the bounds of the first part of each of lineWords.
+    bool IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords,
+                     const std::vector<TPDFOrientedRect>& lineBoxes) const;
     bool IsUsable(const TPDFTextCharacter& character) const;
     const TPDFTextCharacter& Current() const;
     const TPDFTextCharacter& Previous() const;
