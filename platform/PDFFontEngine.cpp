@@ -77,11 +77,48 @@ const cairo_user_data_key_t FaceDataKey{};
 // let go of all of them.
 struct TFontFace::TData {
     FT_Face Face = nullptr;
-    // The font data in memory; none for an installed font file.
-    std::shared_ptr<const std::vector<std::uint8_t>> Bytes;
+    // The font data in memory, as parts one after another, and what keeps them alive; none
+    // for an installed font file.
+    std::shared_ptr<const void> Owner;
+    std::vector<std::string_view> Parts;
+    // Where each part starts in the data, and the data's size after the last.
+    std::vector<std::size_t> Starts;
     std::string FileName;
     int Index = 0;
     std::string MetricsFileName;
+    // FreeType's reader over data of several parts; its position is this face's own.
+    FT_StreamRec Stream{};
+
+    void SetParts(std::shared_ptr<const void> owner, std::vector<std::string_view> parts)
+    {
+        Owner = std::move(owner);
+        Parts = std::move(parts);
+        Starts.assign(1, 0);
+        for (std::string_view part : Parts)
+            Starts.push_back(Starts.back() + part.size());
+    }
+
+    // FreeType's read call: count bytes from offset into buffer, or with count 0 whether
+    // offset can be reached.
+    static unsigned long ReadParts(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        const auto* data = static_cast<const TData*>(stream->descriptor.pointer);
+        const std::size_t size = data->Starts.back();
+        if (count == 0)
+            return offset <= size ? 0 : 1;
+        if (offset >= size)
+            return 0;
+        // The last part that starts at or before offset.
+        auto part = std::size_t(std::upper_bound(data->Starts.begin(), data->Starts.end(), offset) - data->Starts.begin()) - 1;
+        unsigned long copied = 0;
+        for (; copied < count && part < data->Parts.size(); ++part) {
+            const std::size_t within = offset + copied - data->Starts[part];
+            const std::size_t length = std::min<std::size_t>(data->Parts[part].size() - within, count - copied);
+            std::copy_n(data->Parts[part].data() + within, length, buffer + copied);
+            copied += static_cast<unsigned long>(length);
+        }
+        return copied;
+    }
 
     // Opens Face from the fields; false when FreeType cannot.
     bool Open()
@@ -90,8 +127,22 @@ struct TFontFace::TData {
         if (!library)
             return false;
         std::lock_guard lock(LibraryLock());
-        const FT_Error error = Bytes ? FT_New_Memory_Face(library, Bytes->data(), FT_Long(Bytes->size()), Index, &Face)
-                                     : FT_New_Face(library, FileName.c_str(), Index, &Face);
+        FT_Error error = 0;
+        if (Parts.size() == 1) {
+            const auto* bytes = reinterpret_cast<const FT_Byte*>(Parts.front().data());
+            error = FT_New_Memory_Face(library, bytes, FT_Long(Parts.front().size()), Index, &Face);
+        } else if (!Parts.empty()) {
+            Stream = {};
+            Stream.size = static_cast<unsigned long>(Starts.back());
+            Stream.descriptor.pointer = this;
+            Stream.read = &ReadParts;
+            FT_Open_Args args{};
+            args.flags = FT_OPEN_STREAM;
+            args.stream = &Stream;
+            error = FT_Open_Face(library, &args, Index, &Face);
+        } else {
+            error = FT_New_Face(library, FileName.c_str(), Index, &Face);
+        }
         if (error != 0) {
             Face = nullptr;
             return false;
@@ -106,7 +157,7 @@ struct TFontFace::TData {
     std::unique_ptr<TData> Reopen() const
     {
         auto copy = std::make_unique<TData>();
-        copy->Bytes = Bytes;
+        copy->SetParts(Owner, Parts);
         copy->FileName = FileName;
         copy->Index = Index;
         copy->MetricsFileName = MetricsFileName;
@@ -156,10 +207,25 @@ struct TFontFace::TPFMInfo {
 std::shared_ptr<TFontFace> TFontFace::FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
                                                const std::string& metricsFileName)
 {
-    if (!data || data->empty())
+    if (!data)
+        return nullptr;
+    const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+    return FromMemory(std::move(data), {bytes}, metricsFileName);
+}
+
+std::shared_ptr<TFontFace> TFontFace::FromParts(std::shared_ptr<const void> owner, std::vector<std::string_view> parts)
+{
+    std::erase_if(parts, [](std::string_view part) { return part.empty(); });
+    return FromMemory(std::move(owner), std::move(parts), {});
+}
+
+std::shared_ptr<TFontFace> TFontFace::FromMemory(std::shared_ptr<const void> owner, std::vector<std::string_view> parts,
+                                                 const std::string& metricsFileName)
+{
+    if (!owner || parts.empty() || parts.front().empty())
         return nullptr;
     auto faceData = std::make_shared<TData>();
-    faceData->Bytes = std::move(data);
+    faceData->SetParts(std::move(owner), std::move(parts));
     faceData->MetricsFileName = metricsFileName;
     if (!faceData->Open())
         return nullptr;

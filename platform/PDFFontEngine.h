@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The libraries' handle types, declared as their own headers declare them, so that this
@@ -32,6 +33,9 @@ public:
     // attached; none when FreeType cannot open the data or the face has no scalable outlines.
     static std::shared_ptr<TFontFace> FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
                                                const std::string& metricsFileName = {});
+    // A face over font data held as parts (the file is the parts one after another) that
+    // owner keeps alive: FreeType reads them where they are; none as FromData says.
+    static std::shared_ptr<TFontFace> FromParts(std::shared_ptr<const void> owner, std::vector<std::string_view> parts);
     // A face of an installed font file; none when FreeType cannot open it.
     static std::shared_ptr<TFontFace> FromFile(const std::string& fileName, int index);
 
@@ -64,6 +68,8 @@ private:
     struct TPFMInfo;
 
     TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryData, const TPFMInfo& pfm);
+    static std::shared_ptr<TFontFace> FromMemory(std::shared_ptr<const void> owner, std::vector<std::string_view> parts,
+                                                 const std::string& metricsFileName);
     // Opens the font a second time for our own questions; none when either face is not usable.
     static std::shared_ptr<TFontFace> Make(std::shared_ptr<TData> data, const TPFMInfo& pfm);
     // Under FGlyphLock, on the query face.

@@ -112,6 +112,41 @@ TEST(FontFileTest, ReadsAndWritesEveryTable)
     EXPECT_EQ(TFontFile(written).GetData(), written);
 }
 
+TEST(FontFileTest, ImagesAreTheWrittenFileWithUnchangedTablesLeftInTheProgram)
+{
+    // A large table that nothing changes, and one (prep, odd-sized) that must be padded.
+    auto tables = TestTables();
+    tables.emplace_back("fpgm", std::string(100001, '\x2B'));
+    struct TCase {
+        const char* Name;
+        std::string Program;
+        bool Shared;
+    };
+    const TCase cases[] = {
+        {"large", BuildSfnt(tables), true},
+        {"small", TestFont(), false},
+        // A collection is written as a single font: nothing of it is the same file's.
+        {"collection", "ttcf" + Longs({0x00010000, 1, 16}) + BuildSfnt(tables), false},
+    };
+    for (const TCase& test : cases) {
+        const TFontFileBytes program(test.Program);
+        TFontFile font(program);
+        font.GetNameTable()->AddName(font.GetCMapTable(), "Renamed");
+        const TFontFileImage image = font.GetImage(program);
+        const std::string written = font.GetData();
+        EXPECT_EQ(std::string_view(image), written) << test.Name;
+        EXPECT_EQ(image.size(), written.size()) << test.Name;
+        ExpectValidFile(std::string(image));
+        const std::string_view source = program;
+        size_t viewed = 0;
+        for (std::string_view part : image.GetParts())
+            if (part.data() >= source.data() && part.data() < source.data() + source.size())
+                viewed += part.size();
+        EXPECT_EQ(viewed > 100000, test.Shared) << test.Name;
+        EXPECT_EQ(image.GetParts().size() > 1, test.Shared) << test.Name;
+    }
+}
+
 TEST(FontFileTest, CollectionsReadTheirFirstFont)
 {
     // The font moved 16 bytes on, behind a collection header naming it.
