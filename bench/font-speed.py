@@ -4,29 +4,33 @@
 The pages are made here (in --work, removed afterwards unless --keep), their fonts written by
 the small TrueType and CFF writers below:
 
-  large-truetype  one Type 0 font over a CIDFontType2 program of --glyphs glyphs (about 4 MB),
-                  2,000 of its glyphs shown
-  large-cff       one Type 1 font over a Type1C (bare CFF) program of --glyphs glyphs, every
-                  code from 32 to 255 shown
+  large-truetype  one Type 0 font over a CIDFontType2 program of --glyphs glyphs (8.6 MB at
+                  the default), 2,000 of its glyphs shown
+  large-cff       one Type 1 font over a Type1C (bare CFF) program of --glyphs glyphs (4.2 MB),
+                  every code from 32 to 255 shown
   small-fonts     --fonts simple TrueType fonts, each with its own small program of 8 glyphs,
                   each showing one short word
+
+Every program is Flate-compressed, as embedded fonts are.
 
 For each page the figures are the least processor time (user and system) over --runs runs and
 the largest resident size, as GNU time reports them, of each side; the ratios are ours /
 theirs.
 
 usage: bench/font-speed.py [--cli build/bin/quillan-cli] [--dpi 72] [--runs 3]
-                           [--glyphs 30000] [--fonts 10000] [--work DIR] [--keep]
+                           [--glyphs 60000] [--fonts 10000] [--work DIR] [--keep]
 """
 
 import argparse
 import os
 import random
+import resource
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 from benchlib import stream, write_pdf
 
@@ -194,7 +198,7 @@ def make_large_truetype(path, glyph_count):
         b"<</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor 7 0 R /DW 500 "
         b"/CIDToGIDMap /Identity>>",
         descriptor(b"BenchTrueType", b"FontFile2", 8),
-        stream(b"/Length1 %d" % len(program), program),
+        stream(b"/Length1 %d /Filter /FlateDecode" % len(program), zlib.compress(program)),
     ]
     write_pdf(path, objects)
     return len(program)
@@ -211,7 +215,7 @@ def make_large_cff(path, glyph_count):
         b"/Encoding <</Type /Encoding /Differences [32 %s]>> /FontDescriptor 6 0 R>>"
         % (b" ".join([b"500"] * 224), differences),
         descriptor(b"BenchCFF", b"FontFile3", 7),
-        stream(b"/Subtype /Type1C", program),
+        stream(b"/Subtype /Type1C /Filter /FlateDecode", zlib.compress(program)),
     ]
     write_pdf(path, objects)
     return len(program)
@@ -231,25 +235,29 @@ def make_small_fonts(path, count):
         objects.append(b"<</Type /Font /Subtype /TrueType /BaseFont /Small%d /FirstChar 65 /LastChar 71 "
                        b"/Widths [600 600 600 600 600 600 600] /FontDescriptor %d 0 R>>" % (i, desc))
         objects.append(descriptor(b"Small%d" % i, b"FontFile2", program_ref))
-        objects.append(stream(b"/Length1 %d" % len(program), program))
+        objects.append(stream(b"/Length1 %d /Filter /FlateDecode" % len(program), zlib.compress(program)))
     write_pdf(path, page(b"\n".join(content), b"<</Font <<" + b" ".join(names) + b">>>>") + objects)
 
 
 # --- measuring --------------------------------------------------------------------------------
 
 def measure(command, runs):
-    """(least processor seconds, largest resident kilobytes, exit status) over runs, from GNU
-    time (a child forked from this script would count the script's memory as its own)."""
+    """(least processor seconds, largest resident kilobytes, exit status) over runs. The
+    memory is GNU time's (a child forked from this script would count the script's memory as
+    its own); the time is the children's processor time in microseconds, which GNU time gives
+    only in hundredths."""
     best = None
     peak = 0
     status = 0
     with tempfile.NamedTemporaryFile("r") as report:
         for _ in range(runs):
-            status = subprocess.run(["/usr/bin/time", "-q", "-f", "%U %S %M", "-o", report.name] + command,
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name] + command,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
             report.seek(0)
-            user, system, resident = report.read().split()[-3:]
-            cpu = float(user) + float(system)
+            resident = report.read().split()[-1]
             best = cpu if best is None else min(best, cpu)
             peak = max(peak, int(resident))
     return best, peak, status
@@ -260,7 +268,7 @@ def main():
     parser.add_argument("--cli", default="build/bin/quillan-cli")
     parser.add_argument("--dpi", default="72")
     parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--glyphs", type=int, default=30000)
+    parser.add_argument("--glyphs", type=int, default=60000)
     parser.add_argument("--fonts", type=int, default=10000)
     parser.add_argument("--work")
     parser.add_argument("--keep", action="store_true")
@@ -281,13 +289,14 @@ def main():
     cases.append(("small-fonts (%d)" % args.fonts, path))
 
     ours_png, theirs_png = os.path.join(work, "ours.png"), os.path.join(work, "theirs.png")
-    print(f"{'page':28} {'ours s':>7} {'mutool s':>8} {'time':>5}   {'ours MB':>7} {'mutool MB':>9} {'memory':>6}")
+    print(f"{'page':28} {'ours s':>7} {'mutool s':>8} {'time':>5}   {'ours MB':>7} {'mutool MB':>9} {'memory':>6}"
+          f"   ({os.path.basename(args.cli)}, {args.dpi} dpi, least of {args.runs} runs)")
     for name, path in cases:
         ours, ours_kb, status = measure([args.cli, "render", path, "--page", "1", "--dpi", args.dpi, "-o", ours_png],
                                         args.runs)
         theirs, theirs_kb, _ = measure(["mutool", "draw", "-q", "-r", args.dpi, "-o", theirs_png, path, "1"], args.runs)
         note = "" if status == 0 else f"   (quillan-cli exit {status})"
-        print(f"{name:28} {ours:7.2f} {theirs:8.2f} {ours / max(theirs, 0.01):5.2f}   {ours_kb / 1024:7.1f} "
+        print(f"{name:28} {ours:7.3f} {theirs:8.3f} {ours / theirs:5.2f}   {ours_kb / 1024:7.1f} "
               f"{theirs_kb / 1024:9.1f} {ours_kb / theirs_kb:6.2f}{note}", flush=True)
     if not args.keep and not args.work:
         shutil.rmtree(work)

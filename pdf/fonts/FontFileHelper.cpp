@@ -188,8 +188,11 @@ std::string TFontFileHelper::GetCFFData(std::string_view data)
 
 std::string TFontFileHelper::GetValidCFFData(std::string data)
 {
-    if (!data.empty() && static_cast<uint8_t>(data[0]) == 1)
+    if (!data.empty() && static_cast<uint8_t>(data[0]) == 1) {
+        // The program is kept for the document's lifetime.
+        FontFileReleaseSpareCapacity(data);
         return data;
+    }
     std::string table = GetCFFData(data);
     return table.empty() ? data : table;
 }
