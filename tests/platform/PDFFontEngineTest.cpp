@@ -251,6 +251,37 @@ TEST(CanvasFontEngine, GlyphsSitAtTheSumOfTheAdvances)
     EXPECT_TRUE(TCanvasFontRegistry::Instance().Unregister(name));
 }
 
+TEST(CanvasFontEngine, FacesAskedLongAgoAnswerAsBefore)
+{
+    // The first font's glyphs by code and by index, then many more fonts asked after it (so
+    // that its query face is closed), then the first again, with glyphs it has not been asked
+    // for yet.
+    auto& registry = TCanvasFontRegistry::Instance();
+    const auto draw = [](const std::shared_ptr<TCanvasFont>& font, TCanvasGlyphKind kind,
+                         std::vector<std::uint32_t> glyphs) {
+        TCanvasGlyphRun run = TextRun(font, "", std::vector<double>(glyphs.size() - 1, 45), 5, 50);
+        run.Kind = kind;
+        run.Glyphs = std::move(glyphs);
+        return Draw(run, 140, 60);
+    };
+    std::vector<std::string> names(300);
+    for (std::string& name : names) {
+        name = FreshName();
+        ASSERT_TRUE(registry.RegisterFontData(name, SquareSymbolFont()));
+    }
+    auto first = MakeFont({.FaceName = names.front(), .Height = 40});
+    const auto byCode = draw(first, TCanvasGlyphKind::CharacterCode, {'A', 0xF042});
+    ASSERT_GT(FindInk(*byCode).Count, 1000);
+    for (const std::string& name : names)
+        draw(MakeFont({.FaceName = name, .Height = 40}), TCanvasGlyphKind::CharacterCode, {'B'});
+    EXPECT_TRUE(SamePixels(*byCode, *draw(first, TCanvasGlyphKind::CharacterCode, {'A', 0xF042})));
+    const auto byIndex = draw(first, TCanvasGlyphKind::GlyphIndex, {1, 2});
+    EXPECT_TRUE(SamePixels(*byCode, *byIndex));
+    EXPECT_GT(first->GetAverageCharWidth(), 0);
+    for (const std::string& name : names)
+        EXPECT_TRUE(registry.Unregister(name));
+}
+
 TEST(CanvasFontEngine, GlyphsKeepTheFractionOfTheirPlaceAlongTheLine)
 {
     const std::string name = FreshName();
