@@ -884,10 +884,8 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
     cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
     if (FTarget) {
         // On pixels, each glyph at its exact place; cairo draws what has no mask.
-        if (!FGlyphMasks)
-            FGlyphMasks = std::make_unique<TCairoGlyphMasks>();
         std::vector<cairo_glyph_t> others;
-        FGlyphMasks->Draw(FContext, scaledFont.get(), glyphs, antialias, others);
+        TCairoGlyphMasks::ForThisThread().Draw(FContext, scaledFont.get(), glyphs, antialias, others);
         glyphs = std::move(others);
     }
     // A vector device keeps the text as text, and with the glyphs' texts a reader of it can

@@ -4,6 +4,7 @@
 #include "PDFGraphicsPath.h"
 #include "PDFImagePainter.h"
 #include "PDFSoftMask.h"
+#include "PDFTilingBrushCache.h"
 #include "pdf/fonts/PDFFontFamilyInfos.h"
 #include "platform/PDFCanvas.h"
 
@@ -333,6 +334,7 @@ private:
     std::int64_t FSoftMaskPixelsLeft = MaxSoftMaskPixels;
     // Tiling cells being drawn around this drawing.
     int FPatternDepth = 0;
+    TPDFTilingBrushCache FTilingBrushes;
 };
 
 } // namespace quillan
