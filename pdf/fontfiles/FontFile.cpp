@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <set>
 
 namespace quillan {
 
@@ -62,7 +63,7 @@ TFontFile::TFontFile(std::string_view data, bool isOpenType)
         ReadTables(data);
 }
 
-void TFontFile::ReadTables(std::string_view data)
+void TFontFile::ForEachTable(std::string_view data, const std::function<void(std::string tag, std::string_view bytes)>& use)
 {
     const int64_t size = static_cast<int64_t>(data.size());
     // A collection's first font stands for the collection: documents embed whole .ttc files.
@@ -80,6 +81,7 @@ void TFontFile::ReadTables(std::string_view data)
     const uint16_t tableCount = header.ReadUShort();
     TPDFBytesStream directory{std::string(data.substr(static_cast<size_t>(start), 12 + 16 * static_cast<size_t>(tableCount)))};
     int64_t budget = TableCopyFactor * size;
+    std::set<std::string> seen;
     for (uint16_t i = 0; i < tableCount && start + 12 + 16 * (i + 1) <= size; ++i) {
         directory.SetPosition(12 + 16 * i);
         std::string tag = directory.ReadString(4);
@@ -89,13 +91,20 @@ void TFontFile::ReadTables(std::string_view data)
         if (tag == "glyf" && length == 0)
             length = size - offset;
         if (offset == 0 || length <= 0 || offset + length > size || tag == "EBLC" || length > budget ||
-            FTableDictionary.contains(tag))
+            seen.contains(tag))
             continue;
         budget -= length;
-        std::string bytes(data.substr(static_cast<size_t>(offset), static_cast<size_t>(length)));
-        auto table = CreateTable(tag, std::move(bytes));
-        FTableDictionary.emplace(std::move(tag), std::move(table));
+        seen.insert(tag);
+        use(std::move(tag), data.substr(static_cast<size_t>(offset), static_cast<size_t>(length)));
     }
+}
+
+void TFontFile::ReadTables(std::string_view data)
+{
+    ForEachTable(data, [this](std::string tag, std::string_view bytes) {
+        auto table = CreateTable(tag, std::string(bytes));
+        FTableDictionary.emplace(std::move(tag), std::move(table));
+    });
     TFontFileHeadTable* head = GetHeadTable();
     if (head && head->FUnitsPerEm != 0)
         FTTFToFontFileFactor = 1000.0 / head->FUnitsPerEm;
@@ -304,9 +313,13 @@ std::string TFontFile::GetCFFData(std::string_view data)
 {
     if (data.size() < 4 || data.substr(0, 4) != "OTTO")
         return {};
-    TFontFile file(data, true);
-    const TFontFileBinaryTable* table = file.GetTable("CFF ");
-    return table ? table->GetStoredData() : std::string();
+    // Only the CFF table is copied out; the rest of the program is not read.
+    std::string_view cff;
+    ForEachTable(data, [&](const std::string& tag, std::string_view bytes) {
+        if (tag == "CFF ")
+            cff = bytes;
+    });
+    return std::string(cff);
 }
 
 bool TFontFile::ReadTableRecords(std::string_view data, std::map<std::string, std::string_view, std::less<>>& tables)

@@ -9,6 +9,7 @@
 #include "FontFileTable.h"
 #include "pdf/common/PDFGeometry.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -90,6 +91,10 @@ private:
     {
         return dynamic_cast<T*>(GetTable(tag));
     }
+    // Calls use for each table record of data that reading keeps (inside the data, not
+    // empty, not "EBLC", the first of its tag, within the copy budget), a collection's first
+    // font standing for the collection.
+    static void ForEachTable(std::string_view data, const std::function<void(std::string tag, std::string_view bytes)>& use);
     void ReadTables(std::string_view data);
     // Short loca offsets hold at most 0x1FFFE; a larger layout switches loca and head to
     // long offsets.

@@ -218,7 +218,13 @@ TEST(FontFileTest, DirectoryRecordsOutsideTheDataAreDropped)
         const std::string file =
             Longs({0x00010000}) + Words({1, 16, 0, 0}) + "zzzz" + Longs({0, c.Offset, c.Length}) + payload;
         EXPECT_EQ(TFontFile(file).GetTable("zzzz") != nullptr, c.Kept) << c.Name;
+        // The CFF program of OpenType data is taken out by the same rules.
+        const std::string openType =
+            Longs({TFontFile::OpenTypeVersion}) + Words({1, 16, 0, 0}) + "CFF " + Longs({0, c.Offset, c.Length}) + payload;
+        EXPECT_EQ(TFontFile::GetCFFData(openType), c.Kept ? payload.substr(0, c.Length) : "") << c.Name;
     }
+    // Of two CFF tables, the first is the program.
+    EXPECT_EQ(TFontFile::GetCFFData(BuildSfnt({{"CFF ", "one"}, {"CFF ", "two"}}, TFontFile::OpenTypeVersion)), "one");
     // EBLC is never kept; a glyf of length 0 runs to the end of the data.
     std::string file = BuildSfnt({{"EBLC", "abcd"}, {"glyf", "efgh"}});
     file.replace(12 + 16 + 12, 4, Longs({0}));
