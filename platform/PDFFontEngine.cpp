@@ -423,13 +423,18 @@ void TFontFace::NoteQueryUse()
         else
             FQueryPosition = faces.Order.insert(faces.Order.end(), weak_from_this());
         FQueryListed = true;
-        while (faces.Order.size() > MaxOpenQueryFaces) {
-            std::shared_ptr<TFontFace> face = faces.Order.front().lock();
-            faces.Order.pop_front();
-            if (face) {
-                face->FQueryListed = false;
-                leastRecent.push_back(std::move(face));
+        // A face that is going away removes its own entry: its destructor waits for this lock.
+        std::size_t excess = faces.Order.size() > MaxOpenQueryFaces ? faces.Order.size() - MaxOpenQueryFaces : 0;
+        for (auto it = faces.Order.begin(); excess > 0 && it != faces.Order.end();) {
+            std::shared_ptr<TFontFace> face = it->lock();
+            if (!face) {
+                ++it;
+                continue;
             }
+            face->FQueryListed = false;
+            it = faces.Order.erase(it);
+            leastRecent.push_back(std::move(face));
+            --excess;
         }
     }
     // Outside the list's lock: closing takes the face's own lock, which never waits here.

@@ -282,6 +282,32 @@ TEST(CanvasFontEngine, FacesAskedLongAgoAnswerAsBefore)
         EXPECT_TRUE(registry.Unregister(name));
 }
 
+TEST(CanvasFontEngine, FacesComingAndGoingOnSeveralThreadsStayUsable)
+{
+    // Faces made, asked and released on four threads at once, more than keep their query
+    // face open: each still draws, whichever thread closes whose query face.
+    auto& registry = TCanvasFontRegistry::Instance();
+    std::atomic<int> drawn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                const std::string name = FreshName();
+                if (!registry.RegisterFontData(name, SquareSymbolFont()))
+                    continue;
+                auto font = MakeFont({.FaceName = name, .Height = 20});
+                registry.Unregister(name);
+                TCanvasGlyphRun run = TextRun(font, "A", {}, 5, 30);
+                if (FindInk(*Draw(run, 40, 40)).Count > 100)
+                    ++drawn;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(drawn.load(), 400);
+}
+
 TEST(CanvasFontEngine, GlyphsKeepTheFractionOfTheirPlaceAlongTheLine)
 {
     const std::string name = FreshName();
