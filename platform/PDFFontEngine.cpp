@@ -606,6 +606,18 @@ TCairoFont::TCairoFont(const TCanvasFontSpec& spec, std::shared_ptr<TFontFace> f
     const TPDFTransformationMatrix scale = TPDFTransformationMatrix(height * widthScale, 0, 0, height, 0, 0);
     const TPDFTransformationMatrix rotation{cosine, -sine, sine, cosine, 0, 0};
     FGlyphMatrix = TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix::MultiplyMatrix(shear, scale), rotation);
+    FAdvanceScale = height * widthScale;
+}
+
+double TCairoFont::GetCharacterAdvance(char32_t character) const
+{
+    std::lock_guard lock(FLock);
+    auto [found, added] = FAdvances.try_emplace(character, 0.0);
+    if (added) {
+        const double advance = FFace->GetCharacterAdvance(character);
+        found->second = advance < 0 ? advance : advance * FAdvanceScale;
+    }
+    return found->second;
 }
 
 TCairoFont::~TCairoFont()

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The libraries' handle types, declared as their own headers declare them, so that this
@@ -127,6 +128,7 @@ public:
 
     const TCanvasFontSpec& GetSpec() const override { return FSpec; }
     int GetAverageCharWidth() const override { return FAverageCharWidth; }
+    double GetCharacterAdvance(char32_t character) const override;
 
     TFontFace& GetFace() const { return *FFace; }
     // The unit vector along the baseline in device pixels (y grows downward).
@@ -149,6 +151,10 @@ private:
     TPDFTransformationMatrix FGlyphMatrix;
     TPointF FDirection;
     int FAverageCharWidth = 0;
+    // Pixels across per em fraction: the height times the width stretch.
+    double FAdvanceScale = 0;
+    // Advances asked for so far: text asks for the same few characters again and again.
+    mutable std::unordered_map<char32_t, double> FAdvances;
 
     // The scaled fonts of the last two transforms asked for (runs of one text object share
     // theirs), each holding one reference.

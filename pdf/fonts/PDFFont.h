@@ -346,6 +346,10 @@ public:
     // parsed while the font loads: a procedure may select another Type 3 font, and loading
     // must not chase such chains.
     TPDFParsedContentPtr GetCharProc(std::string_view glyphName, IPDFContentParser& parser);
+    // The same, for a font without resources of its own: the procedure is read with the
+    // resources of the content showing the glyph, and not kept (another page has others).
+    TPDFParsedContentPtr ParseCharProc(std::string_view glyphName, IPDFContentParser& parser,
+                                       TPDFResources* resources);
     TPDFResources* GetResources() const { return FResources; }
 
     // The glyph procedures' streams by glyph name.

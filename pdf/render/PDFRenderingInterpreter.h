@@ -220,7 +220,14 @@ private:
     // glyph cannot be drawn as a mask and must be drawn by its procedure.
     bool DrawType3GlyphMask(const TPDFCommandListPtr& procedure, const TPDFTransformationMatrix& glyphToUser);
     const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
-    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
+    // The values handed to the platform; unicode tells whether they are Unicode characters of
+    // an installed stand-in face.
+    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData,
+                                             bool& unicode);
+    // Each glyph's stretch that makes the stand-in face's glyph as wide as the font's width
+    // for its code; empty when nothing needs stretching.
+    std::vector<double> GetSubstituteGlyphScales(const TRealisedFont& realised, const TPDFStringData& stringData,
+                                                 const std::vector<std::uint32_t>& characters) const;
     std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& request);
     // A solid pen of the state's caps, joins and miter limit.
     TCanvasPen CreatePen(const TCanvasBrush& brush, double width) const;
@@ -236,9 +243,21 @@ private:
     // Transparency.
     // Draws the form's content into an image of the background colour (transparent unless
     // given) that the matrix maps the box onto.
+    // A knockout group's objects replace what they cover; with a backdrop (the page under a
+    // group that is not isolated) objects in a blend mode are blended with it.
     std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
                                                      const TPDFTransformationMatrix& ctm, const TRectF* clip,
-                                                     TCanvasColor background = {}, bool knockout = false);
+                                                     TCanvasColor background = {}, bool knockout = false,
+                                                     std::shared_ptr<const TCanvasBitmap> knockoutBackdrop = nullptr);
+    // The canvas's pixels under the unit square that the placement maps, as an image of the
+    // size given whose pixels the square covers; none when the placement is degenerate.
+    std::shared_ptr<TCanvasBitmap> CopyBackdrop(const TPDFTransformationMatrix& placement, int width, int height);
+    // In a knockout group over a backdrop: the paint blended with the group's backdrop in the
+    // state's blend mode replaces what the paint covers.
+    void DrawKnockoutBlended(const TCanvasRect& rect, TCanvasBlendMode mode, const std::function<void()>& draw);
+    // Runs draw onto the bitmap, which stands for the rectangle of the canvas, in the blend mode.
+    void DrawApart(const std::shared_ptr<TCanvasBitmap>& bitmap, const TCanvasRect& rect, TCanvasBlendMode blend,
+                   const std::function<void()>& draw);
     // A bitmap of the size (cleared to the background) that draw paints through a device of
     // its own, which shares this interpreter's guards; none for an empty or too large size.
     std::shared_ptr<TCanvasBitmap> DrawOffscreen(
@@ -272,6 +291,8 @@ private:
     std::optional<TCanvasPath> FTextClip;
     // Everything is drawn into a knockout group: each object replaces what it covers.
     bool FKnockout = false;
+    // The backdrop of a knockout group that is not isolated, pixel for pixel under its canvas.
+    std::shared_ptr<const TCanvasBitmap> FKnockoutBackdrop;
     TPDFBasePtr FSoftMaskSource;
     std::optional<TPDFSoftMask> FSoftMask;
     TBrush FNonStrokingBrush;
@@ -327,6 +348,16 @@ private:
         int Top = 0;
     };
     std::map<TType3MaskKey, TType3Mask> FType3Masks;
+    // Procedures of Type 3 fonts without resources, read with the resources of the content
+    // that shows them, by font, resources and glyph name; each entry holds the font and the
+    // resources so that their addresses stay their own.
+    struct TInheritedType3Procedure {
+        TPDFObjectPtr Font;
+        TPDFResourcesPtr Resources;
+        TPDFCommandListPtr Procedure;
+    };
+    std::map<std::tuple<const void*, const void*, std::string>, TInheritedType3Procedure> FInheritedType3Procedures;
+    TPDFCommandListPtr GetType3Procedure(TPDFType3Font* font, const std::string& glyphName);
     std::int64_t FType3MaskPixels = 0;
     // The interpreter drawing the page, whose soft-mask budget offscreen drawings share.
     TPDFRenderingInterpreter* FBudgetRoot = this;

@@ -151,7 +151,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     if (!realised.Drawable)
         return;
 
-    std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData);
+    bool unicode = false;
+    std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData, unicode);
     if (glyphs.empty())
         return;
     TPointF origin = ToDevicePoint(location);
@@ -177,6 +178,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     run.Font = realised.CanvasFont;
     run.Kind = realised.UseEmbeddedEncoding && font->GetUseGlyphIndexes() ? TCanvasGlyphKind::GlyphIndex
                                                                           : TCanvasGlyphKind::CharacterCode;
+    if (unicode)
+        run.Scales = GetSubstituteGlyphScales(realised, stringData, glyphs);
     run.Glyphs = std::move(glyphs);
     if (FGraphics->KeepsText() && run.Glyphs.size() == stringData.Glyphs.size())
         run.Texts = GlyphTexts(*font, stringData);
@@ -353,15 +356,18 @@ std::shared_ptr<const TCanvasFont> TPDFRenderingInterpreter::GetCanvasFont(const
 }
 
 std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealisedFont& realised,
-                                                                   const TPDFStringData& stringData)
+                                                                   const TPDFStringData& stringData, bool& unicode)
 {
+    unicode = false;
     std::vector<uint16_t> glyphs = stringData.Glyphs;
     TPDFCustomFont* font = realised.Font;
     if (auto* composite = dynamic_cast<TPDFCompositeFont*>(font)) {
         // An installed family cannot know the CIDs of a program it is not: its glyphs are
         // found by the Unicode character each CID stands for.
-        if (!realised.UseEmbeddedEncoding)
+        if (!realised.UseEmbeddedEncoding) {
+            unicode = true;
             return composite->GetSubstituteCharacters(stringData);
+        }
         font->UpdateGlyphs(glyphs);
     } else if (const TPDFGlyphNameTable* builtIn = realised.UseEmbeddedEncoding
                                                       ? nullptr
@@ -380,12 +386,48 @@ std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealis
         const auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(font);
         const bool symbolic = trueType && font->GetFontDescriptor() &&
                               (font->GetFontDescriptor()->FFlags & PDFFontFlagSymbolic) != 0;
-        if (realised.UseEmbeddedEncoding || (symbolic && !font->GetUseGlyphIndexes()))
+        if (realised.UseEmbeddedEncoding || (symbolic && !font->GetUseGlyphIndexes())) {
             font->UpdateGlyphs(glyphs);
-        else
+        } else {
             TPDFTrueTypeFont::UpdateSubstituteGlyphs(glyphs, font->GetEncoding());
+            unicode = true;
+        }
     }
     return {glyphs.begin(), glyphs.end()};
+}
+
+std::vector<double> TPDFRenderingInterpreter::GetSubstituteGlyphScales(const TRealisedFont& realised,
+                                                                       const TPDFStringData& stringData,
+                                                                       const std::vector<std::uint32_t>& characters) const
+{
+    // Stretches this close to 1 are a face with the font's own metrics; stretches beyond the
+    // range come from widths no stand-in could follow and would only deform the letters.
+    constexpr double Tolerance = 0.005, MinScale = 0.25, MaxScale = 4;
+    const TPDFTextState& text = FGraphicsState->FTextState;
+    const TPDFCustomFont& font = *realised.Font;
+    // Text-space widths to the pixels the run's advances are in (before horizontal scaling).
+    const double pixels =
+        font.GetWidthFactor() * text.GetAbsoluteFontSize() * FActualTextWidthFactor * FParameters.ScaleFactor;
+    if (!realised.CanvasFont || characters.size() != stringData.Glyphs.size() || !(pixels > 0) || !std::isfinite(pixels))
+        return {};
+    std::vector<double> scales(characters.size(), 1.0);
+    bool stretched = false;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        double width = 0;
+        if (!font.TryGetWidth(stringData.Glyphs[i], width) || !(width > 0))
+            continue;
+        const double advance = realised.CanvasFont->GetCharacterAdvance(char32_t(characters[i]));
+        if (!(advance > 0))
+            continue;
+        const double scale = width * pixels / advance;
+        if (std::isfinite(scale) && std::fabs(scale - 1) > Tolerance && scale >= MinScale && scale <= MaxScale) {
+            scales[i] = scale;
+            stretched = true;
+        }
+    }
+    if (!stretched)
+        return {};
+    return scales;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -425,7 +467,7 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
                            !FKnockout;
     TPDFTransformationMatrix current = initial;
     for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
-        if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
+        if (TPDFCommandListPtr procedure = GetType3Procedure(font, font->GetGlyphName(stringData.Glyphs[i]))) {
             const size_t depth = static_cast<size_t>(GetStateStackDepth());
             TPDFScopeGuard restoreState([&] {
                 while (static_cast<size_t>(GetStateStackDepth()) > depth)
@@ -445,6 +487,20 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
         current = TPDFTransformationMatrix::TranslateMatrix(
             initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
     }
+}
+
+TPDFCommandListPtr TPDFRenderingInterpreter::GetType3Procedure(TPDFType3Font* font, const std::string& glyphName)
+{
+    TPDFResources* inherited = FGraphicsState->FTextState.FFontResources.Get();
+    if (font->GetResources() || !inherited)
+        return PDFGetGlyphProcedure(*font, glyphName);
+    auto key = std::make_tuple(static_cast<const void*>(font), static_cast<const void*>(inherited), glyphName);
+    auto found = FInheritedType3Procedures.find(key);
+    if (found == FInheritedType3Procedures.end()) {
+        TInheritedType3Procedure entry{font, inherited, PDFParseGlyphProcedure(*font, glyphName, inherited)};
+        found = FInheritedType3Procedures.emplace(std::move(key), std::move(entry)).first;
+    }
+    return found->second.Procedure;
 }
 
 namespace {

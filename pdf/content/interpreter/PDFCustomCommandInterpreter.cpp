@@ -338,6 +338,7 @@ void TPDFCustomCommandInterpreter::ApplyGraphicsStateParameters(TPDFObject* para
         TPDFTextState& text = FGraphicsState->FTextState;
         text.FFont = source->FFont;
         text.FFontSize = source->FFontSize;
+        text.FFontResources = nullptr;
     }
 }
 
@@ -442,11 +443,12 @@ void TPDFCustomCommandInterpreter::SetTextRenderingMode(TPDFTextRenderingMode mo
     FGraphicsState->FTextState.FRenderingMode = mode;
 }
 
-void TPDFCustomCommandInterpreter::SetTextFont(TPDFObject* font, double size)
+void TPDFCustomCommandInterpreter::SetTextFont(TPDFObject* font, double size, TPDFResources* resources)
 {
     TPDFTextState& text = FGraphicsState->FTextState;
     text.FFont = font;
     text.FFontSize = size;
+    text.FFontResources = resources;
 }
 
 void TPDFCustomCommandInterpreter::SetTextMatrix(TPointF offset)

@@ -168,7 +168,7 @@ public:
     void BeginText() override;
     void EndText() override {}
     void SetCharacterSpacing(double value) override;
-    void SetTextFont(TPDFObject* font, double size) override;
+    void SetTextFont(TPDFObject* font, double size, TPDFResources* resources) override;
     void SetTextLeading(double value) override;
     void SetTextHorizontalScaling(double value) override;
     void SetTextMatrix(TPointF offset) override;
