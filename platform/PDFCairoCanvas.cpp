@@ -804,6 +804,8 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
     TScaledFontPtr scaledFont(font->AcquireScaledFont(run.Transform ? &*run.Transform : nullptr));
     std::vector<std::uint32_t> indexes;
     font->GetFace().ResolveGlyphs(scaledFont.get(), run.Kind, run.Glyphs, indexes);
+    if (run.VerticalForms)
+        font->GetFace().SubstituteVerticalForms(scaledFont.get(), indexes);
 
     glyphs.reserve(count);
     const TPointF direction = font->GetBaselineDirection();
@@ -813,6 +815,10 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
             // In double precision: glyph origins far along a run must not drift.
             double x = run.X + distance * direction.X;
             double y = run.Y + distance * direction.Y;
+            if (i < run.Shifts.size()) {
+                x += run.Shifts[i].X;
+                y += run.Shifts[i].Y;
+            }
             if (run.Transform) {
                 const TPDFTransformationMatrix& m = *run.Transform;
                 const double mapped = m.a * x + m.c * y + m.e;

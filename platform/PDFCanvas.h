@@ -197,6 +197,12 @@ struct TCanvasGlyphRun {
     // The first glyph's baseline origin in device pixels.
     double X = 0;
     double Y = 0;
+    // Per glyph, how far its origin is moved from where the advances put it, in pixels before
+    // the transform; none moves no glyph. Vertical writing sets glyphs down a column this way.
+    std::vector<TPointF> Shifts;
+    // The face's vertical glyph forms (its vert substitutions) stand for the glyphs that have
+    // them: vertical writing with glyphs the face finds by character.
+    bool VerticalForms = false;
     TCanvasColor Color{255, 0, 0, 0};
     // Maps the device points of the whole run, glyph origins and outlines alike, when set,
     // translation included; it expresses scale and skew about the origin.

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -541,6 +542,31 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
     for (std::uint32_t& index : indexes)
         if (index != NoGlyph && !IsLoadable(scaledFont, index, query))
             index = NoGlyph;
+}
+
+void TFontFace::SubstituteVerticalForms(cairo_scaled_font_t* scaledFont, std::vector<std::uint32_t>& indexes)
+{
+    std::lock_guard lock(FGlyphLock);
+    if (!FVerticalForms) {
+        FT_Face face = FQueryData->Face;
+        FT_ULong length = 0;
+        std::string table;
+        if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) == 0 && length > 0) {
+            table.resize(length);
+            if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, reinterpret_cast<FT_Byte*>(table.data()), &length) != 0)
+                table.clear();
+        }
+        FVerticalForms = TVerticalGlyphForms::Read(table);
+    }
+    if (FVerticalForms->IsEmpty())
+        return;
+    for (std::uint32_t& index : indexes) {
+        if (index == NoGlyph)
+            continue;
+        const std::uint32_t form = FVerticalForms->Map(index);
+        if (form != index && IsLoadable(scaledFont, form))
+            index = form;
+    }
 }
 
 // --- Fonts ---------------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 
 #include "platform/PDFCanvas.h"
 #include "platform/PDFFontRegistry.h"
+#include "platform/PDFVerticalGlyphForms.h"
 
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +67,9 @@ public:
     // face's cairo faces.
     void ResolveGlyphs(_cairo_scaled_font* scaledFont, TCanvasGlyphKind kind, const std::vector<std::uint32_t>& glyphs,
                        std::vector<std::uint32_t>& indexes);
+    // Replaces resolved glyph indexes by their vertical forms where the face has loadable
+    // ones (see TVerticalGlyphForms); the forms are read from the face once.
+    void SubstituteVerticalForms(_cairo_scaled_font* scaledFont, std::vector<std::uint32_t>& indexes);
 
 private:
     struct TData;
@@ -113,6 +118,7 @@ private:
     // FreeType fails to load and draws whatever of its outline was read; such glyphs are
     // skipped instead, as glyphs the face lacks are.
     std::vector<std::uint8_t> FGlyphStates;
+    std::optional<TVerticalGlyphForms> FVerticalForms;
     // The scale factors the query face is set to, none yet.
     double FQueryScaleX = 0;
     double FQueryScaleY = 0;

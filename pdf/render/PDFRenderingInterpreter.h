@@ -214,6 +214,12 @@ private:
 
     // Text.
     void DrawGlyphs(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions);
+    // Vertical writing: sets the run's glyphs at the device origins given (one per glyph),
+    // through the shifts, and gives the farthest of them from the first; false when one lies
+    // beyond any device.
+    bool PlaceDownTheColumn(TCanvasGlyphRun& run, const std::vector<TPointF>& origins, double& extent);
+    // The run, placed in the page's device pixels, as it is drawn on the canvas in use.
+    TCanvasGlyphRun PlaceInGate(const TCanvasGlyphRun& run) const;
     void DrawType3Glyphs(TPDFType3Font* font, TPointF location, const TPDFStringData& stringData,
                          const std::vector<double>& positions);
     // Paints the glyph procedure under the glyph-to-user matrix from its mask; false when the

@@ -155,7 +155,27 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData, unicode);
     if (glyphs.empty())
         return;
+    // Vertical writing: each glyph is drawn from its horizontal origin, off the column by its
+    // position vector. The run starts at the first glyph's and sets the others by shifts.
+    auto* columnFont = GetActualTextIsVertical() ? dynamic_cast<TPDFCompositeFont*>(font) : nullptr;
+    std::vector<TPointF> columnOrigins;
+    if (columnFont) {
+        const TPointF down = GetActualColumnDirection();
+        const TPointF top = location;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const double along = i == 0 || i > positions.size() ? 0 : positions[i - 1];
+            const uint16_t cid = i < stringData.Glyphs.size() ? stringData.Glyphs[i] : 0;
+            const TPointF shift = GetVerticalOriginShift(columnFont->GetVerticalMetrics(cid));
+            const TPointF glyphOrigin{static_cast<float>(top.X + along * down.X + shift.X),
+                                      static_cast<float>(top.Y + along * down.Y + shift.Y)};
+            if (i == 0)
+                location = glyphOrigin;
+            columnOrigins.push_back(ToDevicePoint(glyphOrigin));
+        }
+    }
     TPointF origin = ToDevicePoint(location);
+    // Where the run stands on the device; origin may be given before the run's scaling.
+    const TPointF deviceOrigin = origin;
     double advanceScale = scale;
     const double horizontalScale = text.GetAbsoluteHorizontalScaling() / 100;
     if (!(horizontalScale > 0) || !std::isfinite(horizontalScale))
@@ -185,15 +205,15 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         run.Texts = GlyphTexts(*font, stringData);
     run.Advances.resize(run.Glyphs.size());
     double drawn = 0;
-    for (size_t i = 0; i < run.Advances.size(); ++i) {
+    for (size_t i = 0; i < run.Advances.size() && !columnFont; ++i) {
         const double position = i < positions.size() ? positions[i] * advanceScale : drawn;
         const double target = std::isfinite(position) ? std::clamp(position, -1e9, 1e9) : drawn;
         run.Advances[i] = std::clamp(target - drawn, -1e6, 1e6);
         drawn += run.Advances[i];
     }
     const double x0 = origin.X, y0 = origin.Y;
-    run.X = x0 - FGateOffset.X;
-    run.Y = y0 - FGateOffset.Y;
+    run.X = x0;
+    run.Y = y0;
     const double skew = FActualTextSkewAngle;
     if (horizontalScale != 1 || (std::isfinite(skew) && std::fabs(skew) > 0.001)) {
         const double k = std::isfinite(skew) ? std::clamp(skew, -100.0, 100.0) : 0;
@@ -201,13 +221,18 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         run.Transform = vertical ? TPDFTransformationMatrix(1, -k, 0, horizontalScale, 0, k * x)
                                  : TPDFTransformationMatrix(horizontalScale, 0, k, 1, -k * y, 0);
     }
+    if (columnFont) {
+        run.VerticalForms = run.Kind == TCanvasGlyphKind::CharacterCode;
+        if (!PlaceDownTheColumn(run, columnOrigins, drawn))
+            return;
+    }
     if (const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get()) {
         const TPDFARGBColor rgb(*color);
         run.Color = {255, TruncateToByte(rgb.FRed), TruncateToByte(rgb.FGreen), TruncateToByte(rgb.FBlue)};
     }
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
-    const TRectF bounds = PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent);
+    const TRectF bounds = PDFInflateRect({deviceOrigin.X, deviceOrigin.Y, deviceOrigin.X, deviceOrigin.Y}, extent);
     const TPDFTextRenderingMode mode = text.FRenderingMode;
     if (mode >= trmFillAndClip)
         AddToTextClip(run);
@@ -220,10 +245,28 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         if (brush)
             PerformRendering(bounds, [&] { DrawGlyphRunWithBrush(run, bounds, *brush); });
     } else if (fills) {
-        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(run); });
+        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(PlaceInGate(run)); });
     }
     if (strokes)
         StrokeGlyphRun(run, bounds);
+}
+
+bool TPDFRenderingInterpreter::PlaceDownTheColumn(TCanvasGlyphRun& run, const std::vector<TPointF>& origins, double& extent)
+{
+    // The shifts are taken before the run's transform, which maps them onto the device.
+    const TPDFTransformationMatrix toRun =
+        run.Transform ? TPDFTransformationMatrix::Invert(*run.Transform) : TPDFTransformationMatrix();
+    run.Shifts.resize(origins.size());
+    extent = 0;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        const TPointF inRun = toRun.TransformPoint(origins[i]);
+        const double x = inRun.X - run.X, y = inRun.Y - run.Y;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7)
+            return false;
+        run.Shifts[i] = {static_cast<float>(x), static_cast<float>(y)};
+        extent = std::max({extent, std::fabs(double(origins[i].X) - origins[0].X), std::fabs(double(origins[i].Y) - origins[0].Y)});
+    }
+    return true;
 }
 
 void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const TRectF& bounds)
@@ -242,27 +285,37 @@ void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const 
         return;
     const TCanvasPen pen = CreatePen(*brush, std::min(width, MaxTextStrokeWidth));
     PerformRendering(PDFInflateRect(bounds, pen.Width), [&] {
-        // The outline is in device pixels already.
+        // The outline is in the page's device pixels already; an offscreen gate starts at its
+        // offset.
         const TPDFTransformationMatrix transform = FGraphics->GetWorldTransform();
-        FGraphics->ResetWorldTransform();
+        FGraphics->SetWorldTransform(TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y));
         TPDFScopeGuard restore([&] { FGraphics->SetWorldTransform(transform); });
         FGraphics->StrokePath(outline, pen);
     });
 }
 
-void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+TCanvasGlyphRun TPDFRenderingInterpreter::PlaceInGate(const TCanvasGlyphRun& run) const
 {
-    // The clip is made on the page's canvas: undo the offset of any offscreen gate.
+    // Runs are placed in the page's device pixels; an offscreen gate (masked paint drawn
+    // apart) starts at its offset, and glyph runs are drawn in device pixels, past the gate's
+    // world transform.
+    if (FGateOffset.X == 0 && FGateOffset.Y == 0)
+        return run;
     TCanvasGlyphRun placed = run;
-    placed.X += FGateOffset.X;
-    placed.Y += FGateOffset.Y;
+    placed.X -= FGateOffset.X;
+    placed.Y -= FGateOffset.Y;
     if (placed.Transform)
         placed.Transform = TPDFTransformationMatrix::MultiplyMatrix(
-            TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y),
-            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y)));
+            TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y),
+            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y)));
+    return placed;
+}
+
+void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+{
     if (!FTextClip)
         FTextClip.emplace(TCanvasFillRule::Winding);
-    FTextClip->Append(FGraphics->GetGlyphRunPath(placed));
+    FTextClip->Append(FGraphics->GetGlyphRunPath(run));
 }
 
 void TPDFRenderingInterpreter::ApplyTextClip()

@@ -485,7 +485,9 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
     const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
     const TImagePainter::TMode mode =
         enlargedMode.value_or(smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);
-    PerformRendering(PDFGetPathBounds(area), [&] { FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha, mode); });
+    PerformRendering(PDFGetPathBounds(area), [&] {
+        FImagePainter.Draw(*FGraphics, FCanvasFactory, decoded->Bitmap, placement, alpha, mode);
+    });
 }
 
 } // namespace quillan

@@ -304,16 +304,19 @@ TEST(RenderingInterpreter, TurnedGlyphSpacesRunTheTextTheWayTheyPoint)
         const char* Width;
         const char* Size;
         std::vector<TPointF> Dark, White;
+        const char* Shown = "(aaa) Tj";
     } cases[] = {
         {"upright", "0.01 0 0 0.01 0 0", "75", "40", {{110, 110}, {140, 110}, {170, 110}}, {{90, 90}, {125, 110}}},
         {"a negative size turns the glyphs half round and runs the text leftwards", "0.01 0 0 0.01 0 0", "75", "-40",
          {{90, 90}, {60, 90}, {30, 90}}, {{110, 110}, {75, 90}}},
+        {"so do the strings after it", "0.01 0 0 0.01 0 0", "75", "-40", {{90, 90}, {60, 90}, {30, 90}},
+         {{110, 110}, {75, 90}}, "(a) Tj (a) Tj [(a)] TJ"},
         {"a mirrored font matrix with negative widths still advances", "-0.01 0 0 0.01 0 0", "-75", "40",
          {{90, 110}, {120, 110}, {150, 110}}, {{110, 90}, {105, 110}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestPage layout(std::string("BT /T3 ") + c.Size + " Tf 100 100 Td (aaa) Tj ET");
+        TTestPage layout(std::string("BT /T3 ") + c.Size + " Tf 100 100 Td " + c.Shown + " ET");
         layout.Resources = "<</Font <</T3 10 0 R>>>>";
         layout.Objects = {{10, std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [") + c.Matrix +
                                    "] /CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
