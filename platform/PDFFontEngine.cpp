@@ -547,8 +547,10 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
 void TFontFace::SubstituteVerticalForms(cairo_scaled_font_t* scaledFont, std::vector<std::uint32_t>& indexes)
 {
     std::lock_guard lock(FGlyphLock);
+    // Opened when a question first needs it.
+    FT_Face query = nullptr;
     if (!FVerticalForms) {
-        FT_Face face = FQueryData->Face;
+        FT_Face face = query = GetQueryFace();
         FT_ULong length = 0;
         std::string table;
         if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) == 0 && length > 0) {
@@ -564,7 +566,7 @@ void TFontFace::SubstituteVerticalForms(cairo_scaled_font_t* scaledFont, std::ve
         if (index == NoGlyph)
             continue;
         const std::uint32_t form = FVerticalForms->Map(index);
-        if (form != index && IsLoadable(scaledFont, form))
+        if (form != index && IsLoadable(scaledFont, form, query))
             index = form;
     }
 }
