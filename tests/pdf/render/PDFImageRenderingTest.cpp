@@ -379,8 +379,9 @@ TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
     TImagePage page(dictionary, deflated);
     EXPECT_EQ(page.Left(), Red);
     EXPECT_EQ(page.Right(), Blue);
-    if (test::TPDFAllocationPeak::Available())
+    if (test::TPDFAllocationPeak::Available()) {
         EXPECT_LT(peak.Get(), size_t{3} << 20) << "the decoded image is reduced as it is inflated";
+    }
     TPDFDocumentImagePtr image = page.Storage()->TryGetReference(5);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetDecodedImageData({100, 100}).Width, 125);
