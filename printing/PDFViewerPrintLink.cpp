@@ -201,7 +201,7 @@ void TPDFViewerReportLink::BuildReport()
         if (number < 1 || number > count)
             continue;
         TPDFViewerReportLinkPageRenderInfo info;
-        info.FPDFPage = viewer.GetPage(number - 1).FDocumentPage;
+        info.FPDFPage = viewer.GetDocumentPage(number - 1);
         if (!info.FPDFPage)
             continue;
         info.FPageNumber = number;
@@ -226,7 +226,7 @@ std::optional<TPDFPrintParameters> TPDFViewerReportLink::SheetParameters(int she
     // A report of a document the viewer no longer holds draws nothing.
     const TPDFCustomViewer& viewer = FComponent->Viewer();
     if (!viewer.IsDocumentLoaded() || info.FPageNumber > viewer.GetPageCount() ||
-        viewer.GetPage(info.FPageNumber - 1).FDocumentPage != info.FPDFPage)
+        viewer.GetDocumentPage(info.FPageNumber - 1) != info.FPDFPage)
         return std::nullopt;
     if (!info.FPDFPage || !(info.FScaleFactor > 0))
         return std::nullopt;
@@ -443,10 +443,10 @@ void TPDFViewerReportLink::Execute(const std::vector<int>& sheets, const TPrintP
 void TPDFViewerReportLink::ChooseDocumentPaper()
 {
     if (FPrinterPage.PaperGiven || !FComponent || !FComponent->Viewer().IsDocumentLoaded() ||
-        FComponent->Viewer().GetPageCount() == 0 || !FComponent->Viewer().GetPage(0).FDocumentPage)
+        FComponent->Viewer().GetPageCount() == 0 || !FComponent->Viewer().GetDocumentPage(0))
         return;
     // The page's size in tenths of a millimetre, portrait: orientation is chosen per sheet.
-    const TSizeF size = FComponent->Viewer().GetPage(0).FDocumentPage->GetSize();
+    const TSizeF size = FComponent->Viewer().GetDocumentPage(0)->GetSize();
     const double a = double(size.Width) * 254 / 72, b = double(size.Height) * 254 / 72;
     const int width = static_cast<int>(std::lround(std::min(a, b)));
     const int height = static_cast<int>(std::lround(std::max(a, b)));

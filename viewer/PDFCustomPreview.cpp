@@ -94,6 +94,7 @@ void TCustomPreview::SetZoomFactorCore(int value, const TViewerPoint* anchor)
     if (FPrevZoomFactor != 0) {
         const double hx = anchor ? anchor->X : FClientWidth / 2.0;
         const double hy = anchor ? anchor->Y : FClientHeight / 2.0;
+        RememberZoomAnchor(hx, hy);
         const double s = static_cast<double>(FZoomFactor) / FPrevZoomFactor;
         FLeft = std::max(0, PreviewRound((FLeft + hx) * s - hx + 0.5));
         FTop = std::max(0, PreviewRound((FTop + hy) * s - hy + 0.5));
@@ -214,6 +215,9 @@ void TCustomPreview::Layout(bool scrollOnly)
     if (!scrollOnly)
         CalculateZoomByMode();
     LayoutRows();
+    CorrectEstimatedSizes();
+    if (FZoomChangedPending)
+        KeepZoomAnchor();
     FInLayout = false;
     if (FZoomChangedPending) {
         FZoomChangedPending = false;
@@ -227,19 +231,13 @@ void TCustomPreview::CalculateZoomByMode()
 {
     if (FPages.empty() || FClientWidth <= 0 || FClientHeight <= 0 || FZoomMode == pzmNone)
         return;
-    const TViewerRect client = GetClientBounds();
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < GetPageCount(); ++i) {
-        if (FPages[static_cast<size_t>(i)].FBounds.Intersects(client)) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
+    auto [first, last] = VisiblePageRange();
     // Before the first layout no page has a place yet; the selected page stands in.
     if (first < 0)
         first = last = GetCurrentPageIndex();
+    // The factor follows the pages' own sizes, not estimates.
+    LearnPageSizes(first, last);
+    LearnPageSizes(GetCurrentPageIndex(), GetCurrentPageIndex());
     const TViewerRect area = GetPagesArea();
     int factor = FZoomFactor;
     if (FZoomMode == pzmPageWidth && FLayout.TwoPages) {
@@ -280,6 +278,11 @@ void TCustomPreview::CalculateZoomByMode()
     FCalculatingZoom = false;
 }
 
+// Pages stand no further than this from the content's origin: a document taller than an int can
+// count at a high zoom (hundreds of thousands of pages) has its last pages stacked there rather
+// than wrapping to negative places. It leaves room for a page and the scroll offsets on top.
+constexpr int MaxLayoutCoordinate = INT_MAX / 4;
+
 void TCustomPreview::LayoutRows()
 {
     FIndent = (FAbsoluteIndentLeft + FAbsoluteIndentRight) * FZoomFactor / 100;
@@ -311,7 +314,7 @@ void TCustomPreview::LayoutRows()
                 close = !FLayout.Continuous || x + width > area.Right;
             if (close) {
                 FRows.push_back({firstOfRow, i - 1, {area.Left, y, x - gap, rowBottom}});
-                y = rowBottom + gap;
+                y = std::min(rowBottom, MaxLayoutCoordinate) + gap;
                 x = area.Left;
                 firstOfRow = i;
                 column = 0;
@@ -327,7 +330,7 @@ void TCustomPreview::LayoutRows()
         page.Column = column;
         page.Row = static_cast<int>(FRows.size());
         rowBottom = std::max(rowBottom, page.FBounds.Bottom);
-        x = page.FBounds.Right + gap;
+        x = std::min(page.FBounds.Right, MaxLayoutCoordinate) + gap;
         ++column;
     }
     if (count > 0)
@@ -367,6 +370,84 @@ void TCustomPreview::LayoutRows()
         row.Bounds.Offset(-FLeft, -FTop);
     for (TPreviewPage& page : FPages)
         page.FBounds.Offset(-FLeft, -FTop);
+}
+
+void TCustomPreview::RememberZoomAnchor(double x, double y)
+{
+    // The page under the point, or the nearest one when the point falls between pages.
+    FZoomAnchor.Page = -1;
+    double nearest = 0;
+    const auto [first, last] = VisiblePageRange();
+    for (int i = std::max(first, 0); i <= last; ++i) {
+        const TViewerRect& bounds = FPages[static_cast<size_t>(i)].FBounds;
+        const double dx = std::max({bounds.Left - x, 0.0, x - bounds.Right});
+        const double dy = std::max({bounds.Top - y, 0.0, y - bounds.Bottom});
+        if (FZoomAnchor.Page >= 0 && dx * dx + dy * dy >= nearest)
+            continue;
+        nearest = dx * dx + dy * dy;
+        FZoomAnchor = {i, x, y, std::clamp((x - bounds.Left) / std::max(1, bounds.Width()), 0.0, 1.0),
+                       std::clamp((y - bounds.Top) / std::max(1, bounds.Height()), 0.0, 1.0)};
+    }
+}
+
+void TCustomPreview::KeepZoomAnchor()
+{
+    const TZoomAnchor anchor = FZoomAnchor;
+    FZoomAnchor.Page = -1;
+    if (anchor.Page < 0 || anchor.Page >= GetPageCount())
+        return;
+    // Scaling the position keeps the point under the anchor while the rows keep their pages
+    // (give or take the gaps, which do not scale alike); when the new size puts more or fewer
+    // pages in a row, the scaled position lands far away in a long document, and the spot of
+    // the page that was under the anchor is brought back.
+    const TViewerRect& bounds = FPages[static_cast<size_t>(anchor.Page)].FBounds;
+    const int dx = PreviewRound(bounds.Left + anchor.FractionX * bounds.Width() - anchor.X);
+    const int dy = PreviewRound(bounds.Top + anchor.FractionY * bounds.Height() - anchor.Y);
+    const bool away = std::abs(dx) > bounds.Width() || std::abs(dy) > bounds.Height();
+    if (!away)
+        return;
+    FLeft += dx;
+    FTop += dy;
+    LayoutRows();
+}
+
+std::pair<int, int> TCustomPreview::VisiblePageRange() const
+{
+    const TViewerRect client = GetClientBounds();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (FPages[static_cast<size_t>(i)].FBounds.Intersects(client)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
+void TCustomPreview::CorrectEstimatedSizes()
+{
+    // A page read may differ from its estimate and move the ones after it; the pages then near
+    // the view are read in turn. Each round reads pages, so a few rounds settle any document.
+    for (int round = 0; round < 4; ++round) {
+        const auto [first, last] = VisiblePageRange();
+        if (first < 0 || FRows.empty())
+            return;
+        const int lastRow = static_cast<int>(FRows.size()) - 1;
+        const int fromRow = std::clamp(GetPageRow(first) - NearRows, 0, lastRow);
+        const int toRow = std::clamp(GetPageRow(last) + NearRows, 0, lastRow);
+        const int anchorTop = FPages[static_cast<size_t>(first)].FBounds.Top;
+        if (!LearnPageSizes(FRows[static_cast<size_t>(fromRow)].StartIndex, FRows[static_cast<size_t>(toRow)].FinishIndex))
+            return;
+        // What the reader looks at stays where it is; the pages above it take up what changed.
+        LayoutRows();
+        const int shift = FPages[static_cast<size_t>(first)].FBounds.Top - anchorTop;
+        if (shift != 0 && FLayout.Continuous) {
+            FTop += shift;
+            LayoutRows();
+        }
+    }
 }
 
 void TCustomPreview::ShowOnlySelectedRow(const TViewerRect& area)

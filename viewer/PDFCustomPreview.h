@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace quillan {
@@ -19,8 +20,13 @@ struct TPreviewPage {
     int Row = 0;
     // The page's size in pixels at zoom 100.
     TViewerSize FPageSize;
-    // The document page shown; not owned.
-    TPDFPage* FDocumentPage = nullptr;
+    // False while FPageSize is only an estimate from the pages before it: a long document's
+    // pages are read as they come near the view, not all at load.
+    bool FSizeKnown = true;
+    // The document page shown, made on first use (TPDFDocumentCustomViewer::GetDocumentPage);
+    // not owned.
+    mutable TPDFPage* FDocumentPage = nullptr;
+    mutable bool FDocumentPageRead = false;
 };
 
 struct TPreviewPagesRow {
@@ -39,6 +45,9 @@ public:
     static constexpr int DefaultMaxZoomFactor = 500;
     static constexpr int LineScrollStep = 30;
     static constexpr int WheelDelta = 120;
+    // Rows on either side of the view whose pages are read before they show (as many as the
+    // renderer draws ahead).
+    static constexpr int NearRows = 2;
 
     TCustomPreview();
     virtual ~TCustomPreview() = default;
@@ -158,6 +167,9 @@ protected:
     void SetPages(std::vector<TPreviewPage> pages);
     // Called after every layout pass outside an update.
     virtual void LayoutDone() {}
+    // Replaces the estimated sizes of the pages first..last by their own; true when any of
+    // them changed.
+    virtual bool LearnPageSizes(int /*first*/, int /*last*/) { return false; }
     // A real change of the scroll position outside an update.
     virtual void ScrollPositionChanged();
     // The factor changed (after the layout at the new factor).
@@ -185,6 +197,15 @@ private:
     void Layout(bool scrollOnly);
     void CalculateZoomByMode();
     void LayoutRows();
+    // Reads the sizes of the pages near the view that were only estimated, and lays the rows
+    // out again with the first page in view kept where it stands on the screen.
+    void CorrectEstimatedSizes();
+    // The page under the point a zoom keeps in place, and where on it the point falls.
+    void RememberZoomAnchor(double x, double y);
+    // After the layout at the new factor: the remembered spot of that page under the point.
+    void KeepZoomAnchor();
+    // The pages whose bounds meet the client bounds: first and last, or -1 and -1.
+    std::pair<int, int> VisiblePageRange() const;
     // Single page: the selected page's row moves to the top of the area, the others away.
     void ShowOnlySelectedRow(const TViewerRect& area);
     // The row after or before the current page's one, for paging by rows.
@@ -196,6 +217,14 @@ private:
     void WheelScrollVertically(int dy);
 
     std::vector<TPreviewPagesRow> FRows;
+    struct TZoomAnchor {
+        int Page = -1;
+        double X = 0;
+        double Y = 0;
+        double FractionX = 0;
+        double FractionY = 0;
+    };
+    TZoomAnchor FZoomAnchor;
     TPreviewLayout FLayout;
     int FZoomFactor = 100;
     int FMinZoomFactor = DefaultMinZoomFactor;

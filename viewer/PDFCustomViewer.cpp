@@ -250,7 +250,7 @@ void TPDFCustomViewer::GoToNextView()
 void TPDFCustomViewer::ShowDocumentPosition(const TPDFTarget& target)
 {
     if (!IsDocumentLoaded() || !target.IsValid() || target.FPageIndex < 0 || target.FPageIndex >= GetPageCount() ||
-        !GetPage(target.FPageIndex).FDocumentPage)
+        !GetDocumentPage(target.FPageIndex))
         return;
     const int page = target.FPageIndex;
     // Where the reader was is kept apart from the jump, however recent the last scroll,
@@ -271,7 +271,7 @@ void TPDFCustomViewer::ShowDocumentPosition(const TPDFTarget& target)
     EndUpdate();
 
     // The place in the page's space, whose origin is the crop box's lower-left corner.
-    const TRectF crop = GetPage(page).FDocumentPage->GetBounds();
+    const TRectF crop = GetDocumentPage(page)->GetBounds();
     const float width = std::fabs(crop.Right - crop.Left), height = std::fabs(crop.Top - crop.Bottom);
     const float left = std::min(crop.Left, crop.Right), bottom = std::min(crop.Top, crop.Bottom);
     const bool hasX = target.FMode == tmXYZ && PDFIsValidNumber(target.FX);
@@ -302,35 +302,35 @@ TRectF TPDFCustomViewer::PageScreenBounds(int page) const
 
 TPointF TPDFCustomViewer::DocumentToViewer(int page, TPointF point) const
 {
-    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+    if (page < 0 || page >= GetPageCount() || !GetDocumentPage(page))
         return {float(PDFInvalidValue), float(PDFInvalidValue)};
-    return GetPage(page).FDocumentPage->ToUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetDocumentPage(page)->ToUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                       PageScreenBounds(page), DocumentScale());
 }
 
 TRectF TPDFCustomViewer::DocumentToViewer(int page, const TRectF& rect) const
 {
     const float invalid = float(PDFInvalidValue);
-    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+    if (page < 0 || page >= GetPageCount() || !GetDocumentPage(page))
         return {invalid, invalid, invalid, invalid};
-    return GetPage(page).FDocumentPage->ToUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetDocumentPage(page)->ToUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                       PageScreenBounds(page), DocumentScale());
 }
 
 TPointF TPDFCustomViewer::ViewerToDocument(int page, TPointF point) const
 {
-    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+    if (page < 0 || page >= GetPageCount() || !GetDocumentPage(page))
         return {float(PDFInvalidValue), float(PDFInvalidValue)};
-    return GetPage(page).FDocumentPage->FromUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetDocumentPage(page)->FromUserSpace(point, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                     PageScreenBounds(page), DocumentScale());
 }
 
 TRectF TPDFCustomViewer::ViewerToDocument(int page, const TRectF& rect) const
 {
     const float invalid = float(PDFInvalidValue);
-    if (page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+    if (page < 0 || page >= GetPageCount() || !GetDocumentPage(page))
         return {invalid, invalid, invalid, invalid};
-    return GetPage(page).FDocumentPage->FromUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
+    return GetDocumentPage(page)->FromUserSpace(rect, {ViewerDpi, ViewerDpi}, FRotationAngle,
                                                     PageScreenBounds(page), DocumentScale());
 }
 
@@ -374,9 +374,9 @@ TPDFViewerHitTest TPDFCustomViewer::HitTest(TViewerPoint point) const
 
 TPDFAnnotationHit TPDFCustomViewer::FindLinkAt(int page, TPointF pagePoint) const
 {
-    if (!IsDocumentLoaded() || page < 0 || page >= GetPageCount() || !GetPage(page).FDocumentPage)
+    if (!IsDocumentLoaded() || page < 0 || page >= GetPageCount() || !GetDocumentPage(page))
         return {};
-    TPDFPage& documentPage = *GetPage(page).FDocumentPage;
+    TPDFPage& documentPage = *GetDocumentPage(page);
     // Page space starts at the crop box's corner; annotations are placed in the page's user space.
     const TRectF crop = documentPage.GetBounds();
     const TPointF user{pagePoint.X + std::min(crop.Left, crop.Right), pagePoint.Y + std::min(crop.Top, crop.Bottom)};

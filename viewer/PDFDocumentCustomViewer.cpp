@@ -5,6 +5,7 @@
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <QThread>
 
@@ -76,27 +77,93 @@ void TPDFDocumentCustomViewer::SetDevicePixelRatio(double ratio)
     InvalidateAll();
 }
 
+namespace {
+
+// The page's size in screen pixels at zoom 100 (96 per inch), sides exchanged when the view is
+// turned by a quarter. A page too small to see still gets 2 × 2; a page that cannot be read
+// stands as a Letter page.
+TViewerSize ViewerPageSize(const TPDFPage* page, bool turned)
+{
+    TSizeF size = page ? page->GetSize() : TSizeF{612, 792};
+    if (turned)
+        std::swap(size.Width, size.Height);
+    return {std::max(2, PreviewRound(std::min(size.Width * 96.0 / 72.0, 1e6))),
+            std::max(2, PreviewRound(std::min(size.Height * 96.0 / 72.0, 1e6)))};
+}
+
+} // namespace
+
 void TPDFDocumentCustomViewer::RecreatePages()
 {
     FRenderer->Stop();
     FRenderer->Clear();
-    std::vector<TPreviewPage> pages;
     const int count = FDocument->GetIsLoaded() ? FDocument->GetPageCount() : 0;
-    pages.reserve(static_cast<size_t>(std::max(0, count)));
+    // A long document's pages are made as they come near the view: making every page (and
+    // reading every page object) at load would take memory in proportion to the pages, not
+    // to what is shown.
+    std::vector<TPreviewPage> pages(static_cast<size_t>(std::max(0, count)));
     const bool turned = FRotationAngle == raPlus90 || FRotationAngle == raMinus90;
+    TViewerSize estimate = ViewerPageSize(nullptr, turned);
     for (int i = 0; i < count; ++i) {
-        TPreviewPage page;
-        page.FDocumentPage = FDocument->GetPages()->GetPage(i);
-        TSizeF size = page.FDocumentPage ? page.FDocumentPage->GetSize() : TSizeF{612, 792};
-        if (turned)
-            std::swap(size.Width, size.Height);
-        // Screen pixels at zoom 100: 96 per inch. A page too small to see still gets 2 × 2.
-        page.FPageSize.Width = std::max(2, PreviewRound(std::min(size.Width * 96.0 / 72.0, 1e6)));
-        page.FPageSize.Height = std::max(2, PreviewRound(std::min(size.Height * 96.0 / 72.0, 1e6)));
-        pages.push_back(page);
+        TPreviewPage& page = pages[static_cast<size_t>(i)];
+        // A short document's page tree is read whole by the engine anyway.
+        if (i < TPDFPages::LazyTreeMinimum) {
+            page.FDocumentPage = ReadDocumentPage(i);
+            page.FDocumentPageRead = true;
+            estimate = ViewerPageSize(page.FDocumentPage, turned);
+        } else {
+            page.FSizeKnown = false;
+        }
+        page.FPageSize = estimate;
     }
     SetPages(std::move(pages));
     FRenderer->Start();
+}
+
+TPDFPage* TPDFDocumentCustomViewer::ReadDocumentPage(int index) const
+{
+    try {
+        TPDFPages* pages = FDocument->GetPages();
+        return pages ? pages->GetPage(index) : nullptr;
+    } catch (const EPDFException&) {
+        // A page tree that does not hold what its counts promised: the page stays empty.
+        return nullptr;
+    }
+}
+
+TPDFPage* TPDFDocumentCustomViewer::GetDocumentPage(int index) const
+{
+    if (index < 0 || index >= GetPageCount() || !FDocument->GetIsLoaded())
+        return nullptr;
+    const TPreviewPage& page = FPages[static_cast<size_t>(index)];
+    if (!page.FDocumentPageRead) {
+        page.FDocumentPage = ReadDocumentPage(index);
+        page.FDocumentPageRead = true;
+    }
+    return page.FDocumentPage;
+}
+
+bool TPDFDocumentCustomViewer::LearnPageSizes(int first, int last)
+{
+    const int count = GetPageCount();
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    const bool turned = FRotationAngle == raPlus90 || FRotationAngle == raMinus90;
+    bool changed = false;
+    for (int i = first; i <= last; ++i) {
+        TPreviewPage& page = FPages[static_cast<size_t>(i)];
+        if (page.FSizeKnown)
+            continue;
+        const TViewerSize size = ViewerPageSize(GetDocumentPage(i), turned);
+        page.FSizeKnown = true;
+        if (size.Width == page.FPageSize.Width && size.Height == page.FPageSize.Height)
+            continue;
+        changed = true;
+        // The pages after it that are not read yet are most likely of its size.
+        for (int j = i; j < count && (j == i || !FPages[static_cast<size_t>(j)].FSizeKnown); ++j)
+            FPages[static_cast<size_t>(j)].FPageSize = size;
+    }
+    return changed;
 }
 
 void TPDFDocumentCustomViewer::LayoutDone()
@@ -170,8 +237,7 @@ TPDFRenderJob TPDFDocumentCustomViewer::CreateRenderJob(int page, float)
 {
     if (page < 0 || page >= GetPageCount())
         return [](const std::function<bool()>&) { return QImage(); };
-    const TPreviewPage& viewerPage = GetPage(page);
-    TPDFPage* documentPage = viewerPage.FDocumentPage;
+    TPDFPage* documentPage = GetDocumentPage(page);
     int width = 0;
     int height = 0;
     double ratio = 1;

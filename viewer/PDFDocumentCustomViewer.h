@@ -16,6 +16,7 @@ namespace quillan {
 
 class TPDFDocument;
 class TPDFDocumentViewerCustomRenderer;
+class TPDFPage;
 
 // The page list with a document behind it: the rendering service, the render-content delay
 // that holds rendering back while the user zooms, and the screen's pixel ratio.
@@ -30,6 +31,9 @@ public:
     IPDFViewerHost* GetHost() const { return FHost; }
     TPDFDocument& GetDocument() const { return *FDocument; }
     virtual bool IsDocumentLoaded() const;
+    // The document page shown at the index, made on first use; none when the index is out of
+    // range or the page cannot be read.
+    TPDFPage* GetDocumentPage(int index) const;
 
     // The factor a page's bitmap is made at: the zoom as a fraction, times the screen's
     // pixel ratio so that pages stay crisp on high-density screens.
@@ -76,8 +80,11 @@ protected:
     void LayoutDone() override;
     void ZoomFactorChanged() override;
     bool HasContent() const override { return IsDocumentLoaded() && !FPages.empty(); }
-    // Makes one viewer page per document page at the view rotation.
+    // Makes one viewer page per document page at the view rotation. Only the first pages are
+    // read now; the others take the size of the last page read until they come near the view.
     void RecreatePages();
+    bool LearnPageSizes(int first, int last) override;
+    TPDFPage* ReadDocumentPage(int index) const;
     // The pixel size of the page's bitmap at the current zoom, and the screen's pixel ratio it
     // is made at (lower than the screen's for a page beyond the largest bitmap).
     void GetPageBitmapExtent(int page, int& width, int& height, double& ratio) const;

@@ -216,17 +216,27 @@ bool TPDFDocumentViewerAsyncRenderer::HasWork() const
     return !FStopped && TPDFDocumentViewerCustomRenderer::HasWork();
 }
 
+bool TPDFDocumentViewerAsyncRenderer::IsDrawingVisiblePages() const
+{
+    if (FStopped)
+        return false;
+    for (const TPDFRenderTaskInfo& task : FQueue)
+        if (IsVisible(task.PageIndex))
+            return true;
+    for (int page : FService->GetTaskPages())
+        if (IsVisible(page))
+            return true;
+    return false;
+}
+
 void TPDFDocumentViewerAsyncRenderer::RenderNextPage()
 {
     if (FStopped)
         return;
     // The visible pages render alone: a neighbour starts only once none of them is still being
     // drawn, so that what the reader looks at has the machine to itself.
-    if (!FQueue.empty() && !IsVisible(FQueue.front().PageIndex)) {
-        for (int page : FService->GetTaskPages())
-            if (IsVisible(page))
-                return;
-    }
+    if (!FQueue.empty() && !IsVisible(FQueue.front().PageIndex) && IsDrawingVisiblePages())
+        return;
     TPDFDocumentViewerCustomRenderer::RenderNextPage();
 }
 

@@ -47,6 +47,9 @@ public:
 
     // Whether the render timer has anything to do.
     virtual bool HasWork() const { return !FQueue.empty() || FNeedPackDocumentContent; }
+    // Whether a visible page waits for its bitmap at the current factor: other drawing (the
+    // thumbnails) holds back meanwhile, so that what the reader looks at comes first.
+    virtual bool IsDrawingVisiblePages() const { return false; }
     const std::deque<TPDFRenderTaskInfo>& GetQueue() const { return FQueue; }
     TPDFDocumentViewerCacheStorage& GetStorage() { return FStorage; }
     const TPDFDocumentViewerCacheStorage& GetStorage() const { return FStorage; }
@@ -95,6 +98,7 @@ public:
     void Stop() override;
     bool IsStopped() const { return FStopped; }
     bool HasWork() const override;
+    bool IsDrawingVisiblePages() const override;
     TPDFBackgroundService& GetService() { return *FService; }
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "PDFViewer.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -217,8 +219,9 @@ bool TPDFViewerEditing::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ShortcutOverride: {
         // Typed characters go into the field, not to the window's one-key shortcuts.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == &FViewer && FFormEditor.IsEditingText() && !(key->modifiers() & Qt::ControlModifier) &&
-            (!key->text().isEmpty() || key->key() == Qt::Key_Escape)) {
+        if (watched == &FViewer && FFormEditor.IsEditingText() &&
+            ((!(key->modifiers() & Qt::ControlModifier) && (!key->text().isEmpty() || key->key() == Qt::Key_Escape)) ||
+             IsFieldTextKey(*key))) {
             event->accept();
             return true;
         }
@@ -286,6 +289,12 @@ void TPDFViewerEditing::ShowOptions()
         FFormEditor.Commit();
 }
 
+bool TPDFViewerEditing::IsFieldTextKey(const QKeyEvent& key)
+{
+    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+           (key.key() == Qt::Key_A || key.key() == Qt::Key_C);
+}
+
 bool TPDFViewerEditing::KeyPress(QEvent* event)
 {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -320,6 +329,14 @@ bool TPDFViewerEditing::KeyPress(QEvent* event)
             return true;
         }
         return false;
+    }
+    if (IsFieldTextKey(*key)) {
+        // Select all and copy act on the field being typed in, not on the page's text.
+        if (key->key() == Qt::Key_A)
+            FFormEditor.SelectAll();
+        else if (const QString selected = FFormEditor.GetSelectedText(); !selected.isEmpty())
+            QGuiApplication::clipboard()->setText(selected);
+        return true;
     }
     switch (key->key()) {
     case Qt::Key_Left: return FFormEditor.KeyPress(fkeyLeft);
@@ -368,6 +385,8 @@ void TPDFViewerEditing::PaintOverlay(QWidget& overlay)
         painter.setClipRect(rect);
         QPointF caretTop;
         if (multiline) {
+            if (const auto [start, end] = FFormEditor.GetSelection(); start != end)
+                painter.fillRect(inner, QColor(153, 193, 241));
             painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, text);
             const QStringList lines = text.left(FFormEditor.GetCaret()).split(QChar('\n'));
             caretTop = QPointF(inner.left() + metrics.horizontalAdvance(lines.back()), inner.top() + metrics.lineSpacing() * (lines.size() - 1));
@@ -378,6 +397,12 @@ void TPDFViewerEditing::PaintOverlay(QWidget& overlay)
                 painter.drawText(QRectF(rect.left() + step * i, rect.top(), step, rect.height()), Qt::AlignCenter, text.mid(i, 1));
             caretTop = QPointF(rect.left() + step * FFormEditor.GetCaret(), rect.center().y() - metrics.height() / 2);
         } else {
+            if (const auto [start, end] = FFormEditor.GetSelection(); start != end) {
+                const double left = inner.left() + metrics.horizontalAdvance(text.left(start));
+                const double right = inner.left() + metrics.horizontalAdvance(text.left(end));
+                painter.fillRect(QRectF(left, inner.center().y() - metrics.height() / 2, right - left, metrics.height()),
+                                 QColor(153, 193, 241));
+            }
             painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             caretTop = QPointF(inner.left() + metrics.horizontalAdvance(text.left(FFormEditor.GetCaret())),
                                inner.center().y() - metrics.height() / 2);

@@ -14,6 +14,8 @@ class QMenu;
 class QPlainTextEdit;
 class QWidget;
 
+class QKeyEvent;
+
 namespace quillan {
 
 class TPDFViewer;
@@ -53,6 +55,8 @@ protected:
 private:
     bool MousePress(QObject* watched, QEvent* event);
     bool KeyPress(QEvent* event);
+    // Ctrl+A and Ctrl+C, which a text field being typed in takes for its own text.
+    static bool IsFieldTextKey(const QKeyEvent& key);
     void ShowOptions();
     void PaintOverlay(QWidget& overlay);
     void AddMarkupItems(QMenu& menu);

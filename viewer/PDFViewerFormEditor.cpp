@@ -22,6 +22,7 @@ void TPDFViewerFormEditor::Reset()
     FText.clear();
     FOriginalText.clear();
     FCaret = 0;
+    FAnchor = -1;
     TPDFFormFiller* filler = FEditor.GetFiller();
     TPDFDocumentChanges* changes = FEditor.GetChanges();
     if (!filler || !changes)
@@ -148,6 +149,7 @@ void TPDFViewerFormEditor::Focus(int index)
 {
     FFocused = index;
     FText.clear();
+    FAnchor = -1;
     if (const TPDFEditableWidget* widget = GetFocused(); widget && IsEditingText()) {
         if (const TPDFFormField* field = FieldOf(*widget); field && !field->Values.empty())
             FText = QString::fromStdString(field->Values[0]);
@@ -214,9 +216,47 @@ bool TPDFViewerFormEditor::FocusNext(bool backwards)
     return false;
 }
 
+std::pair<int, int> TPDFViewerFormEditor::GetSelection() const
+{
+    if (FAnchor < 0 || !IsEditingText())
+        return {FCaret, FCaret};
+    return {std::min(FAnchor, FCaret), std::max(FAnchor, FCaret)};
+}
+
+QString TPDFViewerFormEditor::GetSelectedText() const
+{
+    const TPDFEditableWidget* widget = GetFocused();
+    // A password is never handed out, not even to the clipboard.
+    if (!widget || (widget->Flags & ffPassword))
+        return {};
+    const auto [start, end] = GetSelection();
+    return FText.mid(start, end - start);
+}
+
+void TPDFViewerFormEditor::SelectAll()
+{
+    if (!IsEditingText())
+        return;
+    FAnchor = 0;
+    FCaret = int(FText.size());
+    FocusChanged();
+}
+
+bool TPDFViewerFormEditor::RemoveSelection()
+{
+    const auto [start, end] = GetSelection();
+    FAnchor = -1;
+    if (start == end)
+        return false;
+    FText.remove(start, end - start);
+    FCaret = start;
+    return true;
+}
+
 bool TPDFViewerFormEditor::Insert(const QString& text)
 {
     const TPDFEditableWidget* widget = GetFocused();
+    RemoveSelection();
     QString clean;
     for (QChar c : text)
         if (c == QChar('\n') ? (widget->Flags & ffMultiline) != 0 : c.isPrint())
@@ -240,23 +280,30 @@ bool TPDFViewerFormEditor::KeyPress(TPDFFormKey key, const QString& text, bool c
         Insert(text);
         break;
     case fkeyLeft:
-        FCaret = std::max(0, FCaret - 1);
+    case fkeyRight: {
+        // A selection collapses to the side the arrow points to.
+        const auto [start, end] = GetSelection();
+        FAnchor = -1;
+        if (start != end)
+            FCaret = key == fkeyLeft ? start : end;
+        else
+            FCaret = std::clamp(FCaret + (key == fkeyLeft ? -1 : 1), 0, int(FText.size()));
         break;
-    case fkeyRight:
-        FCaret = std::min(int(FText.size()), FCaret + 1);
-        break;
+    }
     case fkeyHome:
+        FAnchor = -1;
         FCaret = 0;
         break;
     case fkeyEnd:
+        FAnchor = -1;
         FCaret = int(FText.size());
         break;
     case fkeyBackspace:
-        if (FCaret > 0)
+        if (!RemoveSelection() && FCaret > 0)
             FText.remove(--FCaret, 1);
         break;
     case fkeyDelete:
-        if (FCaret < FText.size())
+        if (!RemoveSelection() && FCaret < FText.size())
             FText.remove(FCaret, 1);
         break;
     case fkeyEnter:
@@ -283,6 +330,7 @@ void TPDFViewerFormEditor::Commit()
     const QString text = FText;
     FFocused = -1;
     FText.clear();
+    FAnchor = -1;
     if (changed)
         SetValue(copy, {text.toStdString()});
     FocusChanged();
@@ -294,6 +342,7 @@ bool TPDFViewerFormEditor::RevertText()
         return false;
     FText = FOriginalText;
     FCaret = int(FText.size());
+    FAnchor = -1;
     FocusChanged();
     return true;
 }
@@ -302,6 +351,7 @@ void TPDFViewerFormEditor::Cancel()
 {
     FFocused = -1;
     FText.clear();
+    FAnchor = -1;
     FocusChanged();
 }
 
@@ -325,6 +375,7 @@ bool TPDFViewerFormEditor::ChooseOption(size_t index)
     if (IsEditingText()) {
         FText = FOriginalText = QString::fromStdString(options[index].ExportValue);
         FCaret = int(FText.size());
+        FAnchor = -1;
     }
     FocusChanged();
     return true;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillan {
@@ -67,6 +68,13 @@ public:
     // What the reader sees: a password as asterisks.
     QString GetDisplayText() const;
     int GetCaret() const { return FCaret; }
+    // Ctrl+A in a text field: the field's whole text, never the page's. Typing replaces the
+    // selection, Backspace and Delete remove it, the arrows and Home and End let it go.
+    void SelectAll();
+    // The selected part of the text being edited as [start, end); empty when none.
+    std::pair<int, int> GetSelection() const;
+    // What Ctrl+C copies from the field: nothing from a password field.
+    QString GetSelectedText() const;
 
     // The options of the focused choice field; choosing one sets it.
     std::vector<TPDFFormFieldOption> GetOptions() const;
@@ -88,6 +96,8 @@ private:
     void SetValue(const TPDFEditableWidget& widget, const std::vector<std::string>& values);
     void FocusChanged();
     bool Insert(const QString& text);
+    // Removes the selected text; false when nothing was selected.
+    bool RemoveSelection();
 
     TPDFViewerDocumentEditor& FEditor;
     std::vector<TPDFEditableWidget> FWidgets;
@@ -97,6 +107,8 @@ private:
     QString FText;
     QString FOriginalText;
     int FCaret = 0;
+    // The other end of the selection, -1 when there is none.
+    int FAnchor = -1;
 };
 
 } // namespace quillan

@@ -5,12 +5,14 @@
 #include "PDFViewerPageRenderer.h"
 #include "PDFViewerPopupMenu.h"
 #include "PDFViewerStrings.h"
+#include "PDFViewerThumbnailModel.h"
+#include "PDFDocumentViewerRenderer.h"
 #include "pdf/document/PDFDocument.h"
 #include "pdf/document/PDFPage.h"
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
@@ -26,7 +28,6 @@ namespace quillan {
 namespace {
 
 constexpr int BookmarkRole = Qt::UserRole;
-constexpr int PageRole = Qt::UserRole;
 // The room around a thumbnail's picture inside its cell.
 constexpr int ThumbnailMargin = 20;
 
@@ -49,7 +50,8 @@ QIcon FramedIcon(const QSize& size, const QImage* page)
 TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, const TPDFViewerDesktop& desktop,
                                                    QWidget* parent)
     : QTabWidget(parent), FViewer(viewer), FDesktop(desktop), FBookmarks(new QTreeWidget(this)),
-      FThumbnails(new QListWidget(this))
+      FThumbnails(new QListView(this)),
+      FThumbnailModel(new TPDFViewerThumbnailModel([this](int page) { return BlankThumbnail(page); }, this))
 {
     FBookmarks->setHeaderHidden(true);
     FBookmarks->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -61,15 +63,16 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
         FBookmarkMenu->Popup(FBookmarks->viewport()->mapToGlobal(point));
     });
 
+    FThumbnails->setModel(FThumbnailModel);
     FThumbnails->setViewMode(QListView::IconMode);
     FThumbnails->setMovement(QListView::Static);
     FThumbnails->setResizeMode(QListView::Adjust);
     FThumbnails->setUniformItemSizes(true);
     FThumbnails->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FThumbnails->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(FThumbnails, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    connect(FThumbnails, &QListView::clicked, this, [this](const QModelIndex& index) {
         FFollowing = true;
-        FViewer.SetCurrentPageIndex(item->data(PageRole).toInt());
+        FViewer.SetCurrentPageIndex(index.row());
         FFollowing = false;
     });
     connect(FThumbnails, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
@@ -77,6 +80,9 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
     });
     connect(FThumbnails->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RequestVisibleThumbnails(); });
     FThumbnails->viewport()->installEventFilter(this);
+    FHoldBack.setSingleShot(true);
+    FHoldBack.setInterval(HoldBackInterval);
+    connect(&FHoldBack, &QTimer::timeout, this, [this] { RequestVisibleThumbnails(); });
 
     addTab(FBookmarks, PDFViewerString(sPDFViewerBookmarks));
     addTab(FThumbnails, PDFViewerString(sPDFViewerPageThumbnails));
@@ -112,6 +118,7 @@ TPDFViewerNavigationPane::TPDFViewerNavigationPane(TPDFCustomViewer& viewer, con
 
 TPDFViewerNavigationPane::~TPDFViewerNavigationPane()
 {
+    FHoldBack.stop();
     FViewer.FOnClearing = FPreviousOnClearing;
     FService.CancelAll(true);
 }
@@ -261,20 +268,14 @@ void TPDFViewerNavigationPane::SetBookmarksTextSize(TPDFViewerBookmarksTextSize 
 
 void TPDFViewerNavigationPane::BuildThumbnails()
 {
-    FThumbnails->clear();
     const int count = FViewer.IsDocumentLoaded() ? FViewer.GetPageCount() : 0;
-    FRendered.assign(static_cast<size_t>(count), false);
-    FQueued.assign(static_cast<size_t>(count), false);
+    FQueued.clear();
+    FShown.clear();
     const int caption = FThumbnails->fontMetrics().height();
     FThumbnails->setIconSize(QSize(FThumbnailSize - ThumbnailMargin, FThumbnailSize - ThumbnailMargin) + QSize(2, 2));
     FThumbnails->setGridSize(QSize(FThumbnailSize, FThumbnailSize + caption));
     FBlankThumbnails.clear();
-    for (int page = 0; page < count; ++page) {
-        auto* item = new QListWidgetItem(BlankThumbnail(page), QString::number(page + 1));
-        item->setData(PageRole, page);
-        item->setTextAlignment(Qt::AlignHCenter);
-        FThumbnails->addItem(item);
-    }
+    FThumbnailModel->Reset(count);
     RequestVisibleThumbnails();
 }
 
@@ -291,14 +292,12 @@ QIcon TPDFViewerNavigationPane::BlankThumbnail(int page)
 
 TSizeF TPDFViewerNavigationPane::ViewedPageSize(int page) const
 {
-    const TPDFPage* documentPage = FViewer.GetPage(page).FDocumentPage;
-    if (!documentPage)
+    // The viewer's size of the page (turned with the view), so that a thumbnail not yet drawn
+    // does not make its page: a long document's pages are read only as they come into view.
+    if (page < 0 || page >= FViewer.GetPageCount())
         return {};
-    TSizeF size = documentPage->GetSize();
-    const TPDFViewRotation angle = FViewer.GetRotationAngle();
-    if (angle == raPlus90 || angle == raMinus90)
-        std::swap(size.Width, size.Height);
-    return size;
+    const TViewerSize pixels = FViewer.GetPage(page).FPageSize;
+    return {static_cast<float>(pixels.Width * 72.0 / 96.0), static_cast<float>(pixels.Height * 72.0 / 96.0)};
 }
 
 QSize TPDFViewerNavigationPane::ThumbnailImageSize(int page) const
@@ -330,57 +329,82 @@ void TPDFViewerNavigationPane::RequestVisibleThumbnails()
     if (!FViewer.IsDocumentLoaded() || currentWidget() != FThumbnails || !isVisible())
         return;
     const QRect view = FThumbnails->viewport()->rect();
+    const int count = FThumbnailModel->rowCount();
+    auto rect = [this](int page) { return FThumbnails->visualRect(FThumbnailModel->index(page)); };
+    // Thumbnails stand in rows in page order: the first one in view is found by halving.
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rect(middle).bottom() < view.top())
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    std::set<int> visible;
+    for (int page = low; page < count; ++page) {
+        const QRect cell = rect(page);
+        if (cell.top() > view.bottom())
+            break;
+        if (cell.intersects(view))
+            visible.insert(page);
+    }
+    // Pictures that scroll away are dropped: a long document keeps only a screenful.
     std::vector<int> gone;
-    for (int page = 0; page < FThumbnails->count(); ++page) {
-        QListWidgetItem* item = FThumbnails->item(page);
-        const bool visible = FThumbnails->visualItemRect(item).intersects(view);
-        const auto index = static_cast<size_t>(page);
-        if (!visible) {
-            // Pictures that scroll away are dropped: a long document keeps only a screenful.
-            if (FRendered[index] || FQueued[index]) {
-                item->setIcon(BlankThumbnail(page));
-                FRendered[index] = FQueued[index] = false;
-                gone.push_back(page);
-            }
+    for (auto shown = FShown.begin(); shown != FShown.end();) {
+        if (visible.count(*shown)) {
+            ++shown;
             continue;
         }
-        if (FRendered[index] || FQueued[index])
+        FThumbnailModel->DropPicture(*shown);
+        FQueued.erase(*shown);
+        gone.push_back(*shown);
+        shown = FShown.erase(shown);
+    }
+    if (!gone.empty())
+        FService.CancelPages(gone, false);
+    // The pages in the viewer come first: thumbnails wait until they are drawn.
+    if (FViewer.GetRenderer().IsDrawingVisiblePages()) {
+        FHoldBack.start();
+        return;
+    }
+    for (const int page : visible) {
+        if (FShown.count(page))
             continue;
-        TPDFPage* documentPage = FViewer.GetPage(page).FDocumentPage;
+        TPDFPage* documentPage = FViewer.GetDocumentPage(page);
         if (!documentPage)
             continue;
         const QSize size = ThumbnailImageSize(page);
         const TSizeF points = ViewedPageSize(page);
         const double scale = points.Width > 0 ? size.width() / double(points.Width) : 1;
         const TPDFViewRotation angle = FViewer.GetRotationAngle();
-        FQueued[index] = true;
+        FQueued.insert(page);
+        FShown.insert(page);
         FService.AddTask(page, static_cast<float>(FThumbnailSize),
                          [documentPage, size, scale, angle](const std::function<bool()>& cancelled) {
-                             return PDFViewerRenderPage(*documentPage, size.width(), size.height(), scale, angle,
-                                                        cancelled);
+                             QImage image = PDFViewerRenderPage(*documentPage, size.width(), size.height(), scale,
+                                                                angle, cancelled);
+                             // The page lets its parsed content go at once, drawn or cancelled:
+                             // pages sharing one large content stream would each keep a parsed
+                             // copy while the list scrolls.
+                             documentPage->Pack();
+                             return image;
                          });
     }
-    if (!gone.empty())
-        FService.CancelPages(gone, false);
 }
 
 void TPDFViewerNavigationPane::ThumbnailRendered(int page, const QImage& image)
 {
-    if (page < 0 || page >= FThumbnails->count())
+    if (!FQueued.erase(page))
         return;
-    const auto index = static_cast<size_t>(page);
-    if (!FQueued[index])
-        return;
-    FQueued[index] = false;
-    FRendered[index] = true;
-    FThumbnails->item(page)->setIcon(FramedIcon(ThumbnailImageSize(page), &image));
+    FThumbnailModel->SetPicture(page, FramedIcon(ThumbnailImageSize(page), &image));
 }
 
 std::vector<int> TPDFViewerNavigationPane::GetSelectedThumbnailPages() const
 {
     std::vector<int> pages;
-    for (const QListWidgetItem* item : FThumbnails->selectedItems())
-        pages.push_back(item->data(PageRole).toInt());
+    for (const QModelIndex& index : FThumbnails->selectionModel()->selectedIndexes())
+        pages.push_back(index.row());
     std::sort(pages.begin(), pages.end());
     return pages;
 }
@@ -404,10 +428,11 @@ void TPDFViewerNavigationPane::CurrentPageChanged()
     if (!FViewer.IsDocumentLoaded())
         return;
     const int page = FViewer.GetCurrentPageIndex();
-    if (page < FThumbnails->count()) {
+    if (page < FThumbnailModel->rowCount()) {
         const QSignalBlocker blocker(FThumbnails);
-        FThumbnails->setCurrentRow(page, QItemSelectionModel::ClearAndSelect);
-        FThumbnails->scrollToItem(FThumbnails->item(page));
+        const QModelIndex index = FThumbnailModel->index(page);
+        FThumbnails->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        FThumbnails->scrollTo(index);
     }
     // A bookmark the reader just used stays marked even if its page starts lower down.
     if (FFollowing)

@@ -6,13 +6,15 @@
 
 #include <QIcon>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
-class QListWidget;
+class QListView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,6 +22,7 @@ namespace quillan {
 
 class TPDFCustomViewer;
 class TPDFViewerCustomPopupMenu;
+class TPDFViewerThumbnailModel;
 
 enum TPDFViewerBookmarksTextSize { btsSmall = 0, btsMedium = 1, btsLarge = 2 };
 
@@ -41,7 +44,8 @@ public:
     void CurrentPageChanged();
 
     QTreeWidget* GetBookmarkTree() const { return FBookmarks; }
-    QListWidget* GetThumbnailList() const { return FThumbnails; }
+    // One row per page (TPDFViewerThumbnailModel).
+    QListView* GetThumbnailList() const { return FThumbnails; }
 
     // Goes where the selected bookmark leads; with HideAfterUse the pane then asks to be hidden.
     void GoToSelectedBookmark();
@@ -93,16 +97,21 @@ private:
     TPDFCustomViewer& FViewer;
     const TPDFViewerDesktop& FDesktop;
     QTreeWidget* FBookmarks;
-    QListWidget* FThumbnails;
+    QListView* FThumbnails;
+    TPDFViewerThumbnailModel* FThumbnailModel;
     std::map<std::pair<int, int>, QIcon> FBlankThumbnails;
     TPDFOutlineTree FOutline;
     // The tree's items in the outline's depth-first order, and their depths.
     std::vector<QTreeWidgetItem*> FBookmarkItems;
     std::vector<int> FBookmarkDepths;
     TPDFBackgroundService FService{2};
-    // Pages whose thumbnail shows a rendered picture at the current size.
-    std::vector<bool> FRendered;
-    std::vector<bool> FQueued;
+    // Asks again for the thumbnails in view while the viewer's own pages are being drawn.
+    static constexpr int HoldBackInterval = 30;
+    QTimer FHoldBack;
+    // Pages whose thumbnail is being drawn, and those drawn or being drawn: only these are
+    // looked at when the list scrolls, never every page.
+    std::set<int> FQueued;
+    std::set<int> FShown;
     std::function<void()> FPreviousOnClearing;
     int FThumbnailSize = MinThumbnailSize;
     bool FHideAfterUse = false;

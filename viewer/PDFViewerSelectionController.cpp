@@ -268,7 +268,7 @@ void TPDFViewerSelectionController::SelectWordLinePage(const TPDFPosition& posit
 {
     if (!position.IsValid() || position.PageIndex >= Document().GetPageCount())
         return;
-    TPDFPage* page = FViewer.GetPage(position.PageIndex).FDocumentPage;
+    TPDFPage* page = FViewer.GetDocumentPage(position.PageIndex);
     if (!page)
         return;
     TPDFPageTextRange range;
@@ -341,9 +341,9 @@ bool TPDFViewerSelectionController::CoversPage(const TPDFImage& image, int32_t p
 {
     // A scan fills its page, give or take a margin.
     constexpr double ScannedPageShare = 0.8;
-    if (pageIndex < 0 || pageIndex >= FViewer.GetPageCount() || !FViewer.GetPage(pageIndex).FDocumentPage)
+    if (pageIndex < 0 || pageIndex >= FViewer.GetPageCount() || !FViewer.GetDocumentPage(pageIndex))
         return false;
-    const TSizeF size = FViewer.GetPage(pageIndex).FDocumentPage->GetSize();
+    const TSizeF size = FViewer.GetDocumentPage(pageIndex)->GetSize();
     const TRectF bounds = Normalized(image.FBounds);
     const double area = (double(bounds.Right) - bounds.Left) * (double(bounds.Top) - bounds.Bottom);
     return double(size.Width) * size.Height > 0 && area >= ScannedPageShare * double(size.Width) * size.Height;
@@ -609,7 +609,7 @@ QImage TPDFViewerSelectionController::AsBitmap() const
     if (!selection || !FViewer.CanExtractContent() || !selection->FImage || selection->FPageIndex < 0 ||
         selection->FPageIndex >= FViewer.GetPageCount())
         return {};
-    TPDFPage* page = FViewer.GetPage(selection->FPageIndex).FDocumentPage;
+    TPDFPage* page = FViewer.GetDocumentPage(selection->FPageIndex);
     const TRectF image = Normalized(selection->FImage->FBounds);
     const double boundsWidth = double(image.Right) - image.Left;
     if (!page || boundsWidth <= 0)

@@ -165,7 +165,7 @@ bool TPDFViewerTextSearch::CountStep()
     if (IsLocked())
         return true;
     TPDFDocument& document = FViewer.GetDocument();
-    TPDFPage* page = FViewer.GetPage(FCountedPages).FDocumentPage;
+    TPDFPage* page = FViewer.GetDocumentPage(FCountedPages);
     std::vector<TPDFPageTextRange> found;
     if (page && !page->LockAndExecute([&] { found = PDFFindPageText(document, FCountedPages, *FCountMatcher); }, true))
         return true;

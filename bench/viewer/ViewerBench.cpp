@@ -1,18 +1,26 @@
 // quillan-viewer-bench: the viewer's figures in a real window (the offscreen platform unless a
 // display is given). For each file: the time from loading to the first visible page painted,
-// the longest paint while scrolling through the document twice (or --passes N times), and the
-// memory after.
+// the longest paint while scrolling through the document twice (or --passes N times; 0 for the
+// first paint alone), and the memory after. --steps N ends each pass after N steps (a long
+// document), --end jumps to the last page and back once the passes are done, and --thumbnails
+// shows the navigation pane's thumbnails beside the pages meanwhile.
 // With --find TEXT instead: how long a search of the whole document takes, end to end, from
 // Enter in the find panel to the answer (each round opens the file afresh, so every page is
 // recognised during the search, as when a user searches a newly opened file).
+// With --workers N[,N...]: the document's pages (at most 200) drawn at the window's zoom by a
+// pool of that many workers, the way the viewer's renderer runs them, and the speed-up over
+// one worker (run it under taskset to hold it to a number of cores).
 // Figures, not tests: nothing here passes or fails.
 
 #include "pdf/render/PDFEngine.h"
+#include "viewer/PDFBackgroundService.h"
 #include "viewer/PDFDocumentViewerRenderer.h"
 #include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerFindPanel.h"
+#include "viewer/PDFViewerNavigationPane.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -26,6 +34,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +57,14 @@ long PeakRssKiB()
     return usage.ru_maxrss;
 }
 
+// User and system time of the whole process so far.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs the event loop until the condition holds or the time runs out; false on time out.
 template <typename F> bool RunUntil(F condition, int milliseconds)
 {
@@ -61,11 +78,28 @@ template <typename F> bool RunUntil(F condition, int milliseconds)
     return true;
 }
 
-void Measure(const std::string& path, int passes)
+struct TMeasureOptions {
+    int Passes = 2;
+    int Steps = 0;
+    bool End = false;
+    bool Thumbnails = false;
+};
+
+void Measure(const std::string& path, const TMeasureOptions& options)
 {
     TPDFViewer widget;
     widget.resize(1000, 1100);
     widget.show();
+    const TPDFViewerDesktop desktop = TPDFViewerDesktop::Default(&widget);
+    std::unique_ptr<TPDFViewerNavigationPane> pane;
+    if (options.Thumbnails) {
+        pane = std::make_unique<TPDFViewerNavigationPane>(widget.Viewer(), desktop);
+        pane->resize(260, 1100);
+        pane->setCurrentWidget(pane->GetThumbnailList());
+        pane->show();
+        widget.Viewer().FOnDocumentLoaded = [&](const TPDFLoadInfo&) { pane->DocumentChanged(); };
+        widget.Viewer().FOnSelectedPageChanged = [&] { pane->CurrentPageChanged(); };
+    }
     QApplication::processEvents();
 
     qint64 maxPaint = 0;
@@ -111,22 +145,78 @@ void Measure(const std::string& path, int passes)
     slowPaints = 0;
     QElapsedTimer scrolling;
     scrolling.start();
-    for (int pass = 0; pass < passes; ++pass) {
+    for (int pass = 0; pass < options.Passes; ++pass) {
         widget.Viewer().SetLeftTop({0, 0});
-        while (widget.Viewer().GetLeftTop().Y < widget.Viewer().GetMaxTop()) {
+        for (int step = 0; widget.Viewer().GetLeftTop().Y < widget.Viewer().GetMaxTop() &&
+                           (options.Steps <= 0 || step < options.Steps);
+             ++step) {
             widget.Viewer().ScrollBy(0, 120);
-            QElapsedTimer step;
-            step.start();
-            while (step.elapsed() < 16)
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 16)
                 QApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+    }
+    if (options.End) {
+        for (const bool last : {true, false}) {
+            last ? widget.Viewer().GoToLastPage() : widget.Viewer().GoToFirstPage();
+            RunUntil([&] { return !widget.Viewer().GetRenderer().HasWork(); }, 60000);
         }
     }
     RunUntil([&] { return !widget.Viewer().GetRenderer().HasWork(); }, 60000);
     std::printf("%s: scrolled %d times in %.1f s; %lld paints, %lld over 16 ms, longest %.2f ms; memory now %ld MiB, "
                 "peak %ld MiB\n",
-                path.c_str(), passes, scrolling.elapsed() / 1e3, static_cast<long long>(paints),
+                path.c_str(), options.Passes, scrolling.elapsed() / 1e3, static_cast<long long>(paints),
                 static_cast<long long>(slowPaints), maxPaint / 1e6,
                 CurrentRssKiB() / 1024, PeakRssKiB() / 1024);
+}
+
+// Pages drawn per second by each number of workers, each page through the viewer's own job.
+void MeasureWorkers(const std::string& path, const std::vector<int>& workerCounts)
+{
+    TPDFViewer widget;
+    widget.resize(1000, 1100);
+    try {
+        widget.LoadFromFile(path);
+    } catch (const std::exception& error) {
+        std::printf("%s: cannot open: %s\n", path.c_str(), error.what());
+        return;
+    }
+    TPDFCustomViewer& viewer = widget.Viewer();
+    const int pages = std::min(viewer.GetPageCount(), 200);
+    // The viewer's own rendering would compete with the pools measured.
+    viewer.GetRenderer().Stop();
+    // Every page drawn once first, so that each count meets fonts and images already read.
+    auto drawAll = [&](int workers, int& done) {
+        TPDFBackgroundService service(workers);
+        service.OnRenderingComplete = [&](int, const QImage&, float) { ++done; };
+        for (int page = 0; page < pages; ++page)
+            service.AddTask(page, viewer.GetPageRenderFactor(page), viewer.CreateRenderJob(page, viewer.GetPageRenderFactor(page)));
+        // Waits for the completions without spinning, so that the waiting takes no core.
+        while (service.GetTaskCount() > 0)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    int warm = 0;
+    drawAll(0, warm);
+    double single = 0;
+    double singleCpu = 0;
+    for (const int workers : workerCounts) {
+        int done = 0;
+        QElapsedTimer clock;
+        const double cpuBefore = CpuSeconds();
+        clock.start();
+        drawAll(workers, done);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        const double cpu = CpuSeconds() - cpuBefore;
+        const double rate = done / seconds;
+        if (single == 0) {
+            single = rate;
+            singleCpu = cpu;
+        }
+        std::printf("%s: %d workers drew %d pages in %.2f s: %.1f pages/s, %.2fx one worker's rate, CPU %.2f s (%.2fx one "
+                    "worker's)\n",
+                    path.c_str(), workers, done, seconds, rate, rate / single, cpu, singleCpu > 0 ? cpu / singleCpu : 0);
+    }
 }
 
 // One search round: milliseconds from Enter to the answer, or a negative value when the file
@@ -226,15 +316,25 @@ int main(int argc, char** argv)
     QString findText;
     bool highlight = false;
     int rounds = 3;
-    int passes = 2;
+    TMeasureOptions options;
+    std::vector<int> workerCounts;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--find" && i + 1 < argc) {
             findText = QString::fromLocal8Bit(argv[++i]);
+        } else if (argument == "--workers" && i + 1 < argc) {
+            for (const QString& count : QString::fromLocal8Bit(argv[++i]).split(u','))
+                workerCounts.push_back(std::clamp(count.toInt(), 1, 64));
         } else if (argument == "--highlight") {
             highlight = true;
         } else if (argument == "--passes" && i + 1 < argc) {
-            passes = std::clamp(std::atoi(argv[++i]), 1, 100);
+            options.Passes = std::clamp(std::atoi(argv[++i]), 0, 100);
+        } else if (argument == "--steps" && i + 1 < argc) {
+            options.Steps = std::max(0, std::atoi(argv[++i]));
+        } else if (argument == "--end") {
+            options.End = true;
+        } else if (argument == "--thumbnails") {
+            options.Thumbnails = true;
         } else if (argument == "--rounds" && i + 1 < argc) {
             rounds = std::clamp(std::atoi(argv[++i]), 1, 100);
         } else if (argument == "--text-pages" && i + 1 < argc) {
@@ -251,13 +351,15 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--passes N] [--find TEXT [--highlight] [--rounds N]] "
+        std::fprintf(stderr, "usage: quillan-viewer-bench [--text-pages N] [--passes N] [--steps N] [--end] [--thumbnails] [--workers N,N...] [--find TEXT [--highlight] [--rounds N]] "
                              "[FILE.pdf]...\n");
         return 1;
     }
     for (const std::string& file : files) {
-        if (findText.isEmpty())
-            Measure(file, passes);
+        if (!workerCounts.empty())
+            MeasureWorkers(file, workerCounts);
+        else if (findText.isEmpty())
+            Measure(file, options);
         else
             MeasureFind(file, findText, highlight, rounds);
     }

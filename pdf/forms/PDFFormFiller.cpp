@@ -58,8 +58,10 @@ TPDFFormFiller::TPDFFormFiller(TPDFDocument& document, TPDFDocumentChanges& chan
     : FDocument(document), FChanges(changes)
 {
     Refresh();
-    // Which page shows each widget: the pages' annotation lists, as stored.
-    if (TPDFPages* pages = document.GetPages()) {
+    // Which page shows each widget: the pages' annotation lists, as stored. A document without
+    // fields has no widget to place, and walking its pages would make every page of a long
+    // document at once.
+    if (TPDFPages* pages = FFields.empty() ? nullptr : document.GetPages()) {
         for (int i = 0; i < pages->GetCount(); ++i) {
             // A damaged page: its widgets get no new appearance.
             PDFAbsorbError("annotation list", [&] {

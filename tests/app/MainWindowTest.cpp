@@ -279,7 +279,7 @@ TEST_F(TMainWindowTest, F9ShowsAndHidesTheNavigationPaneWithTheDocumentsPages)
     EXPECT_TRUE(hasF9);
     Form.ToggleNavigationPane();
     EXPECT_FALSE(Form.NavigationPane->isHidden());
-    EXPECT_EQ(Form.NavigationPane->GetThumbnailList()->count(), 3);
+    EXPECT_EQ(Form.NavigationPane->GetThumbnailList()->model()->rowCount(), 3);
     Form.ToggleNavigationPane();
     EXPECT_TRUE(Form.NavigationPane->isHidden());
 }

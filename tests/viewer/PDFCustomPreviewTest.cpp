@@ -138,6 +138,46 @@ TEST(TCustomPreview, ZoomKeepsTheCentreOrThePointerWhereItWas)
     }
 }
 
+TEST(TCustomPreview, ZoomingWhileThePagesFlowIntoOtherRowsKeepsThePageUnderThePoint)
+{
+    // Small pages stand several to a row; at each zoom step fewer fit, and scaling the
+    // position alone would land thousands of pages away from where the reader was.
+    struct TCase {
+        int Page;
+        int From;
+        int To;
+    };
+    for (const TCase& c : {TCase{9990, 100, 150}, TCase{5000, 100, 60}, TCase{9999, 50, 200}}) {
+        TTestPreview preview(10000, TViewerSize{267, 133}, 1200, 800);
+        preview.SetZoomFactor(c.From);
+        preview.ScrollToPage(c.Page);
+        const TViewerRect before = preview.GetPage(c.Page).FBounds;
+        const TViewerPoint pointer{before.Left + 10, before.Top + 10};
+        preview.SetZoomFactorAt(c.To, pointer);
+        // The row holding the page stays under the point; sideways the rows are centred and
+        // may not scroll.
+        const TViewerRect after = preview.GetPage(c.Page).FBounds;
+        EXPECT_TRUE(after.Top <= pointer.Y && pointer.Y < after.Bottom)
+            << "page " << c.Page << " from " << c.From << " to " << c.To << ": now page " << preview.GetCurrentPageIndex();
+    }
+}
+
+TEST(TCustomPreview, ADocumentTallerThanPixelsCanCountIsLaidOutWithoutOverflowing)
+{
+    // 600,000 Letter pages at zoom 500 stand 3.2 billion pixels high: more than an int holds.
+    TTestPreview preview(600000, Letter, 1000, 800);
+    preview.SetZoomFactor(500);
+    EXPECT_GT(preview.GetContentSize().Height, 0);
+    EXPECT_GE(preview.GetMaxTop(), 0);
+    preview.GoToLastPage();
+    EXPECT_EQ(preview.GetCurrentPageIndex(), 599999);
+    EXPECT_GE(preview.GetLeftTop().Y, 0);
+    preview.GoToFirstPage();
+    EXPECT_TRUE(preview.GetPage(0).FBounds.Intersects(preview.GetClientBounds()));
+    // Within the range pixels can count, pages keep their places one below the other.
+    EXPECT_LT(preview.GetPage(1000).FBounds.Bottom, preview.GetPage(1001).FBounds.Top);
+}
+
 TEST(TCustomPreview, CurrentPageIsTheFirstWhoseBottomReachesHalfTheView)
 {
     TTestPreview preview(5, Letter, 1000, 800);

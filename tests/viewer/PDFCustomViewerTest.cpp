@@ -48,6 +48,60 @@ TEST(TPDFCustomViewer, LoadMakesOneViewerPagePerDocumentPageAndKeepsTheZoom)
     EXPECT_EQ(viewer.GetHistory().GetCount(), 1);
 }
 
+TEST(TPDFCustomViewer, ALongDocumentReadsOnlyThePagesNearTheViewAndCorrectsTheOthersAsTheyCome)
+{
+    // Letter pages, then from page 1,200 on landscape pages the load does not read: they stand
+    // as Letter pages until the view reaches them.
+    std::vector<std::pair<int, int>> sizes(1300, {612, 792});
+    for (size_t i = 1200; i < sizes.size(); ++i)
+        sizes[i] = {792, 612};
+    TTemporaryPDF file(sizes);
+    TViewerFixture fixture(file.Path());
+    TPDFCustomViewer& viewer = fixture.Viewer;
+    ASSERT_EQ(viewer.GetPageCount(), 1300);
+    auto pagesRead = [&] {
+        int read = 0;
+        for (int i = 0; i < viewer.GetPageCount(); ++i)
+            read += viewer.GetPage(i).FDocumentPageRead ? 1 : 0;
+        return read;
+    };
+    const int readAtLoad = pagesRead();
+    EXPECT_LT(readAtLoad, 1300);
+    EXPECT_FALSE(viewer.GetPage(1250).FSizeKnown);
+    EXPECT_EQ(viewer.GetPage(1250).FPageSize, (TViewerSize{816, 1056})) << "estimated from the pages before";
+
+    viewer.SetCurrentPageIndex(1250);
+    const TViewerSize landscape{1056, 816};
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 1250);
+    EXPECT_TRUE(viewer.GetPage(1250).FSizeKnown);
+    EXPECT_EQ(viewer.GetPage(1250).FPageSize, landscape);
+    EXPECT_EQ(viewer.GetPage(1250).FBounds.Width(), 1056);
+    EXPECT_TRUE(viewer.GetPage(1250).FBounds.Intersects(viewer.GetClientBounds())) << "the page asked for is in view";
+    EXPECT_EQ(viewer.GetPage(1299).FPageSize, landscape) << "the pages after it are now estimated from it";
+    EXPECT_FALSE(viewer.GetPage(1299).FSizeKnown);
+    EXPECT_LT(pagesRead() - readAtLoad, 20) << "only the pages near the view are made";
+
+    // Scrolling up reads the pages that come into view; the page in view stays where it was
+    // on the screen while the ones above change.
+    const int top = viewer.GetPage(1250).FBounds.Top;
+    viewer.ScrollBy(0, -30);
+    EXPECT_EQ(viewer.GetPage(1250).FBounds.Top, top + 30);
+    viewer.ScrollBy(0, -3000);
+    const int current = viewer.GetCurrentPageIndex();
+    for (int i = current - 1; i <= current + 1; ++i)
+        EXPECT_TRUE(viewer.GetPage(i).FSizeKnown) << i;
+
+    viewer.GoToLastPage();
+    EXPECT_EQ(viewer.GetCurrentPageIndex(), 1299);
+    EXPECT_TRUE(viewer.GetPage(1299).FSizeKnown);
+    EXPECT_EQ(viewer.GetPage(1299).FPageSize, landscape);
+    const TViewerRect lastPage = viewer.GetPage(1299).FBounds;
+    EXPECT_TRUE(lastPage.Top >= 0 && lastPage.Top < viewer.GetGap() + 2) << "shown from its top: " << lastPage.Top;
+    viewer.GoToLastPage();
+    EXPECT_EQ(viewer.GetLeftTop().Y, viewer.GetMaxTop()) << "a second End goes to the very end";
+    EXPECT_LE(viewer.GetPage(1299).FBounds.Bottom, viewer.GetClientBounds().Bottom);
+}
+
 TEST(TPDFCustomViewer, AFailedLoadLeavesTheControlEmptyAndPassesTheErrorOn)
 {
     TTemporaryPDF good({{612, 792}});

@@ -251,10 +251,12 @@ TEST(TPDFDocumentViewerRenderer, TheVisiblePageRendersAloneAndItsNeighboursAfter
         expected.push_back(page);
     EXPECT_EQ(f.Viewer.JobPages, expected) << "no neighbour competes with what is visible";
     EXPECT_TRUE(f.Viewer.GetRenderer().HasWork());
+    EXPECT_TRUE(f.Viewer.GetRenderer().IsDrawingVisiblePages()) << "the thumbnails hold back meanwhile";
     f.Viewer.Hold = false;
     f.RenderAll();
     expected.insert(expected.end(), {last + 1, first - 1, last + 2, first - 2});
     EXPECT_EQ(f.Viewer.JobPages, expected);
+    EXPECT_FALSE(f.Viewer.GetRenderer().IsDrawingVisiblePages());
 }
 
 TEST(TPDFDocumentViewerRenderer, PageBitmapsStayWithinTheBudget)

@@ -4,8 +4,15 @@
 #include "support/PDFCorpus.h"
 #include "support/PDFFormTestFile.h"
 #include "viewer/PDFCustomViewer.h"
+#include "viewer/PDFViewer.h"
 #include "viewer/PDFViewerDocumentEditor.h"
+#include "viewer/PDFViewerEditing.h"
+#include "viewer/PDFViewerSelectionController.h"
 #include "viewer/PDFViewerFormEditor.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +93,56 @@ TEST_F(FormEditing, TypingIntoATextFieldCommitsOnEnterAndSharesTheValueByName)
     Type("!");
     FForm.KeyPress(fkeyEscape);
     EXPECT_EQ(Value("name"), "Ada");
+}
+
+TEST(FormEditingInTheViewer, CtrlAAndCtrlCInATextFieldTakeTheFieldsTextNotThePages)
+{
+    test::TTemporaryPDF file({}, test::MakeFormFile());
+    TPDFViewer widget;
+    widget.resize(700, 800);
+    TPDFViewerEditing editing(widget);
+    widget.LoadFromFile(file.Path());
+    editing.DocumentChanged();
+    TPDFViewerFormEditor& form = editing.GetFormEditor();
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&widget, &event);
+    };
+    // Tab gives the first field the focus; its text is typed in.
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(form.IsEditingText());
+    for (const QChar c : QStringLiteral("Ada"))
+        press(Qt::Key_A, Qt::NoModifier, QString(c));
+    ASSERT_EQ(form.GetText(), "Ada");
+
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form.GetSelection(), (std::pair<int, int>{0, 3}));
+    EXPECT_TRUE(widget.Viewer().GetSelectionController().IsEmpty()) << "the page's text is not selected";
+    QApplication::clipboard()->clear();
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Ada");
+    press(Qt::Key_Z, Qt::NoModifier, QStringLiteral("Z"));
+    EXPECT_EQ(form.GetText(), "Z") << "typing replaces the selection";
+
+    // Backspace removes a selection; an arrow lets it go, toward the side it points to.
+    form.SelectAll();
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(form.GetText(), "");
+    for (const QChar c : QStringLiteral("xy"))
+        press(Qt::Key_A, Qt::NoModifier, QString(c));
+    form.SelectAll();
+    press(Qt::Key_Left);
+    EXPECT_EQ(form.GetSelection(), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(form.GetText(), "xy");
+}
+
+TEST_F(FormEditing, APasswordIsNeverCopied)
+{
+    ASSERT_TRUE(ClickOn(13));
+    Type("pw");
+    FForm.SelectAll();
+    EXPECT_EQ(FForm.GetSelection(), (std::pair<int, int>{0, 2}));
+    EXPECT_EQ(FForm.GetSelectedText(), "");
 }
 
 TEST_F(FormEditing, FieldsKeepTheirRules)

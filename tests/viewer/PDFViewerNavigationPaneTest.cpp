@@ -2,15 +2,19 @@
 
 #include "PDFViewerTesting.h"
 #include "support/PDFTestFile.h"
+#include "pdf/document/PDFPage.h"
 #include "viewer/PDFCustomViewer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
 
 namespace quillan {
@@ -73,13 +77,14 @@ TEST(NavigationPane, ThumbnailsNotYetDrawnShareOnePicturePerPageSize)
     viewer.SetClientSize(1000, 800);
     viewer.LoadFromFile(file.Path());
     pane.DocumentChanged();
-    QListWidget* list = pane.GetThumbnailList();
-    ASSERT_EQ(list->count(), 300);
+    QAbstractItemModel* list = pane.GetThumbnailList()->model();
+    ASSERT_EQ(list->rowCount(), 300);
+    auto icon = [&](int row) { return qvariant_cast<QIcon>(list->index(row, 0).data(Qt::DecorationRole)); };
     std::set<qint64> pictures;
-    for (int i = 0; i < list->count(); ++i)
-        pictures.insert(list->item(i)->icon().cacheKey());
+    for (int i = 0; i < list->rowCount(); ++i)
+        pictures.insert(icon(i).cacheKey());
     EXPECT_EQ(pictures.size(), 2u);
-    EXPECT_NE(list->item(0)->icon().cacheKey(), list->item(1)->icon().cacheKey());
+    EXPECT_NE(icon(0).cacheKey(), icon(1).cacheKey());
 }
 
 TEST(NavigationPane, BookmarksLeadToTheirPagesAndFollowTheReader)
@@ -124,12 +129,29 @@ TEST(NavigationPane, SelectedBookmarksGiveTheirPagesOrTheirSections)
     EXPECT_EQ(fixture.Pane.GetSelectedBookmarkPages(true), (std::vector<int>{1, 2, 3}));
 }
 
+TEST(NavigationPane, ADrawnThumbnailLetsItsPagesParsedContentGo)
+{
+    // Pages sharing one large content stream would each keep a parsed copy of it.
+    TPaneFixture fixture;
+    // Set before any thumbnail is asked for; shared, since the page outlives this scope's end.
+    auto packed = std::make_shared<std::atomic<bool>>(false);
+    fixture.Viewer.GetDocumentPage(0)->FOnPack = [packed](TPDFPage*) { *packed = true; };
+    fixture.Pane.resize(260, 600);
+    fixture.Pane.setCurrentWidget(fixture.Pane.GetThumbnailList());
+    fixture.Pane.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!*packed && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(*packed);
+}
+
 TEST(NavigationPane, ThumbnailsRenderInTheBackgroundWithinTheirSizeLimits)
 {
     TPaneFixture fixture;
-    QListWidget* list = fixture.Pane.GetThumbnailList();
-    ASSERT_EQ(list->count(), 4);
-    EXPECT_EQ(list->item(3)->text().toStdString(), "4");
+    QListView* list = fixture.Pane.GetThumbnailList();
+    ASSERT_EQ(list->model()->rowCount(), 4);
+    EXPECT_EQ(list->model()->index(3, 0).data().toString().toStdString(), "4");
     EXPECT_FALSE(fixture.Pane.SetThumbnailSize(TPDFViewerNavigationPane::MinThumbnailSize - 1));
     EXPECT_FALSE(fixture.Pane.SetThumbnailSize(TPDFViewerNavigationPane::MaxThumbnailSize + 1));
     EXPECT_TRUE(fixture.Pane.SetThumbnailSize(210));
@@ -140,7 +162,8 @@ TEST(NavigationPane, ThumbnailsRenderInTheBackgroundWithinTheirSizeLimits)
     fixture.Pane.show();
     // The first page's picture arrives from a worker: its middle turns red.
     auto middleIsRed = [&] {
-        const QImage icon = list->item(0)->icon().pixmap(list->iconSize()).toImage();
+        const QImage icon =
+            qvariant_cast<QIcon>(list->model()->index(0, 0).data(Qt::DecorationRole)).pixmap(list->iconSize()).toImage();
         const QColor middle = icon.pixelColor(icon.width() / 2, icon.height() / 2);
         return middle.red() > 200 && middle.green() < 60;
     };
@@ -151,8 +174,8 @@ TEST(NavigationPane, ThumbnailsRenderInTheBackgroundWithinTheirSizeLimits)
     EXPECT_TRUE(middleIsRed());
 
     list->clearSelection();
-    list->item(1)->setSelected(true);
-    list->item(3)->setSelected(true);
+    list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
+    list->selectionModel()->select(list->model()->index(3, 0), QItemSelectionModel::Select);
     EXPECT_EQ(fixture.Pane.GetSelectedThumbnailPages(), (std::vector<int>{1, 3}));
 }
 

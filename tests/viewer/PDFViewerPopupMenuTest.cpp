@@ -9,7 +9,7 @@
 #include "viewer/PDFViewerSelectionController.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -173,7 +173,8 @@ TEST(PopupMenus, ThumbnailAndBookmarkMenus)
     thumbnails.Populate();
     EXPECT_EQ(Items(thumbnails.GetMenu()).front(), "Print Page(s)");
     pane.GetThumbnailList()->clearSelection();
-    pane.GetThumbnailList()->item(2)->setSelected(true);
+    pane.GetThumbnailList()->selectionModel()->select(pane.GetThumbnailList()->model()->index(2, 0),
+                                                      QItemSelectionModel::Select);
     thumbnails.Click(1);
     EXPECT_EQ(printed, (std::vector<int>{2}));
 
