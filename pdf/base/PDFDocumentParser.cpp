@@ -1,6 +1,7 @@
 #include "PDFDocumentParser.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "PDFCrossReferenceTable.h"
 #include "PDFToken.h"
 
 #include <algorithm>
@@ -178,41 +179,88 @@ bool TPDFDocumentParser::ReadClassicTable()
 
 void TPDFDocumentParser::ReadClassicEntry(int64_t number)
 {
-    auto readDigits = [this](int count) {
-        uint64_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value = value * 10 + TPDFUtils::ByteToHexDigit(FCurrent);
-            if (!ReadNext())
-                TPDFUtils::Abort();
-        }
-        if (FCurrent != ' ' || !ReadNext())
-            TPDFUtils::Abort();
-        return value;
-    };
     if (!SkipSpaces(true))
         TPDFUtils::Abort();
-    uint64_t offset = readDigits(10);
-    uint64_t generation = readDigits(5);
-    uint8_t type = FCurrent;
-    if (!ReadNext())
-        TPDFUtils::Abort();
-    if (FCurrent == '\r' || FCurrent == ' ') {
-        if (!ReadNext() || (FCurrent != '\r' && FCurrent != '\n'))
+    uint64_t offset = 0;
+    uint64_t generation = 0;
+    uint8_t type = 0;
+    if (!ReadPlainClassicEntry(offset, generation, type)) {
+        auto readDigits = [this](int count) {
+            uint64_t value = 0;
+            for (int i = 0; i < count; ++i) {
+                value = value * 10 + TPDFUtils::ByteToHexDigit(FCurrent);
+                if (!ReadNext())
+                    TPDFUtils::Abort();
+            }
+            if (FCurrent != ' ' || !ReadNext())
+                TPDFUtils::Abort();
+            return value;
+        };
+        offset = readDigits(10);
+        generation = readDigits(5);
+        type = FCurrent;
+        if (!ReadNext())
             TPDFUtils::Abort();
+        if (FCurrent == '\r' || FCurrent == ' ') {
+            if (!ReadNext() || (FCurrent != '\r' && FCurrent != '\n'))
+                TPDFUtils::Abort();
+        }
+        ReadNext();
     }
-    ReadNext();
 
     if ((type != 'f' && type != 'n') || !IsObjectNumber(number))
         return;
-    auto entry = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(generation & 0x7FFFFFFF));
+    TPDFLocation location;
+    location.FSecond = static_cast<int32_t>(generation & 0x7FFFFFFF);
     if (type == 'f') {
-        entry->FIsFree = true;
-        FSectionFreeNumbers.push_back(entry->FNumber);
+        location.FKind = lkFree;
+        FSectionFreeNumbers.push_back(static_cast<int32_t>(number));
     } else {
-        entry->FIsSlot = true;
-        entry->FOffset = static_cast<int64_t>(offset) - FPositionOffset;
+        location.FKind = lkSlot;
+        location.FValue = static_cast<int64_t>(offset) - FPositionOffset;
     }
-    FRepository->Add(entry->FNumber, entry, false);
+    FRepository->AddLocation(static_cast<int32_t>(number), location, false);
+}
+
+bool TPDFDocumentParser::ReadPlainClassicEntry(uint64_t& offset, uint64_t& generation, uint8_t& type)
+{
+    // Nearly every entry is twenty bytes of decimal digits, spaces, a type and an end of line;
+    // those are read in one step, anything else byte by byte with the general rules.
+    constexpr int64_t EntrySize = 20;
+    if (FDataLength - FCurrentPosition < EntrySize + 1)
+        return false;
+    const uint8_t* entry = FData + FCurrentPosition;
+    uint64_t value = 0;
+    for (int i = 0; i < 18; ++i) {
+        if (i == 10 || i == 16) {
+            if (entry[i] != ' ')
+                return false;
+            if (i == 10) {
+                offset = value;
+                value = 0;
+            }
+            continue;
+        }
+        if (i == 17)
+            break;
+        if (!IsDigit(entry[i]))
+            return false;
+        value = value * 10 + (entry[i] - '0');
+    }
+    generation = value;
+    type = entry[17];
+    const uint8_t first = entry[18];
+    const uint8_t second = entry[19];
+    int64_t length;
+    if (first == '\r' || first == ' ') {
+        if (second != '\r' && second != '\n')
+            return false;
+        length = EntrySize;
+    } else {
+        length = 19;
+    }
+    SetCurrentPosition(FCurrentPosition + length);
+    return true;
 }
 
 TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerDictionaryAt(int64_t position)
@@ -288,23 +336,21 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerStream(int64_t posi
             int64_t number = first + i;
             if (!IsObjectNumber(number))
                 continue;
-            TPDFBasePtr entry;
+            TPDFLocation location;
+            location.FSecond = static_cast<int32_t>(field3 & 0x7FFFFFFF);
             if (entryType == 0) {
-                auto free = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(field3 & 0x7FFFFFFF));
-                free->FIsFree = true;
-                entry = free;
+                location.FKind = lkFree;
             } else if (entryType == 1) {
-                auto slot = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(field3 & 0x7FFFFFFF));
-                slot->FIsSlot = true;
-                slot->FOffset = static_cast<int64_t>(field2 & 0x7FFFFFFFFFFFFFFF);
-                entry = slot;
+                location.FKind = lkSlot;
+                location.FValue = static_cast<int64_t>(field2 & 0x7FFFFFFFFFFFFFFF);
             } else if (entryType == 2 && IsObjectNumber(static_cast<int64_t>(field2))) {
-                entry = MakePDF<TPDFStreamElement>(static_cast<int32_t>(field2), static_cast<int32_t>(field3 & 0x7FFFFFFF));
+                location.FKind = lkElement;
+                location.FValue = static_cast<int64_t>(field2);
             } else {
                 continue;
             }
             bool replace = entryType != 0 && replaceable.count(static_cast<int32_t>(number)) > 0;
-            FRepository->Add(static_cast<int32_t>(number), entry, replace);
+            FRepository->AddLocation(static_cast<int32_t>(number), location, replace);
         }
     }
     return trailer;
@@ -355,27 +401,29 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePositio
             end = endObject == npos ? FDataLength : endObject + 6;
         }
 
-        auto entry = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(generation & 0x7FFFFFFF));
-        entry->FIsSlot = true;
-        entry->FOffset = position;
+        const int32_t objectNumber = static_cast<int32_t>(number);
+        TPDFLocation location;
+        location.FKind = lkSlot;
+        location.FValue = position;
+        location.FSecond = static_cast<int32_t>(generation & 0x7FFFFFFF);
         // The last definition in the file wins; during a repair an object handed out already
         // stays.
-        FRepository->Add(entry->FNumber, entry,
-                         !FKeepResolved || TPDFCustomRepository::IsUnresolvedEntry(FRepository->PeekEntry(entry->FNumber)));
+        FRepository->AddLocation(objectNumber, location,
+                                 !FKeepResolved || TPDFCustomRepository::IsUnresolvedEntry(FRepository->PeekEntry(objectNumber)));
 
         // Object and cross-reference streams name their type in the dictionary before "stream".
         int64_t streamKeyword = Find("stream", bodyStart);
         std::string_view head = GetData().substr(static_cast<size_t>(bodyStart),
                                                  static_cast<size_t>(std::min(end, streamKeyword == npos ? end : streamKeyword) - bodyStart));
         if (head.find("/ObjStm") != std::string_view::npos)
-            FObjectStreams.emplace_back(entry->FNumber, position);
+            FObjectStreams.emplace_back(objectNumber, position);
         else if (head.find("/XRef") != std::string_view::npos)
-            FCrossReferenceStreams.push_back(entry->FNumber);
+            FCrossReferenceStreams.push_back(objectNumber);
         else if (!FKeepResolved && (streamKeyword == npos || streamKeyword >= end) &&
                  (head.find("/Page") != std::string_view::npos || head.find("/Catalog") != std::string_view::npos)) {
             // A catalog names its Pages; page-tree nodes and pages name their Type.
             try {
-                NoteDocumentObject(entry->FNumber, position, -1, ReadObject(position).Get());
+                NoteDocumentObject(objectNumber, position, -1, ReadObject(position).Get());
             } catch (const std::exception&) {
             }
         }

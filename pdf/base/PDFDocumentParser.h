@@ -49,6 +49,8 @@ public:
 private:
     bool ReadClassicTable();
     void ReadClassicEntry(int64_t number);
+    // Reads an entry written in the usual twenty bytes; false (nothing read) for any other form.
+    bool ReadPlainClassicEntry(uint64_t& offset, uint64_t& generation, uint8_t& type);
     // Reads a cross-reference stream at a file position; its dictionary is the trailer.
     // Entries replace the free entries of the classic table of the same section (hybrid files
     // hide their compressed objects from older readers that way).
