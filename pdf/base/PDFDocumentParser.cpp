@@ -23,6 +23,16 @@ bool IsObjectNumber(int64_t number)
     return number >= 0 && number <= std::numeric_limits<int32_t>::max();
 }
 
+// A number of a cross-reference stream's Index as an integer; values beyond any object
+// number (or not a number at all) are kept far out of range instead of overflowing.
+int64_t ClampedInteger(double value)
+{
+    constexpr double Limit = 4.0e18;
+    if (!(value > -Limit && value < Limit))
+        return value > 0 ? static_cast<int64_t>(Limit) : -static_cast<int64_t>(Limit);
+    return static_cast<int64_t>(value);
+}
+
 // Finds a keyword with the byte-at-a-time matcher; npos when absent.
 int64_t FindWithToken(std::string_view data, std::string_view keyword)
 {
@@ -300,8 +310,8 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerStream(int64_t posi
     if (TPDFArray* index = trailer->GetArray("Index")) {
         if (index->Count() % 2 == 0) {
             for (int i = 0; i < index->Count(); i += 2) {
-                subsections.emplace_back(static_cast<int64_t>(TPDFUtils::ConvertToDouble(index->Elements(i))),
-                                         static_cast<int64_t>(TPDFUtils::ConvertToDouble(index->Elements(i + 1))));
+                subsections.emplace_back(ClampedInteger(TPDFUtils::ConvertToDouble(index->Elements(i))),
+                                         ClampedInteger(TPDFUtils::ConvertToDouble(index->Elements(i + 1))));
             }
         }
     } else {
@@ -315,6 +325,17 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerStream(int64_t posi
     if (entryWidth == 0)
         return trailer;
     std::string data = stream->GetUncompressedData();
+    // Data that ends inside an entry, short of the entries announced, has lost bytes
+    // somewhere, and every entry after the loss would be read misaligned: such a stream
+    // contributes no entry at all, so that the entries of other sections (or the rebuild)
+    // stand instead of garbage. Whole entries that end early are kept up to the end.
+    uint64_t rows = 0;
+    for (const auto& [first, count] : subsections) {
+        if (count > 0)
+            rows += static_cast<uint64_t>(count);
+        if (rows > data.size() / entryWidth && data.size() % entryWidth != 0)
+            throw EPDFException("Error Message");
+    }
     size_t position_ = 0;
     auto readField = [&](int width) {
         uint64_t value = 0;
@@ -584,7 +605,7 @@ void TPDFDocumentParser::NoteDocumentObject(int32_t number, int64_t position, in
     if (typeName == "Catalog" || (typeName.empty() && pages != PDFInvalidValue && !dictionary->Contains("Kids")))
         FDocumentObjects.push_back({number, position, index, dokCatalog, pages});
     else if (typeName == "Pages")
-        FDocumentObjects.push_back({number, position, index, dokPages, parent});
+        FDocumentObjects.push_back({number, position, index, dokPages, parent, dictionary->Contains("Kids")});
     else if (typeName == "Page")
         FDocumentObjects.push_back({number, position, index, dokPage, parent});
 }
@@ -663,6 +684,12 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         auto found = byNumber.find(number);
         return found == byNumber.end() ? nullptr : &objects[found->second];
     };
+    // A page-tree node whose Kids were lost holds no page: it is given again the pages and
+    // nodes that name it as their Parent.
+    auto isKidless = [&](int32_t number) {
+        const TDocumentObject* found = find(number);
+        return found && found->Kind == dokPages && !found->HasKids && found->Index < 0;
+    };
 
     // The catalog: the trailer's, else the last one defined in the file, preferring one whose
     // page tree is there.
@@ -674,7 +701,8 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         const TDocumentObject* found = find(catalog);
         // A catalog that the scan did not recognise, or whose page tree is there or direct,
         // is trusted as it stands.
-        if (!found || found->Kind != dokCatalog || found->Link == PDFInvalidValue || isDefined(found->Link))
+        if (!found || found->Kind != dokCatalog || found->Link == PDFInvalidValue ||
+            (isDefined(found->Link) && !isKidless(found->Link)))
             return trailer;
         pagesRoot = found->Link;
     } else {
@@ -712,7 +740,7 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
     };
     auto reference = [](int32_t number) { return MakePDF<TPDFReference>(number, 0); };
 
-    if (catalog != PDFInvalidValue && isDefined(pagesRoot)) {
+    if (catalog != PDFInvalidValue && isDefined(pagesRoot) && !isKidless(pagesRoot)) {
         makeTrailer();
         result->Add("Root", reference(catalog));
         return result;
@@ -728,9 +756,9 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         if (object.Kind == dokCatalog || !seen.insert(object.Number).second)
             continue;
         if (object.Link == PDFInvalidValue || object.Link == object.Number) {
-            if (object.Kind == dokPages || object.Kind == dokPage)
+            if ((object.Kind == dokPages || object.Kind == dokPage) && object.Number != pagesRoot)
                 tops.push_back(object.Number);
-        } else if (!isDefined(object.Link)) {
+        } else if (!isDefined(object.Link) || isKidless(object.Link)) {
             if (kidsOf.find(object.Link) == kidsOf.end())
                 missingParents.push_back(object.Link);
             kidsOf[object.Link].push_back(object.Number);
@@ -743,11 +771,28 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         std::erase_if(tops, [&](int32_t n) { return find(n)->Kind == dokPage; });
     for (int32_t parent : missingParents) {
         auto node = addNode(parent, "Pages");
+        const bool kept = isKidless(parent);
+        if (kept) {
+            // Read aside, as the scan reads: the node keeps what its pages inherit.
+            TPDFBasePtr lost;
+            try {
+                lost = ReadObject(find(parent)->Position);
+            } catch (const EPDFException&) {
+            }
+            if (auto* dictionary = lost && lost->GetObjectType() == otDictionary ? static_cast<TPDFDictionary*>(lost.Get()) : nullptr) {
+                for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"}) {
+                    TPDFBase* value = nullptr;
+                    if (dictionary->TryGetObject(key, value) && value)
+                        node->Add(key, value);
+                }
+            }
+        }
         auto kids = MakePDF<TPDFArray>();
         for (int32_t kid : kidsOf[parent])
             kids->Add(reference(kid).Get());
         node->Add("Kids", kids.Get());
-        if (parent != pagesRoot)
+        // A node kept is still reached from its own parent.
+        if (parent != pagesRoot && !kept)
             tops.push_back(parent);
     }
 

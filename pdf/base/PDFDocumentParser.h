@@ -79,6 +79,7 @@ private:
         int32_t Index;    // in the object stream, -1 for a definition of its own
         TDocumentObjectKind Kind;
         int32_t Link;     // Pages of a catalog, Parent of a page-tree node or page
+        bool HasKids = true; // false for a page-tree node whose Kids are lost
     };
 
     // Numbers the classic table being read marked free.

@@ -476,23 +476,36 @@ TEST(DocumentStructureXrefStream, EntryKindsAndObjectStreams)
 
 TEST(DocumentStructureXrefStream, TruncatedDataRaisesErrorMessage)
 {
-    TPDFTestFile file;
-    int64_t one = file.AddObject(1, "<</Type /Catalog>>");
-    // Three entries announced, two present.
-    std::string entries = Field(0, 1) + Field(0, 2) + Field(0, 1) + Field(1, 1) + Field(static_cast<uint64_t>(one), 2) +
-                          Field(0, 1);
-    int64_t xref = file.AddStream(2, "<</Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R>>", entries);
-    file.AddStartXref(xref);
+    // Three entries announced. Two whole entries are kept up to the end of the data; data
+    // that lost a byte inside (and so reads every later entry misaligned) keeps none.
+    struct Case {
+        std::string Name;
+        bool LoseAByte;
+        std::vector<int32_t> Numbers;
+    };
+    const std::vector<Case> cases = {
+        {"two whole entries", false, {0, 1}},
+        {"a byte lost inside the first entry", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPDFTestFile file;
+        int64_t one = file.AddObject(1, "<</Type /Catalog>>");
+        std::string entries = Field(0, 1) + Field(0, 2) + Field(0, 1) + Field(1, 1) +
+                              Field(static_cast<uint64_t>(one), 2) + Field(0, 1);
+        if (c.LoseAByte)
+            entries.erase(1, 1);
+        int64_t xref = file.AddStream(2, "<</Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R>>", entries);
+        file.AddStartXref(xref);
 
-    auto repository = MakePDF<TPDFDocumentRepository>(file.Data());
-    TPDFDocumentParser& parser = repository->GetParser();
-    parser.ReadVersion();
-    parser.SaveStartPosition();
-    try {
-        parser.ReadCrossReferenceChain();
-        ADD_FAILURE() << "a truncated cross-reference stream was accepted";
-    } catch (const EPDFException& error) {
-        EXPECT_STREQ(error.what(), "Error Message");
+        auto repository = OpenRepository(file.Data());
+        try {
+            repository->GetParser().ReadCrossReferenceChain();
+            ADD_FAILURE() << "a truncated cross-reference stream was accepted";
+        } catch (const EPDFException& error) {
+            EXPECT_STREQ(error.what(), "Error Message");
+        }
+        EXPECT_EQ(repository->GetObjectNumbers(), c.Numbers);
     }
 }
 
