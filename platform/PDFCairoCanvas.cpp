@@ -350,6 +350,7 @@ TCairoCanvas::TCairoCanvas(_cairo_surface* surface, int width, int height) : FWi
         throw ECanvasException("A canvas needs a surface of at least one pixel.");
     CheckSurface(surface);
     FSurface = cairo_surface_reference(surface);
+    FKeepsText = cairo_surface_has_show_text_glyphs(surface);
     try {
         CreateContext();
     } catch (...) {
@@ -783,7 +784,10 @@ using TScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, TScaledFontDeleter>;
 
 // The run's scaled font and its glyphs placed in device pixels; none when there is nothing to
 // draw.
-TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_glyph_t>& glyphs)
+// The run's glyphs placed for cairo; sources, when asked for, receives the index in the run of
+// each placed glyph (glyphs the face lacks or far off the device are left out).
+TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_glyph_t>& glyphs,
+                               std::vector<std::size_t>* sources = nullptr)
 {
     const auto* font = dynamic_cast<const TCairoFont*>(run.Font.get());
     if (!font)
@@ -815,13 +819,38 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
                 y = m.b * x + m.d * y + m.f;
                 x = mapped;
             }
-            if (std::abs(x) <= MaxGlyphCoordinate && std::abs(y) <= MaxGlyphCoordinate)
+            if (std::abs(x) <= MaxGlyphCoordinate && std::abs(y) <= MaxGlyphCoordinate) {
                 glyphs.push_back({indexes[i], x, y});
+                if (sources)
+                    sources->push_back(i);
+            }
         }
         if (i < run.Advances.size())
             distance += run.Advances[i];
     }
     return scaledFont;
+}
+
+// One cluster a glyph, each with the text of the run's glyph it came from.
+void ShowTextGlyphs(cairo_t* context, const std::vector<std::string>& texts, const std::vector<cairo_glyph_t>& glyphs,
+                    const std::vector<std::size_t>& sources)
+{
+    std::string utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+    clusters.reserve(glyphs.size());
+    for (std::size_t source : sources) {
+        const std::string& text = texts[source];
+        if (text.size() > INT_MAX - utf8.size())
+            break;
+        utf8 += text;
+        clusters.push_back({int(text.size()), 1});
+    }
+    if (clusters.size() != glyphs.size()) {
+        cairo_show_glyphs(context, glyphs.data(), int(glyphs.size()));
+        return;
+    }
+    cairo_show_text_glyphs(context, utf8.data(), int(utf8.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+                           int(clusters.size()), cairo_text_cluster_flags_t(0));
 }
 
 // A scaled font that failed is not kept for later runs.
@@ -838,7 +867,9 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
     if (run.Color.A == 0)
         return;
     std::vector<cairo_glyph_t> glyphs;
-    TScaledFontPtr scaledFont = PrepareGlyphRun(run, glyphs);
+    std::vector<std::size_t> sources;
+    const bool withText = FKeepsText && run.Texts.size() == run.Glyphs.size();
+    TScaledFontPtr scaledFont = PrepareGlyphRun(run, glyphs, withText ? &sources : nullptr);
     if (!scaledFont || glyphs.empty())
         return;
     const auto& font = static_cast<const TCairoFont&>(*run.Font);
@@ -859,8 +890,11 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
         FGlyphMasks->Draw(FContext, scaledFont.get(), glyphs, antialias, others);
         glyphs = std::move(others);
     }
-    // A vector device keeps the text as text.
-    if (!glyphs.empty())
+    // A vector device keeps the text as text, and with the glyphs' texts a reader of it can
+    // find the characters (the font's own character map may not lead back to them).
+    if (withText && glyphs.size() <= INT_MAX)
+        ShowTextGlyphs(FContext, run.Texts, glyphs, sources);
+    else if (!glyphs.empty())
         cairo_show_glyphs(FContext, glyphs.data(), int(std::min<std::size_t>(glyphs.size(), INT_MAX)));
     cairo_restore(FContext);
     ReleaseScaledFont(run, scaledFont.get());

@@ -45,6 +45,7 @@ public:
 
     // From now on SetSmoothing and fonts that ask for anti-aliasing are ignored.
     void ForbidSmoothing();
+    bool KeepsText() const override { return FKeepsText; }
 
     void BeginPaint(const TCanvasRect& rect) override;
     void EndPaint() override;
@@ -107,6 +108,7 @@ private:
     std::optional<TCanvasRect> FPaintRect;
     bool FSmoothing = true;
     bool FSmoothingAllowed = true;
+    bool FKeepsText = false;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
     TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
     // Made on the first glyph drawn on pixels.

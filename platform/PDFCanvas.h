@@ -198,6 +198,9 @@ struct TCanvasGlyphRun {
     // Maps the device points of the whole run, glyph origins and outlines alike, when set,
     // translation included; it expresses scale and skew about the origin.
     std::optional<TPDFTransformationMatrix> Transform;
+    // Each glyph's text in UTF-8, for a canvas that keeps text (KeepsText); left empty for
+    // others. A glyph without text has an empty entry.
+    std::vector<std::string> Texts;
 };
 
 // A 2-D drawing surface on a bitmap. Paths, brushes and images go through the world transform;
@@ -264,6 +267,9 @@ public:
     // inverted draws nothing. A font not made by TCanvasFont::Create, too few advances, or
     // glyphs larger than the font engine can scale raise ECanvasException.
     virtual void DrawGlyphRun(const TCanvasGlyphRun& run) = 0;
+    // Whether what is drawn stays text (a page of a PDF document), so that glyph runs are
+    // worth giving their texts: a reader of the result can then select and search it.
+    virtual bool KeepsText() const { return false; }
     // The outlines of the glyphs a run would draw, in device pixels (for stroked text and
     // text that clips). Raises as DrawGlyphRun does.
     virtual TCanvasPath GetGlyphRunPath(const TCanvasGlyphRun& run) = 0;

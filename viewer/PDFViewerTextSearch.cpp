@@ -1,4 +1,5 @@
 #include "PDFViewerTextSearch.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFCustomViewer.h"
 #include "PDFViewerHighlights.h"

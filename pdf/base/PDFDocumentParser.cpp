@@ -1,6 +1,7 @@
 #include "PDFDocumentParser.h"
 
 #include "pdf/common/PDFExceptions.h"
+#include "pdf/common/PDFWarnings.h"
 #include "PDFCrossReferenceTable.h"
 #include "PDFToken.h"
 
@@ -161,10 +162,7 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailer(int64_t offset)
             if (hybrid && hybrid->GetObjectType() == otInteger) {
                 // The stream only adds to a table that was read fine, so damage there costs
                 // the compressed objects alone.
-                try {
-                    ReadTrailerStream(static_cast<TPDFInteger*>(hybrid)->FIntegerValue - FPositionOffset, true);
-                } catch (const std::exception&) {
-                }
+                PDFProbe([&] { ReadTrailerStream(static_cast<TPDFInteger*>(hybrid)->FIntegerValue - FPositionOffset, true); });
             }
             return trailer;
         }
@@ -443,10 +441,7 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePositio
         else if (!FKeepResolved && (streamKeyword == npos || streamKeyword >= end) &&
                  (head.find("/Page") != std::string_view::npos || head.find("/Catalog") != std::string_view::npos)) {
             // A catalog names its Pages; page-tree nodes and pages name their Type.
-            try {
-                NoteDocumentObject(objectNumber, position, -1, ReadObject(position).Get());
-            } catch (const std::exception&) {
-            }
+            PDFProbe([&] { NoteDocumentObject(objectNumber, position, -1, ReadObject(position).Get()); });
         }
 
         SetCurrentPosition(end);
@@ -542,14 +537,12 @@ void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber, int64_t
             }
             if (present > 0) {
                 // The last one that starts in the data may still end outside it.
-                try {
+                const auto lastIsRead = [&] {
                     TPDFPlainStructureParser parser(FRepository);
-                    TPDFBasePtr last = parser.ReadObject(data, int64_t{first} + members[present - 1].Offset);
-                    if (!last)
-                        --present;
-                } catch (const std::exception&) {
+                    return parser.ReadObject(data, int64_t{first} + members[present - 1].Offset) != nullptr;
+                };
+                if (!PDFProbe(lastIsRead).value_or(false))
                     --present;
-                }
             }
         }
         members.resize(present);
@@ -577,12 +570,13 @@ void TPDFDocumentParser::AddStreamElementsOf(int32_t objectStreamNumber, int64_t
             std::string_view text = std::string_view(data).substr(static_cast<size_t>(start), 4096);
             if (text.find("/Page") == std::string_view::npos && text.find("/Catalog") == std::string_view::npos)
                 continue;
-            try {
+            PDFProbe([&] {
                 TPDFPlainStructureParser parser(FRepository);
                 NoteDocumentObject(member.Number, offset, member.Index, parser.ReadObject(data, start).Get());
-            } catch (const std::exception&) {
-            }
+            });
         }
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         // A damaged object stream simply contributes nothing.
     }
@@ -648,15 +642,12 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ChooseRebuiltTrailer(TPDFPtr<T
         }
     }
     for (auto it = FCrossReferenceStreams.rbegin(); it != FCrossReferenceStreams.rend(); ++it) {
-        try {
-            TPDFPtr<TPDFDictionary> dictionary = FRepository->GetDictionary(*it);
-            auto trailer = PDFCast<TPDFReaderDictionary>(dictionary);
-            if (trailer && !fallback)
-                fallback = trailer;
-            if (trailer && namesDefinedRoot(*trailer))
-                return trailer;
-        } catch (const std::exception&) {
-        }
+        const auto readTrailer = [&] { return PDFCast<TPDFReaderDictionary>(FRepository->GetDictionary(*it)); };
+        TPDFPtr<TPDFReaderDictionary> trailer = PDFProbe(readTrailer).value_or(nullptr);
+        if (trailer && !fallback)
+            fallback = trailer;
+        if (trailer && namesDefinedRoot(*trailer))
+            return trailer;
     }
     return nullptr;
 }
@@ -774,11 +765,7 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         const bool kept = isKidless(parent);
         if (kept) {
             // Read aside, as the scan reads: the node keeps what its pages inherit.
-            TPDFBasePtr lost;
-            try {
-                lost = ReadObject(find(parent)->Position);
-            } catch (const EPDFException&) {
-            }
+            TPDFBasePtr lost = PDFProbe([&] { return ReadObject(find(parent)->Position); }).value_or(nullptr);
             if (auto* dictionary = lost && lost->GetObjectType() == otDictionary ? static_cast<TPDFDictionary*>(lost.Get()) : nullptr) {
                 for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"}) {
                     TPDFBase* value = nullptr;
@@ -834,11 +821,7 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::Rebuild()
     TPDFPtr<TPDFReaderDictionary> fallback;
     TPDFPtr<TPDFReaderDictionary> trailer = ChooseRebuiltTrailer(fallback);
     FRebuildFoundTrailer = trailer || fallback;
-    try {
-        return RecoverDocumentRoot(trailer, fallback);
-    } catch (const std::exception&) {
-        return trailer;
-    }
+    return PDFProbe([&] { return RecoverDocumentRoot(trailer, fallback); }).value_or(trailer);
 }
 
 } // namespace quillan

@@ -3,6 +3,8 @@
 #include "pdf/common/PDFExceptions.h"
 #include "PDFStructureParser.h"
 
+#include <new>
+
 namespace quillan {
 
 TPDFReaderObjectStream::TPDFReaderObjectStream(TPDFStream& stream, TPDFCustomRepository* repository)
@@ -31,7 +33,10 @@ TPDFReaderObjectStream::TPDFReaderObjectStream(TPDFStream& stream, TPDFCustomRep
         }
     } catch (const EPDFEncryptionException&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
+        // The objects read before the damage stay; the rest of the stream gives none.
     }
 }
 

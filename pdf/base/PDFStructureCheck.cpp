@@ -1,4 +1,5 @@
 #include "PDFStructureCheck.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "PDFDocumentRepository.h"
 #include "pdf/common/PDFExceptions.h"
@@ -29,6 +30,8 @@ TPDFStructureReport PDFCheckStructure(std::string file)
         report.Version = parser.ReadVersion();
         parser.SaveStartPosition();
         trailer = ReadChain(parser, *repository);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
         report.HasHeader = parser.FPositionOffset != 0 || parser.GetData().starts_with("%PDF-");
         report.Rebuilt = true;
@@ -39,18 +42,18 @@ TPDFStructureReport PDFCheckStructure(std::string file)
     report.HasTrailer = trailer != nullptr && (!report.Rebuilt || parser.GetRebuildFoundTrailer());
 
     for (int32_t number : repository->GetObjectNumbers()) {
-        try {
+        const bool read = PDFProbe([&] {
             TPDFBasePtr object = repository->ResolveObject(number);
             if (!object)
-                continue;
+                return;
             ++report.Objects;
             if (object->GetObjectType() == otStream) {
                 ++report.Streams;
                 report.DecodedBytes += static_cast<TPDFStream*>(object.Get())->GetUncompressedData().size();
             }
-        } catch (const std::exception&) {
+        });
+        if (!read)
             ++report.FailedObjects;
-        }
     }
     return report;
 }

@@ -57,29 +57,17 @@ bool HasUTF16Mark(std::string_view bytes)
 // a guess.
 std::string DecodeUTF16BE(std::string_view bytes)
 {
-    const std::string_view units = bytes.substr(2);
-    if (units.size() % 2 != 0)
+    if (bytes.size() % 2 != 0)
         return {};
+    const std::u16string units = PDFUTF16FromBigEndian(bytes.substr(2));
     std::string text;
     text.reserve(units.size());
-    const auto unitAt = [&](size_t index) -> char16_t {
-        return static_cast<char16_t>((static_cast<uint8_t>(units[index]) << 8) | static_cast<uint8_t>(units[index + 1]));
-    };
-    for (size_t i = 0; i < units.size(); i += 2) {
-        const char16_t unit = unitAt(i);
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
+    for (size_t i = 0; i < units.size();) {
+        const TUTF16CodePoint read = PDFReadUTF16(units, i);
+        if (PDFIsSurrogate(read.Value))
             return {};
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 2 >= units.size())
-                return {};
-            const char16_t low = unitAt(i + 2);
-            if (low < 0xDC00 || low > 0xDFFF)
-                return {};
-            PDFAppendUTF8(text, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00));
-            i += 2;
-            continue;
-        }
-        PDFAppendUTF8(text, unit);
+        PDFAppendUTF8(text, read.Value);
+        i += read.Units;
     }
     return text;
 }

@@ -137,7 +137,7 @@ void TJBIG2Document::ProcessPageInformation(const TJBIG2HeaderInfo& header)
     const uint32_t width = reader.ReadUInt32();
     const uint32_t height = reader.ReadUInt32();
     reader.Skip(8);
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     FPageDefaultPixel = (flags >> 2) & 1;
     FPageHeightUnknown = height == 0xFFFFFFFF;
     if (width > uint32_t(INT32_MAX) || (height > uint32_t(INT32_MAX) && !FPageHeightUnknown))
@@ -185,7 +185,7 @@ void TJBIG2Document::ProcessGenericRegion(const TJBIG2HeaderInfo& header, TSegme
 {
     TJBIG2StreamReader reader(header.FData);
     const TJBIG2RegionSegmentInfo info = TJBIG2RegionSegmentInfo::Read(reader);
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     TJBIG2GenericParameters parameters;
     parameters.FMMR = flags & 1;
     parameters.FTemplate = (flags >> 1) & 3;
@@ -193,7 +193,7 @@ void TJBIG2Document::ProcessGenericRegion(const TJBIG2HeaderInfo& header, TSegme
     if (!parameters.FMMR) {
         const int count = parameters.FTemplate == 0 ? 8 : 2;
         for (int i = 0; i < count; ++i)
-            parameters.FAT[i] = reader.ReadSignedByte();
+            parameters.FAT[i] = reader.ReadInt8();
     }
     parameters.FWidth = info.FWidth;
     parameters.FHeight = info.FHeight;
@@ -219,13 +219,13 @@ void TJBIG2Document::ProcessRefinementRegion(const TJBIG2HeaderInfo& header, TSe
     const TJBIG2RegionSegmentInfo info = TJBIG2RegionSegmentInfo::Read(reader);
     if (info.FHeight < 0)
         throw ECodecException("JBIG2 data: refinement region of unknown height");
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     TJBIG2RefinementParameters parameters;
     parameters.FTemplate = flags & 1;
     parameters.FTPGRON = flags & 2;
     if (parameters.FTemplate == 0) {
         for (int32_t& value : parameters.FAT)
-            value = reader.ReadSignedByte();
+            value = reader.ReadInt8();
     }
     parameters.FWidth = info.FWidth;
     parameters.FHeight = info.FHeight;
@@ -280,7 +280,7 @@ void TJBIG2Document::ProcessTextRegion(const TJBIG2HeaderInfo& header, TSegmentR
         huffmanFlags = reader.ReadUInt16();
     if (p.FRefine && p.FRefinementTemplate == 0) {
         for (int32_t& value : p.FRefinementAT)
-            value = reader.ReadSignedByte();
+            value = reader.ReadInt8();
     }
     p.FNumInstances = reader.ReadUInt32();
     p.FWidth = info.FWidth;

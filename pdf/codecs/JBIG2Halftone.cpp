@@ -20,11 +20,11 @@ void NominalAT(int templ, int32_t* at)
 TJBIG2PatternDictionary::TJBIG2PatternDictionary(std::string_view data, TJBIG2WorkBudget& budget)
 {
     TJBIG2StreamReader reader(data);
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     const bool mmr = flags & 1;
     const int templ = (flags >> 1) & 3;
-    const int32_t patternWidth = reader.ReadByte();
-    const int32_t patternHeight = reader.ReadByte();
+    const int32_t patternWidth = reader.ReadUInt8();
+    const int32_t patternHeight = reader.ReadUInt8();
     const uint32_t grayMax = reader.ReadUInt32();
     if (patternWidth == 0 || patternHeight == 0 || grayMax >= MaxPatterns)
         throw ECodecException("JBIG2 data: invalid pattern dictionary");
@@ -57,7 +57,7 @@ TJBIG2Image DecodeHalftoneRegion(std::string_view data, int32_t width, int32_t h
                                  const std::vector<TJBIG2ImageRef>& patterns, TJBIG2WorkBudget& budget)
 {
     TJBIG2StreamReader reader(data);
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     const bool mmr = flags & 1;
     const int templ = (flags >> 1) & 3;
     const bool enableSkip = flags & 8;

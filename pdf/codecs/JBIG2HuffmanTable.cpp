@@ -149,7 +149,7 @@ const TJBIG2HuffmanTable& TJBIG2HuffmanTable::Standard(int index)
 TJBIG2HuffmanTable TJBIG2HuffmanTable::ReadCustom(std::string_view data)
 {
     TJBIG2StreamReader reader(data);
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     const bool outOfBand = flags & 1;
     const int prefixBits = ((flags >> 1) & 7) + 1;
     const int rangeBits = ((flags >> 4) & 7) + 1;

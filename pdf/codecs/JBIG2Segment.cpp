@@ -37,10 +37,10 @@ TJBIG2HeaderInfo TJBIG2HeaderInfo::Read(TJBIG2StreamReader& reader)
 {
     TJBIG2HeaderInfo info;
     info.FNumber = reader.ReadUInt32();
-    const uint8_t flags = reader.ReadByte();
+    const uint8_t flags = reader.ReadUInt8();
     info.FType = flags & 0x3F;
     const bool largePage = flags & 0x40;
-    const uint8_t countByte = reader.ReadByte();
+    const uint8_t countByte = reader.ReadUInt8();
     uint32_t count = countByte >> 5;
     if (count == 7) {
         // Long form: the count in the low 29 bits of four bytes, then the retention bits.
@@ -53,10 +53,10 @@ TJBIG2HeaderInfo TJBIG2HeaderInfo::Read(TJBIG2StreamReader& reader)
     const int numberSize = info.FNumber <= 256 ? 1 : info.FNumber <= 65536 ? 2 : 4;
     info.FReferredTo.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        info.FReferredTo.push_back(numberSize == 1 ? reader.ReadByte()
+        info.FReferredTo.push_back(numberSize == 1 ? reader.ReadUInt8()
                                    : numberSize == 2 ? reader.ReadUInt16()
                                                      : reader.ReadUInt32());
-    info.FPage = largePage ? reader.ReadUInt32() : reader.ReadByte();
+    info.FPage = largePage ? reader.ReadUInt32() : reader.ReadUInt8();
     info.FDataLength = reader.ReadUInt32();
     if (info.FDataLength == UnknownLength) {
         const std::string_view rest = reader.GetRest();
@@ -89,7 +89,7 @@ TJBIG2RegionSegmentInfo TJBIG2RegionSegmentInfo::Read(TJBIG2StreamReader& reader
     info.FHeight = height == 0xFFFFFFFF ? -1 : int32_t(height);
     info.FX = reader.ReadInt32();
     info.FY = reader.ReadInt32();
-    info.FComposeOperator = TJBIG2ComposeOperator(reader.ReadByte() & 7);
+    info.FComposeOperator = TJBIG2ComposeOperator(reader.ReadUInt8() & 7);
     return info;
 }
 

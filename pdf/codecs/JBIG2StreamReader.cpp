@@ -4,52 +4,21 @@
 
 namespace quillan {
 
-namespace {
-[[noreturn]] void Truncated()
+void TJBIG2StreamReader::Truncated()
 {
     throw ECodecException("JBIG2 data: unexpected end of data");
 }
-} // namespace
 
 void TJBIG2StreamReader::SetPosition(size_t position)
 {
-    if (position > FData.size())
-        Truncated();
-    FPosition = position;
+    Seek(position);
     FBitOffset = 0;
-}
-
-void TJBIG2StreamReader::Skip(size_t count)
-{
-    if (count > GetRemaining())
-        Truncated();
-    FPosition += count;
 }
 
 std::string_view TJBIG2StreamReader::GetBytes(size_t count) const
 {
-    if (count > GetRemaining())
-        Truncated();
+    Require(count);
     return FData.substr(FPosition, count);
-}
-
-uint8_t TJBIG2StreamReader::ReadByte()
-{
-    if (FPosition >= FData.size())
-        Truncated();
-    return uint8_t(FData[FPosition++]);
-}
-
-uint16_t TJBIG2StreamReader::ReadUInt16()
-{
-    const uint16_t high = ReadByte();
-    return uint16_t(high << 8 | ReadByte());
-}
-
-uint32_t TJBIG2StreamReader::ReadUInt32()
-{
-    const uint32_t high = ReadUInt16();
-    return high << 16 | ReadUInt16();
 }
 
 uint32_t TJBIG2StreamReader::ReadBit()

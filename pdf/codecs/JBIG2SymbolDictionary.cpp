@@ -38,12 +38,12 @@ TJBIG2SymbolDictionary::TJBIG2SymbolDictionary(std::string_view data, const std:
     if (!huffman) {
         const int count = generic == 0 ? 8 : 2;
         for (int i = 0; i < count; ++i)
-            at[i] = header.ReadSignedByte();
+            at[i] = header.ReadInt8();
     }
     int32_t refinementAT[4] = {-1, -1, -1, -1};
     if (refineAggregate && refinementTemplate == 0) {
         for (int32_t& value : refinementAT)
-            value = header.ReadSignedByte();
+            value = header.ReadInt8();
     }
     const uint32_t exportedCount = header.ReadUInt32();
     const uint32_t newCount = header.ReadUInt32();

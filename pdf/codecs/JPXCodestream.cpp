@@ -37,14 +37,12 @@ bool HasNoLength(uint8_t code)
 }
 
 // Reads a marker's body; the length field counts itself.
-std::string_view ReadMarkerBody(TBigEndianStreamReader& reader)
+std::string_view ReadMarkerBody(TJPXStreamReader& reader)
 {
-    const uint16_t length = reader.ReadWordChecked();
+    const uint16_t length = reader.ReadUInt16();
     if (length < 2 || reader.GetRemaining() < size_t(length - 2))
         throw EJPXException();
-    std::string_view body(reinterpret_cast<const char*>(reader.GetCurrent()), length - 2u);
-    reader.Skip(length - 2u);
-    return body;
+    return reader.ReadBytes(length - 2u);
 }
 
 } // namespace
@@ -68,8 +66,8 @@ TJPXStepSize TJPXQuantizationComponentParameters::GetStepSize(int bandIndex) con
 
 void TJPXCodestream::Parse(std::string_view data)
 {
-    TBigEndianStreamReader reader(data);
-    if (reader.ReadWord() != 0xFF00 + MarkerSOC || reader.ReadWord() != 0xFF00 + MarkerSIZ)
+    TJPXStreamReader reader(data);
+    if (reader.GetRemaining() < 4 || reader.ReadUInt16() != 0xFF00 + MarkerSOC || reader.ReadUInt16() != 0xFF00 + MarkerSIZ)
         throw EJPXException();
     ReadSIZ(ReadMarkerBody(reader));
 
@@ -84,9 +82,9 @@ void TJPXCodestream::Parse(std::string_view data)
     while (true) {
         if (reader.GetRemaining() < 2)
             throw EJPXException();
-        if (reader.ReadByteChecked() != 0xFF)
+        if (reader.ReadUInt8() != 0xFF)
             throw EJPXException();
-        const uint8_t code = reader.ReadByteChecked();
+        const uint8_t code = reader.ReadUInt8();
         if (code == MarkerSOT || code == MarkerEOC) {
             reader.Seek(reader.GetPosition() - 2);
             break;
@@ -133,14 +131,15 @@ void TJPXCodestream::Parse(std::string_view data)
     FTiles.assign(size_t(FTilesAcross) * FTilesDown, {});
     std::vector<std::vector<bool>> tileCocSet(FTiles.size()), tileQccSet(FTiles.size());
     std::vector<bool> tilePocSeen(FTiles.size(), false);
-    TBigEndianStreamReader packedMain(FPackedMainHeaders.data(), FPackedMainHeaders.size());
+    TJPXStreamReader packedMain(
+        std::string_view(reinterpret_cast<const char*>(FPackedMainHeaders.data()), FPackedMainHeaders.size()));
     bool anyTilePart = false;
 
     // Tile-parts. A stream cut short simply ends the list; a damaged marker where the first
     // tile-part should begin is an error, one after good tile-parts ends the reading there.
     while (reader.GetRemaining() >= 2) {
         const size_t start = reader.GetPosition();
-        const int32_t marker = reader.ReadWord();
+        const int32_t marker = reader.ReadUInt16();
         if (marker == 0xFF00 + MarkerEOC)
             break;
         if (marker != 0xFF00 + MarkerSOT) {
@@ -156,9 +155,9 @@ void TJPXCodestream::Parse(std::string_view data)
         const std::string_view sot = ReadMarkerBody(reader);
         if (sot.size() < 8)
             throw EJPXException();
-        TBigEndianStreamReader sotReader(sot);
-        const uint16_t tileIndex = sotReader.ReadWordChecked();
-        const uint32_t partLength = sotReader.ReadCardinalChecked();
+        TJPXStreamReader sotReader(sot);
+        const uint16_t tileIndex = sotReader.ReadUInt16();
+        const uint32_t partLength = sotReader.ReadUInt32();
         if (tileIndex >= FTiles.size())
             throw EJPXException();
         TJPXTileData& tile = FTiles[tileIndex];
@@ -172,9 +171,9 @@ void TJPXCodestream::Parse(std::string_view data)
         bool sodSeen = false;
         try {
             while (reader.GetRemaining() >= 2) {
-                if (reader.ReadByteChecked() != 0xFF)
+                if (reader.ReadUInt8() != 0xFF)
                     throw EJPXException();
-                const uint8_t code = reader.ReadByteChecked();
+                const uint8_t code = reader.ReadUInt8();
                 if (code == MarkerSOD) {
                     sodSeen = true;
                     break;
@@ -235,13 +234,10 @@ void TJPXCodestream::Parse(std::string_view data)
                                 reinterpret_cast<const uint8_t*>(data.data()) + end);
         if (FHasPackedMainHeaders) {
             // Each tile-part takes its packet headers from the main header's packed list in turn.
-            const int64_t count = packedMain.ReadCardinal();
-            if (count > 0) {
-                const size_t take = std::min<size_t>(size_t(count), packedMain.GetRemaining());
-                tile.FPacketHeaders.insert(tile.FPacketHeaders.end(), packedMain.GetCurrent(),
-                                           packedMain.GetCurrent() + take);
-                packedMain.Skip(take);
-            }
+            // A list cut short gives the tile-parts after the cut no headers.
+            const uint32_t count = packedMain.GetRemaining() >= 4 ? packedMain.ReadUInt32() : 0;
+            const std::string_view headers = packedMain.ReadBytes(std::min<size_t>(count, packedMain.GetRemaining()));
+            tile.FPacketHeaders.insert(tile.FPacketHeaders.end(), headers.begin(), headers.end());
             tile.FHasPackedHeaders = true;
         }
         anyTilePart = true;
@@ -251,17 +247,17 @@ void TJPXCodestream::Parse(std::string_view data)
 
 void TJPXCodestream::ReadSIZ(std::string_view body)
 {
-    TBigEndianStreamReader reader(body);
-    reader.ReadWordChecked(); // capabilities
-    FSize.FGridWidth = reader.ReadCardinalChecked();
-    FSize.FGridHeight = reader.ReadCardinalChecked();
-    FSize.FGridHorizontalOffset = reader.ReadCardinalChecked();
-    FSize.FGridVerticalOffset = reader.ReadCardinalChecked();
-    FSize.FTileWidth = reader.ReadCardinalChecked();
-    FSize.FTileHeight = reader.ReadCardinalChecked();
-    FSize.FTileHorizontalOffset = reader.ReadCardinalChecked();
-    FSize.FTileVerticalOffset = reader.ReadCardinalChecked();
-    const uint16_t componentCount = reader.ReadWordChecked();
+    TJPXStreamReader reader(body);
+    reader.ReadUInt16(); // capabilities
+    FSize.FGridWidth = reader.ReadUInt32();
+    FSize.FGridHeight = reader.ReadUInt32();
+    FSize.FGridHorizontalOffset = reader.ReadUInt32();
+    FSize.FGridVerticalOffset = reader.ReadUInt32();
+    FSize.FTileWidth = reader.ReadUInt32();
+    FSize.FTileHeight = reader.ReadUInt32();
+    FSize.FTileHorizontalOffset = reader.ReadUInt32();
+    FSize.FTileVerticalOffset = reader.ReadUInt32();
+    const uint16_t componentCount = reader.ReadUInt16();
     if (componentCount == 0 || componentCount > JPXMaxComponents || body.size() != 36u + 3u * componentCount)
         throw EJPXException();
     const TJPXSize& s = FSize;
@@ -277,11 +273,11 @@ void TJPXCodestream::ReadSIZ(std::string_view body)
         throw EJPXException();
     FSize.FComponents.resize(componentCount);
     for (TJPXComponent& component : FSize.FComponents) {
-        const uint8_t depth = reader.ReadByteChecked();
+        const uint8_t depth = reader.ReadUInt8();
         component.FIsSigned = (depth & 0x80) != 0;
         component.FBitsPerComponent = (depth & 0x7F) + 1;
-        component.FHorizontalSeparation = reader.ReadByteChecked();
-        component.FVerticalSeparation = reader.ReadByteChecked();
+        component.FHorizontalSeparation = reader.ReadUInt8();
+        component.FVerticalSeparation = reader.ReadUInt8();
         if (component.FBitsPerComponent > JPXMaxBitDepth || component.FHorizontalSeparation == 0 ||
             component.FVerticalSeparation == 0)
             throw EJPXException();
@@ -292,22 +288,22 @@ void TJPXCodestream::ReadSIZ(std::string_view body)
         throw EJPXException();
 }
 
-int TJPXCodestream::ReadComponentIndex(TBigEndianStreamReader& reader) const
+int TJPXCodestream::ReadComponentIndex(TJPXStreamReader& reader) const
 {
-    const int index = FSize.FComponents.size() < 257 ? reader.ReadByteChecked() : reader.ReadWordChecked();
+    const int index = FSize.FComponents.size() < 257 ? reader.ReadUInt8() : reader.ReadUInt16();
     if (size_t(index) >= FSize.FComponents.size())
         throw EJPXException();
     return index;
 }
 
-void TJPXCodestream::ReadCodingStyleComponent(TBigEndianStreamReader& reader, bool explicitPrecincts,
+void TJPXCodestream::ReadCodingStyleComponent(TJPXStreamReader& reader, bool explicitPrecincts,
                                               TJPXCodingStyleComponent& style) const
 {
-    style.FDecompositionLevelCount = reader.ReadByteChecked();
-    style.FCodeBlockWidthExponent = (reader.ReadByteChecked() & 0x0F) + 2;
-    style.FCodeBlockHeightExponent = (reader.ReadByteChecked() & 0x0F) + 2;
-    style.FCodeBlockCodingStyle = reader.ReadByteChecked();
-    const uint8_t transformation = reader.ReadByteChecked();
+    style.FDecompositionLevelCount = reader.ReadUInt8();
+    style.FCodeBlockWidthExponent = (reader.ReadUInt8() & 0x0F) + 2;
+    style.FCodeBlockHeightExponent = (reader.ReadUInt8() & 0x0F) + 2;
+    style.FCodeBlockCodingStyle = reader.ReadUInt8();
+    const uint8_t transformation = reader.ReadUInt8();
     if (style.FDecompositionLevelCount > JPXMaxDecompositionLevels || style.FCodeBlockWidthExponent > 10 ||
         style.FCodeBlockHeightExponent > 10 || style.FCodeBlockWidthExponent + style.FCodeBlockHeightExponent > 12 ||
         transformation > 1)
@@ -316,7 +312,7 @@ void TJPXCodestream::ReadCodingStyleComponent(TBigEndianStreamReader& reader, bo
     style.FPrecinctSizes.assign(size_t(style.FDecompositionLevelCount) + 1, TJPXPrecinctSize{});
     if (explicitPrecincts) {
         for (size_t r = 0; r < style.FPrecinctSizes.size(); ++r) {
-            const uint8_t value = reader.ReadByteChecked();
+            const uint8_t value = reader.ReadUInt8();
             // Width in the low nibble, height in the high one.
             style.FPrecinctSizes[r].FWidthExponent = value & 0x0F;
             style.FPrecinctSizes[r].FHeightExponent = value >> 4;
@@ -328,17 +324,17 @@ void TJPXCodestream::ReadCodingStyleComponent(TBigEndianStreamReader& reader, bo
 
 void TJPXCodestream::ReadCOD(std::string_view body, TJPXCodingParameters& target, std::vector<bool>& componentSet)
 {
-    TBigEndianStreamReader reader(body);
-    const uint8_t scod = reader.ReadByteChecked();
+    TJPXStreamReader reader(body);
+    const uint8_t scod = reader.ReadUInt8();
     TJPXDefaultCodingStyle style;
-    const uint8_t order = reader.ReadByteChecked();
+    const uint8_t order = reader.ReadUInt8();
     if (order > poComponentPositionResolutionLayer)
         throw EJPXException();
     style.FProgressionOrder = TJPXProgressionOrder(order);
-    style.FLayerCount = reader.ReadWordChecked();
+    style.FLayerCount = reader.ReadUInt16();
     if (style.FLayerCount == 0)
         throw EJPXException();
-    style.FMultipleTransformation = reader.ReadByteChecked() != 0;
+    style.FMultipleTransformation = reader.ReadUInt8() != 0;
     style.FUsesStartOfPacket = (scod & 0x02) != 0;
     style.FUsesEndOfPacketHeader = (scod & 0x04) != 0;
     TJPXCodingStyleComponent component;
@@ -351,19 +347,19 @@ void TJPXCodestream::ReadCOD(std::string_view body, TJPXCodingParameters& target
 
 void TJPXCodestream::ReadCOC(std::string_view body, TJPXCodingParameters& target, std::vector<bool>& componentSet)
 {
-    TBigEndianStreamReader reader(body);
+    TJPXStreamReader reader(body);
     const int index = ReadComponentIndex(reader);
-    const uint8_t scoc = reader.ReadByteChecked();
+    const uint8_t scoc = reader.ReadUInt8();
     TJPXCodingStyleComponent component;
     ReadCodingStyleComponent(reader, (scoc & 0x01) != 0, component);
     target.FCodingStyleComponents[size_t(index)] = component;
     componentSet[size_t(index)] = true;
 }
 
-TJPXQuantizationComponentParameters TJPXCodestream::ReadQuantization(TBigEndianStreamReader& reader) const
+TJPXQuantizationComponentParameters TJPXCodestream::ReadQuantization(TJPXStreamReader& reader) const
 {
     TJPXQuantizationComponentParameters parameters;
-    const uint8_t sqcd = reader.ReadByteChecked();
+    const uint8_t sqcd = reader.ReadUInt8();
     const int style = sqcd & 0x1F;
     parameters.FGuardBits = sqcd >> 5;
     if (style > qsScalarExpounded)
@@ -371,10 +367,10 @@ TJPXQuantizationComponentParameters TJPXCodestream::ReadQuantization(TBigEndianS
     parameters.FStyle = TJPXQuantizationStyle(style);
     if (style == qsNone) {
         while (!reader.AtEnd())
-            parameters.FStepSizes.push_back({reader.ReadByteChecked() >> 3, 0});
+            parameters.FStepSizes.push_back({reader.ReadUInt8() >> 3, 0});
     } else {
         do {
-            const uint16_t value = reader.ReadWordChecked();
+            const uint16_t value = reader.ReadUInt16();
             parameters.FStepSizes.push_back({value >> 11, value & 0x7FF});
         } while (style == qsScalarExpounded && reader.GetRemaining() >= 2);
     }
@@ -385,7 +381,7 @@ TJPXQuantizationComponentParameters TJPXCodestream::ReadQuantization(TBigEndianS
 
 void TJPXCodestream::ReadQCD(std::string_view body, TJPXCodingParameters& target, std::vector<bool>& componentSet)
 {
-    TBigEndianStreamReader reader(body);
+    TJPXStreamReader reader(body);
     const TJPXQuantizationComponentParameters parameters = ReadQuantization(reader);
     for (size_t c = 0; c < target.FQuantizationParameters.size(); ++c)
         if (!componentSet[c])
@@ -394,7 +390,7 @@ void TJPXCodestream::ReadQCD(std::string_view body, TJPXCodingParameters& target
 
 void TJPXCodestream::ReadQCC(std::string_view body, TJPXCodingParameters& target, std::vector<bool>& componentSet)
 {
-    TBigEndianStreamReader reader(body);
+    TJPXStreamReader reader(body);
     const int index = ReadComponentIndex(reader);
     target.FQuantizationParameters[size_t(index)] = ReadQuantization(reader);
     componentSet[size_t(index)] = true;
@@ -402,10 +398,10 @@ void TJPXCodestream::ReadQCC(std::string_view body, TJPXCodingParameters& target
 
 void TJPXCodestream::ReadRGN(std::string_view body, TJPXCodingParameters& target)
 {
-    TBigEndianStreamReader reader(body);
+    TJPXStreamReader reader(body);
     const int index = ReadComponentIndex(reader);
-    const uint8_t style = reader.ReadByteChecked();
-    const uint8_t shift = reader.ReadByteChecked();
+    const uint8_t style = reader.ReadUInt8();
+    const uint8_t shift = reader.ReadUInt8();
     if (style != 0 || shift > 37)
         throw EJPXException();
     target.FRegionShifts[size_t(index)] = shift;
@@ -413,21 +409,21 @@ void TJPXCodestream::ReadRGN(std::string_view body, TJPXCodingParameters& target
 
 void TJPXCodestream::ReadPOC(std::string_view body, TJPXCodingParameters& target)
 {
-    TBigEndianStreamReader reader(body);
+    TJPXStreamReader reader(body);
     const bool wide = FSize.FComponents.size() >= 257;
     const size_t entrySize = wide ? 9 : 7;
     if (body.size() < entrySize || body.size() % entrySize != 0)
         throw EJPXException();
     while (!reader.AtEnd()) {
         TJPXProgressionChange change;
-        change.ResolutionStart = reader.ReadByteChecked();
-        change.ComponentStart = wide ? reader.ReadWordChecked() : reader.ReadByteChecked();
-        change.LayerEnd = reader.ReadWordChecked();
-        change.ResolutionEnd = reader.ReadByteChecked();
-        change.ComponentEnd = wide ? reader.ReadWordChecked() : reader.ReadByteChecked();
+        change.ResolutionStart = reader.ReadUInt8();
+        change.ComponentStart = wide ? reader.ReadUInt16() : reader.ReadUInt8();
+        change.LayerEnd = reader.ReadUInt16();
+        change.ResolutionEnd = reader.ReadUInt8();
+        change.ComponentEnd = wide ? reader.ReadUInt16() : reader.ReadUInt8();
         if (!wide && change.ComponentEnd == 0)
             change.ComponentEnd = 256;
-        const uint8_t order = reader.ReadByteChecked();
+        const uint8_t order = reader.ReadUInt8();
         if (order > poComponentPositionResolutionLayer)
             throw EJPXException();
         change.Order = TJPXProgressionOrder(order);

@@ -150,10 +150,10 @@ private:
     void ReadQCC(std::string_view body, TJPXCodingParameters& target, std::vector<bool>& componentSet);
     void ReadRGN(std::string_view body, TJPXCodingParameters& target);
     void ReadPOC(std::string_view body, TJPXCodingParameters& target);
-    int ReadComponentIndex(class TBigEndianStreamReader& reader) const;
-    void ReadCodingStyleComponent(TBigEndianStreamReader& reader, bool explicitPrecincts,
+    int ReadComponentIndex(class TJPXStreamReader& reader) const;
+    void ReadCodingStyleComponent(TJPXStreamReader& reader, bool explicitPrecincts,
                                   TJPXCodingStyleComponent& style) const;
-    TJPXQuantizationComponentParameters ReadQuantization(TBigEndianStreamReader& reader) const;
+    TJPXQuantizationComponentParameters ReadQuantization(TJPXStreamReader& reader) const;
 
     TJPXSize FSize;
     TJPXCodingParameters FMain;

@@ -26,15 +26,15 @@ struct TBox {
 
 // Reads the next box header; a box that claims more than is left is an error unless tolerated
 // (the codestream box of a cut-off file), in which case it is clipped to the data.
-TBox ReadBox(TBigEndianStreamReader& reader, std::string_view data, bool tolerateShort)
+TBox ReadBox(TJPXStreamReader& reader, std::string_view data, bool tolerateShort)
 {
     const size_t start = reader.GetPosition();
-    uint64_t length = reader.ReadCardinalChecked();
+    uint64_t length = reader.ReadUInt32();
     TBox box;
-    box.Type = reader.ReadCardinalChecked();
+    box.Type = reader.ReadUInt32();
     size_t header = 8;
     if (length == 1) {
-        length = reader.ReadInt64Checked();
+        length = reader.ReadUInt64();
         header = 16;
     } else if (length == 0) {
         length = data.size() - start;
@@ -58,14 +58,14 @@ void ReadColor(std::string_view contents, TJPXFileFormat& format)
         throw EJPXException();
     if (format.FColorMethod != 0)
         return; // the first colr box is the one that applies
-    TBigEndianStreamReader reader(contents);
-    const uint8_t method = reader.ReadByteChecked();
+    TJPXStreamReader reader(contents);
+    const uint8_t method = reader.ReadUInt8();
     reader.Skip(2); // precedence and approximation
     if (method == 1) {
         // Seven bytes, or more for the enumerated spaces that carry parameters (CIELab).
         if (contents.size() < 7)
             throw EJPXException();
-        format.FEnumeratedColorSpace = reader.ReadCardinalChecked();
+        format.FEnumeratedColorSpace = reader.ReadUInt32();
     } else if (method == 2 || method == 3) {
         format.FIccProfile.assign(contents.substr(3));
     }
@@ -74,14 +74,14 @@ void ReadColor(std::string_view contents, TJPXFileFormat& format)
 
 void ReadPalette(std::string_view contents, TJPXFileFormat& format)
 {
-    TBigEndianStreamReader reader(contents);
+    TJPXStreamReader reader(contents);
     TJPXPalette& palette = format.FPalette;
-    palette.FEntryCount = reader.ReadWordChecked();
-    const int columns = reader.ReadByteChecked();
+    palette.FEntryCount = reader.ReadUInt16();
+    const int columns = reader.ReadUInt8();
     if (palette.FEntryCount == 0 || palette.FEntryCount > MaxPaletteEntries || columns == 0)
         throw EJPXException();
     for (int i = 0; i < columns; ++i) {
-        const uint8_t depth = reader.ReadByteChecked();
+        const uint8_t depth = reader.ReadUInt8();
         palette.FColumnSigned.push_back((depth & 0x80) != 0);
         palette.FColumnDepths.push_back((depth & 0x7F) + 1);
         if (palette.FColumnDepths.back() > 38)
@@ -93,7 +93,7 @@ void ReadPalette(std::string_view contents, TJPXFileFormat& format)
             const int bytes = (palette.FColumnDepths[size_t(i)] + 7) / 8;
             int64_t value = 0;
             for (int b = 0; b < bytes; ++b)
-                value = (value << 8) | reader.ReadByteChecked();
+                value = (value << 8) | reader.ReadUInt8();
             palette.FEntries[size_t(e) * size_t(columns) + size_t(i)] = value;
         }
     format.FHasPalette = true;
@@ -103,13 +103,13 @@ void ReadComponentMapping(std::string_view contents, TJPXFileFormat& format)
 {
     if (contents.empty() || contents.size() % 4 != 0)
         throw EJPXException();
-    TBigEndianStreamReader reader(contents);
+    TJPXStreamReader reader(contents);
     while (!reader.AtEnd()) {
         TJPXComponentMapping mapping;
-        mapping.FComponent = reader.ReadWordChecked();
-        const uint8_t type = reader.ReadByteChecked();
+        mapping.FComponent = reader.ReadUInt16();
+        const uint8_t type = reader.ReadUInt8();
         mapping.FUsesPalette = type == 1;
-        mapping.FPaletteColumn = reader.ReadByteChecked();
+        mapping.FPaletteColumn = reader.ReadUInt8();
         if (type > 1)
             throw EJPXException();
         format.FComponentMappings.push_back(mapping);
@@ -118,29 +118,29 @@ void ReadComponentMapping(std::string_view contents, TJPXFileFormat& format)
 
 void ReadChannelDefinition(std::string_view contents, TJPXFileFormat& format)
 {
-    TBigEndianStreamReader reader(contents);
-    const uint16_t count = reader.ReadWordChecked();
+    TJPXStreamReader reader(contents);
+    const uint16_t count = reader.ReadUInt16();
     if (contents.size() != 2u + 6u * count)
         throw EJPXException();
     for (int i = 0; i < count; ++i) {
         TJPXChannelDefinition definition;
-        definition.FChannel = reader.ReadWordChecked();
-        definition.FType = reader.ReadWordChecked();
-        definition.FAssociation = reader.ReadWordChecked();
+        definition.FChannel = reader.ReadUInt16();
+        definition.FType = reader.ReadUInt16();
+        definition.FAssociation = reader.ReadUInt16();
         format.FChannelDefinitions.push_back(definition);
     }
 }
 
 void ReadHeader(std::string_view contents, TJPXFileFormat& format)
 {
-    TBigEndianStreamReader reader(contents);
+    TJPXStreamReader reader(contents);
     const TBox imageHeader = ReadBox(reader, contents, false);
     if (imageHeader.Type != BoxImageHeader || imageHeader.Contents.size() != 14)
         throw EJPXException();
-    TBigEndianStreamReader ihdr(imageHeader.Contents);
-    const uint32_t height = ihdr.ReadCardinalChecked();
-    const uint32_t width = ihdr.ReadCardinalChecked();
-    const uint16_t components = ihdr.ReadWordChecked();
+    TJPXStreamReader ihdr(imageHeader.Contents);
+    const uint32_t height = ihdr.ReadUInt32();
+    const uint32_t width = ihdr.ReadUInt32();
+    const uint16_t components = ihdr.ReadUInt16();
     if (height == 0 || width == 0 || components == 0)
         throw EJPXException();
     bool colorSeen = false;
@@ -179,7 +179,7 @@ TJPXFileFormat JPXReadFileFormat(std::string_view data)
         format.FCodestream = data;
         return format;
     }
-    TBigEndianStreamReader reader(data);
+    TJPXStreamReader reader(data);
     bool codestreamSeen = false;
     while (!reader.AtEnd() && !codestreamSeen) {
         const TBox box = ReadBox(reader, data, true);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -75,6 +77,27 @@ TResult PDFAbsorbError(std::string_view kind, TWork&& work, std::type_identity_t
     } catch (const EPDFException& error) {
         PDFWarn(kind, error);
         return fallback;
+    }
+}
+
+// For probes whose failure is an answer rather than a fault to report (a repair scan trying a
+// candidate object, a check counting unreadable objects, a function tried as a table): runs
+// work and gives its result, or nothing when it failed (for work without a result, whether it
+// finished). Running out of memory says nothing about the document and passes through.
+template <class TWork, class TResult = std::invoke_result_t<TWork>>
+auto PDFProbe(TWork&& work) -> std::conditional_t<std::is_void_v<TResult>, bool, std::optional<TResult>>
+{
+    try {
+        if constexpr (std::is_void_v<TResult>) {
+            work();
+            return true;
+        } else {
+            return work();
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return {};
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pdf/base/PDFFileData.h"
 
 #include <algorithm>
+#include <new>
 
 namespace quillan {
 
@@ -73,6 +74,8 @@ bool TPDFDocument::DoLoad()
             if (!ReadDocument())
                 return false;
         } catch (const EPDFEncryptionException&) {
+            throw;
+        } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception&) {
             // The cross-reference data cannot be used: scan the whole file and read again.

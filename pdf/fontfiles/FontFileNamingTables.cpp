@@ -19,23 +19,6 @@ constexpr uint16_t MaxFaceNameLength = 31;
 
 bool IsUnicodePlatform(uint16_t platform) { return platform == 0 || platform == 3; }
 
-std::string Utf16BEToUtf8(std::string_view bytes)
-{
-    std::string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        uint32_t code = (static_cast<uint8_t>(bytes[i]) << 8) | static_cast<uint8_t>(bytes[i + 1]);
-        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
-            const uint32_t low = (static_cast<uint8_t>(bytes[i + 2]) << 8) | static_cast<uint8_t>(bytes[i + 3]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        PDFAppendUTF8(text, code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
-    }
-    return text;
-}
-
 // The code points of UTF-8 text; a malformed byte stands for itself.
 std::vector<uint32_t> Utf8ToCodePoints(std::string_view text)
 {
@@ -66,13 +49,9 @@ std::string EncodeName(const std::vector<uint32_t>& codes, uint16_t platform)
             bytes += static_cast<char>(code < 0x80 ? code : '?');
             continue;
         }
-        if (code >= 0x10000) {
-            const uint32_t value = code - 0x10000;
-            const uint32_t high = 0xD800 + (value >> 10), low = 0xDC00 + (value & 0x3FF);
-            bytes += {static_cast<char>(high >> 8), static_cast<char>(high & 0xFF)};
-            code = low;
-        }
-        bytes += {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        std::u16string units;
+        PDFAppendUTF16(units, code);
+        bytes += PDFUTF16ToBigEndian(units);
     }
     return bytes;
 }
@@ -102,7 +81,7 @@ TFontFileNameTable::TFontFileNameTable(std::string data) : TFontFileBinaryTable(
         if (offset + length <= size && length <= budget) {
             budget -= length;
             record.FNameBytes = bytes.substr(static_cast<size_t>(offset), static_cast<size_t>(length));
-            record.FName = IsUnicodePlatform(record.FPlatformID) ? Utf16BEToUtf8(record.FNameBytes) : record.FNameBytes;
+            record.FName = IsUnicodePlatform(record.FPlatformID) ? PDFUTF16ToUTF8(PDFUTF16FromBigEndian(record.FNameBytes)) : record.FNameBytes;
         }
         FNamingTable.push_back(std::move(record));
     }

@@ -1,9 +1,11 @@
 #include "PDFCMapStreamParser.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include "PDFPredefinedCMaps.h"
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@ namespace quillan {
 namespace {
 
 // A CMap that cannot be read: caught by Parse, never seen outside.
-struct ECMapFormat {};
+class ECMapFormat : public EPDFException {
+public:
+    ECMapFormat() : EPDFException("The CMap cannot be read.") {}
+};
 
 enum TTokenKind : uint8_t {
     tkEnd,
@@ -464,9 +469,10 @@ TPDFCharacterMappingPtr TPDFCMapStreamParser::Parse(std::string_view data, const
         if (mapping->IsEmpty())
             return nullptr;
         return mapping;
-    } catch (const ECMapFormat&) {
-        return nullptr;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception&) {
+        // Damaged or not a CMap at all: the font goes on without it.
         return nullptr;
     }
 }

@@ -152,9 +152,4 @@ private:
     uint32_t FMaxCodeLength = 0;
 };
 
-// UTF-16 units to UTF-8; unpaired surrogates become U+FFFD.
-std::string PDFUTF16ToUTF8(std::u16string_view text);
-// UTF-8 to UTF-16 units; malformed bytes become U+FFFD.
-std::u16string PDFUTF8ToUTF16(std::string_view text);
-
 } // namespace quillan

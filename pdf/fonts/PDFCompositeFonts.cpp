@@ -1,4 +1,5 @@
 #include "PDFCompositeFonts.h"
+#include "pdf/common/PDFUnicode.h"
 #include "pdf/common/PDFWarnings.h"
 
 #include "pdf/fontfiles/CompactFontProgram.h"
@@ -73,10 +74,8 @@ uint32_t FirstCharacter(std::u16string_view text)
 {
     if (text.empty())
         return 0;
-    const char16_t unit = text[0];
-    if (unit >= 0xD800 && unit <= 0xDBFF && text.size() > 1 && text[1] >= 0xDC00 && text[1] <= 0xDFFF)
-        return 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[1]) - 0xDC00);
-    return unit >= 0xD800 && unit <= 0xDFFF ? 0 : unit;
+    const char32_t first = PDFReadUTF16(text, 0).Value;
+    return PDFIsSurrogate(first) ? 0 : first;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "PDFSimpleFonts.h"
+#include "pdf/common/PDFUnicode.h"
 #include "pdf/common/PDFWarnings.h"
 
 #include "pdf/base/PDFDocumentRepository.h"

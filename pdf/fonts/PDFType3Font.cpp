@@ -1,4 +1,5 @@
 #include "PDFType3Font.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/common/PDFExceptions.h"
@@ -18,12 +19,9 @@ TPDFParsedContentPtr TPDFType3Font::GetCharProc(std::string_view glyphName, IPDF
     auto parsed = FParsedCharProcs.find(glyphName);
     if (parsed != FParsedCharProcs.end())
         return parsed->second;
-    std::string data;
-    try {
-        data = found->second->GetUncompressedData();
-    } catch (const EPDFException&) {
-        // An undecodable procedure draws nothing, like an empty one.
-    }
+    // An undecodable procedure draws nothing, like an empty one.
+    const std::string data =
+        PDFAbsorbError("Type 3 glyph", [&] { return found->second->GetUncompressedData(); }, std::string());
     TPDFCustomRepository* repository = GetRepository();
     if (!repository && FDictionary)
         repository = FDictionary->GetRepository();

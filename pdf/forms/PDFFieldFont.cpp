@@ -1,4 +1,6 @@
 #include "PDFFieldFont.h"
+#include "pdf/common/PDFWarnings.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFFieldFallbackFont.h"
 #include "pdf/fonts/PDFFontDescriptor.h"
@@ -8,32 +10,6 @@
 
 namespace quillan {
 
-std::u32string PDFDecodeUtf8(std::string_view text)
-{
-    std::u32string result;
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        char32_t value = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-        bool valid = length > 0 && i + size_t(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + size_t(k)]);
-            if ((next >> 6) != 2)
-                valid = false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (!valid) {
-            result.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        result.push_back(value);
-        i += size_t(length);
-    }
-    return result;
-}
-
 TPDFFieldFont::TPDFFieldFont(TPDFCustomFont* font, TPDFFieldFallbackFont* fallback) : FFallback(fallback)
 {
     if (!dynamic_cast<TPDFSimpleFont*>(font))
@@ -42,13 +18,9 @@ TPDFFieldFont::TPDFFieldFont(TPDFCustomFont* font, TPDFFieldFallbackFont* fallba
     // The code of each character, from what the font says each code shows; the lowest code
     // wins where several show the same character.
     for (int code = 255; code >= 0; --code) {
-        std::string text;
-        try {
-            text = font->GetUnicodeText({uint8_t(code)}, uint16_t(code));
-        } catch (const std::exception&) {
-            continue;
-        }
-        std::u32string characters = PDFDecodeUtf8(text);
+        const std::string text =
+            PDFProbe([&] { return font->GetUnicodeText({uint8_t(code)}, uint16_t(code)); }).value_or(std::string());
+        std::u32string characters = PDFDecodeUTF8(text);
         if (characters.size() == 1 && characters[0] != 0xFFFD && characters[0] != 0)
             FCodes[characters[0]] = uint8_t(code);
     }
@@ -69,7 +41,7 @@ std::vector<TPDFFieldGlyph> TPDFFieldFont::Layout(std::string_view text) const
     if (!FFont)
         return glyphs;
     const double factor = FFont->GetWidthFactor();
-    for (char32_t character : PDFDecodeUtf8(text)) {
+    for (char32_t character : PDFDecodeUTF8(text)) {
         auto found = FCodes.find(character);
         if (found == FCodes.end() && character == 0xA0)
             found = FCodes.find(U' ');

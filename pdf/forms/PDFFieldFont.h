@@ -52,7 +52,4 @@ private:
     double FBBoxHeight = 1.15;
 };
 
-// The code points of a UTF-8 text; a broken sequence gives U+FFFD for its first byte.
-std::u32string PDFDecodeUtf8(std::string_view text);
-
 } // namespace quillan

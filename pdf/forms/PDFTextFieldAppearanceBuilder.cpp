@@ -81,7 +81,7 @@ std::vector<TPDFFieldLine> TPDFLineFormatter::Format(std::string_view text, doub
     // Paragraphs end at every CR and every LF. Line breaks have no code in most fonts, so the
     // text is split before it is laid out.
     size_t start = 0;
-    std::u32string characters = PDFDecodeUtf8(text.substr(0, MaxValueLength));
+    std::u32string characters = PDFDecodeUTF8(text.substr(0, MaxValueLength));
     for (size_t i = 0; i <= characters.size() && lines.size() < MaxLineCount; ++i) {
         if (i == characters.size() || characters[i] == U'\r' || characters[i] == U'\n') {
             std::string piece;
@@ -207,7 +207,7 @@ TPDFFormXObjectPtr TPDFTextFormFieldAppearanceBuilder::Build(TPDFWidgetAnnotatio
     const int32_t flags = widget.GetFieldFlags();
     if (flags & ffPassword) {
         // A password is never shown; each character stands as an asterisk.
-        value = std::string(PDFDecodeUtf8(value).size(), '*');
+        value = std::string(PDFDecodeUTF8(value).size(), '*');
     }
 
     // The box and matrix: the existing form's, else the rectangle turned by MK's rotation.

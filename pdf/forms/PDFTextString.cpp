@@ -1,4 +1,5 @@
 #include "PDFTextString.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFFieldFont.h"
 
@@ -17,7 +18,7 @@ bool StandsForItself(char32_t c)
 
 std::string PDFEncodeTextString(std::string_view text)
 {
-    const std::u32string characters = PDFDecodeUtf8(text);
+    const std::u32string characters = PDFDecodeUTF8(text);
     bool single = true;
     for (char32_t c : characters)
         single = single && StandsForItself(c);
@@ -27,23 +28,10 @@ std::string PDFEncodeTextString(std::string_view text)
             bytes += char(c);
         return bytes;
     }
-    bytes = "\xFE\xFF";
-    auto unit = [&](uint32_t u) {
-        bytes += char(u >> 8);
-        bytes += char(u & 0xFF);
-    };
-    for (char32_t c : characters) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c >= 0x10000) {
-            const uint32_t v = uint32_t(c) - 0x10000;
-            unit(0xD800 + (v >> 10));
-            unit(0xDC00 + (v & 0x3FF));
-        } else {
-            unit(uint32_t(c));
-        }
-    }
-    return bytes;
+    std::u16string units;
+    for (char32_t c : characters)
+        PDFAppendUTF16(units, c);
+    return "\xFE\xFF" + PDFUTF16ToBigEndian(units);
 }
 
 } // namespace quillan

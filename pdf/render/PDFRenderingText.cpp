@@ -1,4 +1,5 @@
 #include "PDFRenderingInterpreter.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "pdf/common/PDFScopeGuard.h"
 #include "pdf/content/commands/PDFCommandStreamParser.h"
@@ -26,6 +27,17 @@ namespace {
 
 // Wider pens than this outline text in nothing a page could show.
 constexpr double MaxTextStrokeWidth = 10000;
+
+// What each shown code stands for, as the font says (its ToUnicode map or its encoding's
+// names); a code the font cannot map gives no text rather than stopping the drawing.
+std::vector<std::string> GlyphTexts(const TPDFCustomFont& font, const TPDFStringData& stringData)
+{
+    std::vector<std::string> texts(stringData.Glyphs.size());
+    for (size_t i = 0; i < texts.size() && i < stringData.CharacterCodes.size(); ++i)
+        texts[i] = PDFAbsorbError(
+            "font", [&] { return font.GetUnicodeText(stringData.CharacterCodes[i], stringData.Glyphs[i]); }, std::string());
+    return texts;
+}
 
 // A family name without spaces, in lower case: how substitution names are matched against
 // the installed families.
@@ -166,6 +178,8 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     run.Kind = realised.UseEmbeddedEncoding && font->GetUseGlyphIndexes() ? TCanvasGlyphKind::GlyphIndex
                                                                           : TCanvasGlyphKind::CharacterCode;
     run.Glyphs = std::move(glyphs);
+    if (FGraphics->KeepsText() && run.Glyphs.size() == stringData.Glyphs.size())
+        run.Texts = GlyphTexts(*font, stringData);
     run.Advances.resize(run.Glyphs.size());
     double drawn = 0;
     for (size_t i = 0; i < run.Advances.size(); ++i) {

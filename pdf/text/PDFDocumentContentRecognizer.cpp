@@ -1,4 +1,6 @@
 #include "PDFDocumentContentRecognizer.h"
+#include "pdf/common/PDFWarnings.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "pdf/content/images/PDFDocumentImage.h"
 #include "pdf/fonts/PDFCharacterMapping.h"
@@ -40,11 +42,8 @@ void TPDFDocumentContentRecognizer::BeforeExport()
 void TPDFDocumentContentRecognizer::AfterExport()
 {
     if (FParser && FContent) {
-        try {
-            FParser->Parse(FContent->FTextLines);
-        } catch (const std::exception&) {
-            // What was built before the failure stays; a page's text is never worth a crash.
-        }
+        // What was built before a failure stays.
+        PDFAbsorbError("text", [&] { FParser->Parse(FContent->FTextLines); });
         FContent->FTruncated = FParser->GetIsTruncated();
         // Drawn last is topmost: the list begins with it.
         std::reverse(FContent->FImages.begin(), FContent->FImages.end());
@@ -59,11 +58,10 @@ void TPDFDocumentContentRecognizer::BeginMarkedContent(std::string_view tag, TPD
     TMarkedSpan span{FParser ? FParser->GetBlockCount() : 0, std::nullopt};
     TPDFBase* actualText = nullptr;
     if (properties && properties->TryGetObject("ActualText", actualText) && actualText) {
-        try {
-            span.ActualText = PDFUTF8ToUTF16(properties->GetTextString("ActualText"));
-        } catch (const std::exception&) {
-            // Not a string: the glyphs keep their own text.
-        }
+        // Not a string: the glyphs keep their own text.
+        span.ActualText = PDFAbsorbError(
+            "marked content", [&] { return std::optional(PDFUTF8ToUTF16(properties->GetTextString("ActualText"))); },
+            std::nullopt);
     }
     FMarkedSpans.push_back(std::move(span));
 }

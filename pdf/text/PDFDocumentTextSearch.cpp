@@ -1,4 +1,5 @@
 #include "PDFDocumentTextSearch.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFRecognizedTextUtils.h"
 #include "PDFTextFolding.h"

@@ -1,4 +1,6 @@
 #include "PDFFontTextMapper.h"
+#include "pdf/common/PDFWarnings.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFTextUnicode.h"
 #include "pdf/fontfiles/FontFile.h"
@@ -168,13 +170,13 @@ std::u16string ComponentText(std::string_view name)
         for (size_t i = 3; i < name.size(); i += 4) {
             if (!ParseHexDigits(name.substr(i, 4), value) || !IsCharacterValue(value))
                 return {};
-            TPDFTextUnicode::AppendCodePoint(text, value);
+            PDFAppendUTF16(text, value);
         }
         return text;
     }
     if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u' && ParseHexDigits(name.substr(1), value) &&
         IsCharacterValue(value)) {
-        TPDFTextUnicode::AppendCodePoint(text, value);
+        PDFAppendUTF16(text, value);
         return text;
     }
     uint16_t unicode = 0;
@@ -373,13 +375,8 @@ const std::u16string& TPDFFontTextMapper::GetText(const std::vector<uint8_t>& co
     auto found = FCache.find(key);
     if (found != FCache.end())
         return found->second;
-    std::optional<std::u16string> text;
-    try {
-        text = MapCode(code, glyph);
-    } catch (const std::exception&) {
-        // A mapping that cannot be read leaves the code unknown.
-        text.reset();
-    }
+    // A mapping that cannot be read leaves the code unknown.
+    std::optional<std::u16string> text = PDFAbsorbError("font", [&] { return MapCode(code, glyph); }, std::nullopt);
     if (!text)
         text = std::u16string(1, ReplacementCharacter);
     return FCache.emplace(key, TPDFTextUnicode::ToNominalLetters(std::move(*text))).first->second;
@@ -533,7 +530,8 @@ void TPDFFontTextMapper::ReadProgram()
         data = composite->FFontFileData;
     if (data.empty())
         return;
-    try {
+    // A damaged program adds nothing; the other sources still answer.
+    PDFAbsorbError("font", [&] {
         TFontFile file(data);
         if (TFontFileCMapTable* cmap = file.GetCMapTable()) {
             for (const auto& record : cmap->FCMapTables) {
@@ -563,9 +561,7 @@ void TPDFFontTextMapper::ReadProgram()
                 if (!FGlyphTexts.contains(static_cast<uint16_t>(glyph)))
                     if (std::u16string text = GlyphNameToText(post->FGlyphNames[glyph]); !text.empty())
                         FGlyphTexts.emplace(static_cast<uint16_t>(glyph), std::move(text));
-    } catch (const std::exception&) {
-        // A damaged program adds nothing; the other sources still answer.
-    }
+    });
 }
 
 } // namespace quillan

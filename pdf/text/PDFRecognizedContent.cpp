@@ -1,4 +1,6 @@
 #include "PDFRecognizedContent.h"
+#include "pdf/common/PDFWarnings.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFDocumentContentRecognizer.h"
 #include "PDFRecognizedTextUtils.h"
@@ -63,16 +65,15 @@ TPDFRecognizedContentPtr PDFGetRecognizedContent(TPDFPage& page, TPDFDocumentSta
     TPDFExportParameters parameters(state);
     parameters.Angle = ra0;
     parameters.ScaleFactor = 1;
-    try {
+    // A page whose data cannot be read has no text; what was recognised stays.
+    PDFAbsorbError("text", [&] {
         page.LockAndExecute(
             [&] {
                 TPDFDocumentContentRecognizer recognizer(content.Get());
                 recognizer.ExportAndPack(&page, parameters);
             },
             true);
-    } catch (const std::exception&) {
-        // A page whose data cannot be read has no text; what was recognised stays.
-    }
+    });
     return content;
 }
 

@@ -1,4 +1,5 @@
 #include "PDFRecognizedObject.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFRecognizedTextUtils.h"
 #include "PDFTextGeometry.h"

@@ -1,4 +1,5 @@
 #include "PDFTextFolding.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFTextUnicode.h"
 
@@ -53,14 +54,9 @@ const TMarkRange* FindMark(uint32_t code)
 // The code point at the position (a surrogate pair joined) and the units it takes.
 uint32_t CodePointAt(std::u16string_view text, size_t position, size_t& length)
 {
-    const char16_t unit = text[position];
-    length = 1;
-    if (unit >= 0xD800 && unit < 0xDC00 && position + 1 < text.size() && text[position + 1] >= 0xDC00 &&
-        text[position + 1] < 0xE000) {
-        length = 2;
-        return 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (uint32_t(text[position + 1]) - 0xDC00);
-    }
-    return unit;
+    const TUTF16CodePoint read = PDFReadUTF16(text, position);
+    length = read.Units;
+    return read.Value;
 }
 
 // The text with each code point the table lists replaced by its entry; marks dropped too

@@ -1,4 +1,5 @@
 #include "PDFTextParser.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "PDFTextFolding.h"
 #include "PDFTextGeometry.h"
@@ -99,12 +100,11 @@ bool IsMarkText(std::u16string_view text)
     // No mark comes before U+0300.
     if (text.empty() || text[0] < 0x300)
         return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t codePoint = text[i];
-        if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (!TPDFTextFolding::IsMark(codePoint))
+    for (size_t i = 0; i < text.size();) {
+        const TUTF16CodePoint read = PDFReadUTF16(text, i);
+        if (!TPDFTextFolding::IsMark(read.Value))
             return false;
+        i += read.Units;
     }
     return true;
 }

@@ -297,17 +297,4 @@ char16_t TPDFTextUnicode::ReplaceArabicDigit(char16_t unit)
     return unit;
 }
 
-void TPDFTextUnicode::AppendCodePoint(std::u16string& text, uint32_t codePoint)
-{
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        codePoint = 0xFFFD;
-    if (codePoint >= 0x10000) {
-        codePoint -= 0x10000;
-        text += static_cast<char16_t>(0xD800 + (codePoint >> 10));
-        text += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-    } else {
-        text += static_cast<char16_t>(codePoint);
-    }
-}
-
 } // namespace quillan

@@ -40,8 +40,6 @@ public:
     static std::u16string ToNominalLetters(std::u16string text);
     // Arabic-Indic and extended Arabic-Indic digits become ASCII digits.
     static char16_t ReplaceArabicDigit(char16_t unit);
-    // One code point as UTF-16.
-    static void AppendCodePoint(std::u16string& text, uint32_t codePoint);
 };
 
 } // namespace quillan

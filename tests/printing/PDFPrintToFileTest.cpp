@@ -188,25 +188,36 @@ TEST(PrintingToAFile, ThePaperFollowsTheFirstPageUnlessThePrinterOrTheUserGaveOn
     }
 }
 
-TEST(PrintingToAFile, TextOfCompactFontsReadsAsWordsInThePrintedFile)
+TEST(PrintingToAFile, TextReadsAsWordsInThePrintedFile)
 {
-    const std::filesystem::path file = std::filesystem::path(QUILLAN_CORPUS_DIR) / "pypdf" / "GeoTopo-komprimiert.pdf";
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "the corpus is absent";
-    TPDFViewer viewer;
-    viewer.LoadFromFile(file.string());
-    test::TScratch scratch;
-    const std::string target = (scratch / "words.pdf").string();
-    TPDFViewerReportLink link(&viewer);
-    link.SetPagesToPrint({1, 2});
-    link.WritePDF(target);
-    const auto text = test::RunTool("pdftotext", {target, "-"});
-    if (!text)
-        GTEST_SKIP() << "pdftotext is not installed";
-    // Its fonts are CFF programs; the glyphs of a word stand together, not one by one.
-    const std::string words = Words(*text);
-    for (const char* expected : {"Geometrie und Topologie", "Vorwort", "Dieses Skript wurde im Wintersemester"})
-        EXPECT_NE(words.find(expected), std::string::npos) << expected << " in " << words.substr(0, 200);
+    // CFF programs (the book), and a TrueType subset whose own character map does not lead
+    // back to the characters (the word processor's page).
+    const struct {
+        const char* File;
+        std::vector<const char*> Expected;
+    } cases[] = {
+        {"GeoTopo-komprimiert.pdf", {"Geometrie und Topologie", "Vorwort", "Dieses Skript wurde im Wintersemester"}},
+        {"002-trivial-libre-office-writer.pdf", {"Lorem ipsum dolor sit amet", "invidunt ut labore"}},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path file = std::filesystem::path(QUILLAN_CORPUS_DIR) / "pypdf" / c.File;
+        if (!std::filesystem::exists(file))
+            GTEST_SKIP() << "the corpus is absent";
+        TPDFViewer viewer;
+        viewer.LoadFromFile(file.string());
+        test::TScratch scratch;
+        const std::string target = (scratch / "words.pdf").string();
+        TPDFViewerReportLink link(&viewer);
+        link.SetPagesToPrint({1, 2});
+        link.WritePDF(target);
+        const auto text = test::RunTool("pdftotext", {target, "-"});
+        if (!text)
+            GTEST_SKIP() << "pdftotext is not installed";
+        // The glyphs of a word stand together, not one by one.
+        const std::string words = Words(*text);
+        for (const char* expected : c.Expected)
+            EXPECT_NE(words.find(expected), std::string::npos) << c.File << ": " << expected << " in " << words.substr(0, 200);
+    }
 }
 
 TEST(PrintingToAFile, ACorpusDocumentKeepsItsTextAndItsLook)

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "pdf/common/PDFUnicode.h"
 #include "CliDocument.h"
 #include "CliJsonWriter.h"
 

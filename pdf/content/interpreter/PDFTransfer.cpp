@@ -1,4 +1,5 @@
 #include "PDFTransfer.h"
+#include "pdf/common/PDFWarnings.h"
 
 #include "pdf/content/functions/PDFFunction.h"
 
@@ -12,17 +13,16 @@ namespace {
 // The function sampled, or false when it cannot be evaluated as one input to one output.
 bool Sample(TPDFCustomFunction& function, std::array<std::uint8_t, 256>& table)
 {
-    try {
+    const auto fill = [&] {
         for (int i = 0; i < 256; ++i) {
             const std::vector<double> out = function.CreateTransformedComponents({i / 255.0});
             if (out.empty() || !std::isfinite(out[0]))
                 return false;
             table[static_cast<size_t>(i)] = static_cast<std::uint8_t>(std::lround(std::clamp(out[0], 0.0, 1.0) * 255));
         }
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
+        return true;
+    };
+    return PDFProbe(fill).value_or(false);
 }
 
 } // namespace

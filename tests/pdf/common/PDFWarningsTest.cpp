@@ -31,5 +31,18 @@ TEST(AbsorbError, ErrorsThatAreNoFaultOfTheDocumentPassThrough)
     EXPECT_TRUE(log.GetWarnings().empty());
 }
 
+TEST(Probe, AFailureIsAnAnswerButRunningOutOfMemoryIsNot)
+{
+    TPDFWarningLog log;
+    TPDFWarningScope scope(&log);
+    EXPECT_EQ(PDFProbe([] { return 5; }), std::optional(5));
+    EXPECT_EQ(PDFProbe([]() -> int { throw EPDFConvertError("not a number"); }), std::nullopt);
+    EXPECT_EQ(PDFProbe([]() -> int { throw std::out_of_range("cut"); }), std::nullopt);
+    EXPECT_TRUE(PDFProbe([] {}));
+    EXPECT_FALSE(PDFProbe([] { throw EPDFConvertError("not a number"); }));
+    EXPECT_THROW(PDFProbe([] { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_TRUE(log.GetWarnings().empty());
+}
+
 } // namespace
 } // namespace quillan

@@ -1,4 +1,5 @@
 #include "pdf/text/TextTestDocument.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "pdf/text/PDFDocumentCaret.h"
 #include "pdf/text/PDFDocumentTextSearch.h"

@@ -1,4 +1,5 @@
 #include "pdf/text/TextTestDocument.h"
+#include "pdf/common/PDFUnicode.h"
 
 #include "pdf/fonts/PDFCharacterMapping.h"
 #include "pdf/text/PDFTextLayout.h"
