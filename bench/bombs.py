@@ -130,6 +130,17 @@ def repeated_image(size=8000, count=10000):
     return page_objects(stream(b"/Filter /FlateDecode", flate(page)), b"<</XObject <</Im 5 0 R>>>>", [image])
 
 
+def varied_image(size=8000, count=10000, sizes=100):
+    # A size × size colour image drawn count times, cycling through sizes different sizes
+    # (2 to 200 points), so that each draw scales it anew unless the scaled picture is kept.
+    row = bytes((x * 255 // size) for x in range(size) for _ in (0, 1, 2))
+    data = flate_repeated(row, size)
+    image = stream(b"/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB "
+                   b"/BitsPerComponent 8 /Filter /FlateDecode" % (size, size), data)
+    page = b"".join(b"q %d 0 0 %d 0 0 cm /Im Do Q\n" % (2 + 2 * (i % sizes), 2 + 2 * (i % sizes)) for i in range(count))
+    return page_objects(stream(b"/Filter /FlateDecode", flate(page)), b"<</XObject <</Im 5 0 R>>>>", [image])
+
+
 def zero_content(megabytes=1024):
     # A content stream that inflates to megabytes of zero bytes (numbers, to a parser).
     data = flate_repeated(bytes(1 << 20), megabytes)
@@ -144,6 +155,7 @@ BOMBS = {
     "fanned-soft-masks": fanned_soft_masks,
     "type3-glyph": type3_glyph,
     "repeated-image": repeated_image,
+    "varied-image": varied_image,
     "zero-content": zero_content,
 }
 

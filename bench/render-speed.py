@@ -10,11 +10,21 @@ two pages made here for the purpose (--generated):
   calculator-shadings  an A4 page of 3,500 small axial shadings, each with its own PostScript
                   calculator (Type 4) function
 
+Whole documents (--document FILE, as often as wanted) are drawn page after page in one
+process on each side: `quillan-cli render FILE --pages all -o DIR/q%d.EXT` against
+`mutool draw -o DIR/m%d.EXT FILE`, in the --format given (png by default; ppm leaves the
+picture encoding out of both figures).
+
+Start-up (--startup) is the least processor time of a whole one-page process over at least
+20 runs (wall time on a shared machine mostly measures the others' load), on two pages made here: a blank page, and a line of text in a standard font that must be
+substituted from the installed fonts.
+
 Each side's figure for a page is the least processor time (user and system) over --runs runs;
 the ratio is ours / theirs, and the median ratio is printed last.
 
 usage: bench/render-speed.py [--cli build/bin/quillan-cli] [--dpi 72] [--runs 3]
                              [--pages FILE --corpus DIR] [--generated]
+                             [--document FILE ... [--format png|ppm]] [--startup]
 """
 
 import argparse
@@ -54,6 +64,15 @@ def make_generated(work):
     return [(radial, "1"), (tiling, "1"), (make_calculator_shadings(work), "1")]
 
 
+def make_startup_pages(work):
+    blank = os.path.join(work, "blank.pdf")
+    write_pdf(blank, page_objects(b"", b"<<>>"))
+    text = os.path.join(work, "standard-font.pdf")
+    font = b"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica>>"
+    write_pdf(text, page_objects(b"BT /F1 24 Tf 72 700 Td (Hello, world) Tj ET", b"<</Font <</F1 5 0 R>>>>") + [font])
+    return [blank, text]
+
+
 def make_calculator_shadings(work, count=3500):
     """3,500 cells of 8 x 8 pt in a 70 x 50 grid, each painted by an axial shading whose colour
     comes from a calculator function with a branch, so that every sample runs a program."""
@@ -84,6 +103,9 @@ def main():
     parser.add_argument("--pages")
     parser.add_argument("--corpus", default=".")
     parser.add_argument("--generated", action="store_true")
+    parser.add_argument("--document", action="append", default=[])
+    parser.add_argument("--format", default="png", choices=["png", "ppm"])
+    parser.add_argument("--startup", action="store_true")
     args = parser.parse_args()
     if not shutil.which("mutool"):
         sys.exit("mutool is missing")
@@ -93,17 +115,32 @@ def main():
         with open(args.pages) as f:
             listed = (line.split() for line in f if line.strip() and not line.startswith("#"))
             pages += [(os.path.join(args.corpus, path), page) for path, page in listed]
-    if not pages:
-        sys.exit("no pages: give --pages or --generated")
+    if not pages and not args.document and not args.startup:
+        sys.exit("no pages: give --pages, --generated, --document or --startup")
     ours_png, theirs_png = os.path.join(work, "ours.png"), os.path.join(work, "theirs.png")
     ratios = []
     print(f"{'page':56} {'ours s':>8} {'theirs s':>9} {'ratio':>6}")
+    for path in make_startup_pages(work) if args.startup else []:
+        ours = least_cpu_seconds([args.cli, "render", path, "-o", ours_png], max(args.runs, 20))
+        theirs = least_cpu_seconds(["mutool", "draw", "-q", "-o", theirs_png, path], max(args.runs, 20))
+        ratios.append(ours / theirs)
+        label = os.path.basename(path) + " start-up"
+        print(f"{label:56} {ours:8.4f} {theirs:9.4f} {ours / theirs:6.2f}", flush=True)
+    for path in args.document:
+        ours_pattern = os.path.join(work, "q%d." + args.format)
+        theirs_pattern = os.path.join(work, "m%d." + args.format)
+        ours = least_cpu_seconds([args.cli, "render", path, "--pages", "all", "--dpi", args.dpi, "-o", ours_pattern],
+                                 args.runs)
+        theirs = least_cpu_seconds(["mutool", "draw", "-q", "-r", args.dpi, "-o", theirs_pattern, path], args.runs)
+        ratios.append(ours / theirs)
+        label = os.path.basename(path) + " all pages " + args.format
+        print(f"{label:56} {ours:8.3f} {theirs:9.3f} {ours / theirs:6.2f}", flush=True)
     for path, page in pages:
         ours = least_cpu_seconds([args.cli, "render", path, "--page", page, "--dpi", args.dpi, "-o", ours_png], args.runs)
         theirs = least_cpu_seconds(["mutool", "draw", "-q", "-r", args.dpi, "-o", theirs_png, path, page], args.runs)
         ratios.append(ours / theirs)
         print(f"{os.path.basename(path) + ' p' + page:56} {ours:8.3f} {theirs:9.3f} {ours / theirs:6.2f}", flush=True)
-    print(f"median ratio over {len(ratios)} pages: {statistics.median(ratios):.2f}")
+    print(f"median ratio over {len(ratios)} figures: {statistics.median(ratios):.2f}")
     shutil.rmtree(work)
 
 

@@ -804,6 +804,8 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
     TScaledFontPtr scaledFont(font->AcquireScaledFont(run.Transform ? &*run.Transform : nullptr));
     std::vector<std::uint32_t> indexes;
     font->GetFace().ResolveGlyphs(scaledFont.get(), run.Kind, run.Glyphs, indexes);
+    if (run.VerticalForms)
+        font->GetFace().SubstituteVerticalForms(scaledFont.get(), indexes);
 
     glyphs.reserve(count);
     const TPointF direction = font->GetBaselineDirection();
@@ -813,6 +815,10 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
             // In double precision: glyph origins far along a run must not drift.
             double x = run.X + distance * direction.X;
             double y = run.Y + distance * direction.Y;
+            if (i < run.Shifts.size()) {
+                x += run.Shifts[i].X;
+                y += run.Shifts[i].Y;
+            }
             if (run.Transform) {
                 const TPDFTransformationMatrix& m = *run.Transform;
                 const double mapped = m.a * x + m.c * y + m.e;
@@ -829,6 +835,55 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
             distance += run.Advances[i];
     }
     return scaledFont;
+}
+
+bool HasGlyphScales(const TCanvasGlyphRun& run)
+{
+    return run.Scales.size() == run.Glyphs.size() &&
+           std::any_of(run.Scales.begin(), run.Scales.end(), [](double scale) { return scale != 1; });
+}
+
+// A run whose glyphs are stretched one by one, as runs of one stretch each. A part starts at
+// its first glyph's origin and is stretched along the baseline about it; the advances inside
+// it shrink by the stretch, so that every glyph origin stays where the whole run puts it.
+std::vector<TCanvasGlyphRun> SplitByScale(const TCanvasGlyphRun& run)
+{
+    const auto* font = dynamic_cast<const TCairoFont*>(run.Font.get());
+    if (!font)
+        throw ECanvasException("A glyph run needs a font made by the font engine.");
+    if (run.Advances.size() + 1 < run.Glyphs.size())
+        throw ECanvasException("A glyph run needs an advance for every glyph but the last.");
+    const TPointF direction = font->GetBaselineDirection();
+    const double dx = direction.X, dy = direction.Y;
+    std::vector<TCanvasGlyphRun> parts;
+    double distance = 0;
+    for (std::size_t i = 0; i < run.Glyphs.size();) {
+        const double scale = std::isfinite(run.Scales[i]) && run.Scales[i] > 0 ? run.Scales[i] : 1.0;
+        TCanvasGlyphRun part;
+        part.Font = run.Font;
+        part.Kind = run.Kind;
+        part.Color = run.Color;
+        part.X = run.X + distance * dx;
+        part.Y = run.Y + distance * dy;
+        std::size_t end = i;
+        while (end < run.Glyphs.size() && run.Scales[end] == run.Scales[i]) {
+            part.Glyphs.push_back(run.Glyphs[end]);
+            if (run.Texts.size() == run.Glyphs.size())
+                part.Texts.push_back(run.Texts[end]);
+            const double advance = end < run.Advances.size() ? run.Advances[end] : 0;
+            part.Advances.push_back(advance / scale);
+            distance += advance;
+            ++end;
+        }
+        const double k = scale - 1;
+        const double a = 1 + k * dx * dx, b = k * dx * dy, d = 1 + k * dy * dy;
+        const TPDFTransformationMatrix stretch(a, b, b, d, part.X - (a * part.X + b * part.Y),
+                                               part.Y - (b * part.X + d * part.Y));
+        part.Transform = run.Transform ? TPDFTransformationMatrix::MultiplyMatrix(stretch, *run.Transform) : stretch;
+        parts.push_back(std::move(part));
+        i = end;
+    }
+    return parts;
 }
 
 // One cluster a glyph, each with the text of the run's glyph it came from.
@@ -866,6 +921,11 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
 {
     if (run.Color.A == 0)
         return;
+    if (HasGlyphScales(run)) {
+        for (const TCanvasGlyphRun& part : SplitByScale(run))
+            DrawGlyphRun(part);
+        return;
+    }
     std::vector<cairo_glyph_t> glyphs;
     std::vector<std::size_t> sources;
     const bool withText = FKeepsText && run.Texts.size() == run.Glyphs.size();
@@ -884,10 +944,8 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
     cairo_set_source_rgba(FContext, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
     if (FTarget) {
         // On pixels, each glyph at its exact place; cairo draws what has no mask.
-        if (!FGlyphMasks)
-            FGlyphMasks = std::make_unique<TCairoGlyphMasks>();
         std::vector<cairo_glyph_t> others;
-        FGlyphMasks->Draw(FContext, scaledFont.get(), glyphs, antialias, others);
+        TCairoGlyphMasks::ForThisThread().Draw(FContext, scaledFont.get(), glyphs, antialias, others);
         glyphs = std::move(others);
     }
     // A vector device keeps the text as text, and with the glyphs' texts a reader of it can
@@ -904,6 +962,11 @@ void TCairoCanvas::DrawGlyphRun(const TCanvasGlyphRun& run)
 TCanvasPath TCairoCanvas::GetGlyphRunPath(const TCanvasGlyphRun& run)
 {
     TCanvasPath path(TCanvasFillRule::Winding);
+    if (HasGlyphScales(run)) {
+        for (const TCanvasGlyphRun& part : SplitByScale(run))
+            path.Append(GetGlyphRunPath(part));
+        return path;
+    }
     std::vector<cairo_glyph_t> glyphs;
     TScaledFontPtr scaledFont = PrepareGlyphRun(run, glyphs);
     if (!scaledFont || glyphs.empty())

@@ -12,8 +12,6 @@ struct _cairo_surface;
 
 namespace quillan {
 
-class TCairoGlyphMasks;
-
 // Makes cairo canvases; immutable, so one instance serves every thread.
 class TCairoCanvasFactory final : public ICanvasFactory {
 public:
@@ -111,8 +109,6 @@ private:
     bool FKeepsText = false;
     TCanvasInterpolation FInterpolation = TCanvasInterpolation::Default;
     TCanvasBlendMode FBlendMode = TCanvasBlendMode::Normal;
-    // Made on the first glyph drawn on pixels.
-    std::unique_ptr<TCairoGlyphMasks> FGlyphMasks;
 };
 
 } // namespace quillan

@@ -13,9 +13,12 @@ namespace {
 // Glyphs whose ink is larger than this a side get no mask: few of them are drawn, and their
 // masks would be large.
 constexpr double MaxMaskSide = 256;
-// Masks kept per canvas; beyond this all are dropped before the next run and made again as
+// Masks kept per thread; beyond this all are dropped before the next run and made again as
 // needed.
 constexpr size_t MaxMaskBytes = size_t(16) << 20;
+// Scaled fonts kept alive by the masks per thread (each holds its face and font data): past
+// this many, as when documents come and go, all are let go before the next run.
+constexpr size_t MaxMaskFonts = 256;
 // A run whose glyphs spread over more pixels than this is drawn glyph by glyph rather than
 // through one mask of the whole run.
 constexpr int64_t MaxRunMaskPixels = int64_t(1) << 22;
@@ -42,6 +45,12 @@ void SplitPosition(double position, int steps, int& pixel, int& quarter)
 }
 
 } // namespace
+
+TCairoGlyphMasks& TCairoGlyphMasks::ForThisThread()
+{
+    thread_local TCairoGlyphMasks masks;
+    return masks;
+}
 
 TCairoGlyphMasks::~TCairoGlyphMasks()
 {
@@ -108,7 +117,7 @@ void TCairoGlyphMasks::Draw(cairo_t* context, cairo_scaled_font_t* font, const s
                             bool antialias, std::vector<cairo_glyph_t>& others)
 {
     // Dropped between runs only, so that the masks of this run stay valid while it is drawn.
-    if (FBytes > MaxMaskBytes)
+    if (FBytes > MaxMaskBytes || FFonts.size() > MaxMaskFonts)
         Clear();
     struct TPlaced {
         const TMask* Mask;

@@ -15,10 +15,15 @@ namespace quillan {
 // each glyph of show_glyphs on a whole pixel, which moves letters by up to half a pixel and
 // makes the spacing of small text uneven; here each glyph is drawn from a coverage mask of its
 // outline filled at its position within the pixel across (in quarters for text of ordinary
-// sizes), so text is spaced as it is set. Baselines stay on whole pixels. The masks are made once per glyph, font and quarter and kept for the life of the
-// canvas, whose pages use the same few glyphs again and again.
+// sizes), so text is spaced as it is set. Baselines stay on whole pixels. The masks are made
+// once per glyph, font and quarter and kept by the thread that draws, for every canvas it
+// draws on: the pages of a document use the same few glyphs again and again, and a mask
+// made for one page would otherwise be made again for each of the next.
 class TCairoGlyphMasks {
 public:
+    // The masks of the calling thread, which alone uses them.
+    static TCairoGlyphMasks& ForThisThread();
+
     TCairoGlyphMasks() = default;
     ~TCairoGlyphMasks();
     TCairoGlyphMasks(const TCairoGlyphMasks&) = delete;

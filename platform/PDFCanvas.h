@@ -177,6 +177,9 @@ public:
     // The average character width in pixels at this size (the face's OS/2 value, else an
     // estimate from its glyphs).
     virtual int GetAverageCharWidth() const = 0;
+    // The advance of the face's glyph for a Unicode character, in pixels along the baseline at
+    // this size and width; negative when the face has no glyph for it.
+    virtual double GetCharacterAdvance(char32_t character) const = 0;
 };
 
 // What glyph runs carry: glyph indexes of the face, or character codes that the face's own
@@ -194,10 +197,20 @@ struct TCanvasGlyphRun {
     // The first glyph's baseline origin in device pixels.
     double X = 0;
     double Y = 0;
+    // Per glyph, how far its origin is moved from where the advances put it, in pixels before
+    // the transform; none moves no glyph. Vertical writing sets glyphs down a column this way.
+    std::vector<TPointF> Shifts;
+    // The face's vertical glyph forms (its vert substitutions) stand for the glyphs that have
+    // them: vertical writing with glyphs the face finds by character.
+    bool VerticalForms = false;
     TCanvasColor Color{255, 0, 0, 0};
     // Maps the device points of the whole run, glyph origins and outlines alike, when set,
     // translation included; it expresses scale and skew about the origin.
     std::optional<TPDFTransformationMatrix> Transform;
+    // Each glyph's stretch along the baseline about its own origin (before Transform), which
+    // leaves the glyph origins where they are; empty, or 1 for a glyph, stretches nothing.
+    // A stand-in face draws each glyph as wide as the document's font has it.
+    std::vector<double> Scales;
     // Each glyph's text in UTF-8, for a canvas that keeps text (KeepsText); left empty for
     // others. A glyph without text has an empty entry.
     std::vector<std::string> Texts;

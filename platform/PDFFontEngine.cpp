@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -379,6 +380,31 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
             index = NoGlyph;
 }
 
+void TFontFace::SubstituteVerticalForms(cairo_scaled_font_t* scaledFont, std::vector<std::uint32_t>& indexes)
+{
+    std::lock_guard lock(FGlyphLock);
+    if (!FVerticalForms) {
+        FT_Face face = FQueryData->Face;
+        FT_ULong length = 0;
+        std::string table;
+        if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) == 0 && length > 0) {
+            table.resize(length);
+            if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, reinterpret_cast<FT_Byte*>(table.data()), &length) != 0)
+                table.clear();
+        }
+        FVerticalForms = TVerticalGlyphForms::Read(table);
+    }
+    if (FVerticalForms->IsEmpty())
+        return;
+    for (std::uint32_t& index : indexes) {
+        if (index == NoGlyph)
+            continue;
+        const std::uint32_t form = FVerticalForms->Map(index);
+        if (form != index && IsLoadable(scaledFont, form))
+            index = form;
+    }
+}
+
 // --- Fonts ---------------------------------------------------------------------------------
 
 std::shared_ptr<TCanvasFont> TCanvasFont::Create(const TCanvasFontSpec& spec)
@@ -442,6 +468,18 @@ TCairoFont::TCairoFont(const TCanvasFontSpec& spec, std::shared_ptr<TFontFace> f
     const TPDFTransformationMatrix scale = TPDFTransformationMatrix(height * widthScale, 0, 0, height, 0, 0);
     const TPDFTransformationMatrix rotation{cosine, -sine, sine, cosine, 0, 0};
     FGlyphMatrix = TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix::MultiplyMatrix(shear, scale), rotation);
+    FAdvanceScale = height * widthScale;
+}
+
+double TCairoFont::GetCharacterAdvance(char32_t character) const
+{
+    std::lock_guard lock(FLock);
+    auto [found, added] = FAdvances.try_emplace(character, 0.0);
+    if (added) {
+        const double advance = FFace->GetCharacterAdvance(character);
+        found->second = advance < 0 ? advance : advance * FAdvanceScale;
+    }
+    return found->second;
 }
 
 TCairoFont::~TCairoFont()

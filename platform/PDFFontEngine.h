@@ -2,11 +2,14 @@
 
 #include "platform/PDFCanvas.h"
 #include "platform/PDFFontRegistry.h"
+#include "platform/PDFVerticalGlyphForms.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The libraries' handle types, declared as their own headers declare them, so that this
@@ -58,6 +61,9 @@ public:
     // face's cairo faces.
     void ResolveGlyphs(_cairo_scaled_font* scaledFont, TCanvasGlyphKind kind, const std::vector<std::uint32_t>& glyphs,
                        std::vector<std::uint32_t>& indexes);
+    // Replaces resolved glyph indexes by their vertical forms where the face has loadable
+    // ones (see TVerticalGlyphForms); the forms are read from the face once.
+    void SubstituteVerticalForms(_cairo_scaled_font* scaledFont, std::vector<std::uint32_t>& indexes);
 
 private:
     struct TData;
@@ -92,6 +98,7 @@ private:
     // FreeType fails to load and draws whatever of its outline was read; such glyphs are
     // skipped instead, as glyphs the face lacks are.
     std::vector<std::uint8_t> FGlyphStates;
+    std::optional<TVerticalGlyphForms> FVerticalForms;
     // The scale factors the query face is set to, none yet.
     double FQueryScaleX = 0;
     double FQueryScaleY = 0;
@@ -107,6 +114,7 @@ public:
 
     const TCanvasFontSpec& GetSpec() const override { return FSpec; }
     int GetAverageCharWidth() const override { return FAverageCharWidth; }
+    double GetCharacterAdvance(char32_t character) const override;
 
     TFontFace& GetFace() const { return *FFace; }
     // The unit vector along the baseline in device pixels (y grows downward).
@@ -129,6 +137,10 @@ private:
     TPDFTransformationMatrix FGlyphMatrix;
     TPointF FDirection;
     int FAverageCharWidth = 0;
+    // Pixels across per em fraction: the height times the width stretch.
+    double FAdvanceScale = 0;
+    // Advances asked for so far: text asks for the same few characters again and again.
+    mutable std::unordered_map<char32_t, double> FAdvances;
 
     // The scaled fonts of the last two transforms asked for (runs of one text object share
     // theirs), each holding one reference.

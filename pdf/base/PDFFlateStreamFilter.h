@@ -16,6 +16,7 @@ public:
 protected:
     // A damaged or truncated stream yields the bytes inflated before the damage.
     void PerformDecode(std::string_view data, std::string& result) override;
+    void PerformDecodeTo(std::string_view data, IPDFByteSink& sink) override;
 };
 
 } // namespace quillan

@@ -46,6 +46,8 @@ public:
     TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
                                                  int32_t height, TPDFImageDecodeHints target = {}) override;
 
+    bool DecodesToPixels() const override { return true; }
+
     // The ColorTransform parameter, or PDFInvalidValue when absent (the decoder decides).
     int32_t GetColorTransform() const { return FColorTransform; }
 
@@ -125,6 +127,7 @@ public:
     // while decoding when the target allows it. Data that cannot be decoded give no pixels.
     TPDFDocumentDecodedImageData DecodeImageData(std::string_view data, int32_t width, int32_t componentCount,
                                                  int32_t height, TPDFImageDecodeHints target = {}) override;
+    bool DecodesToPixels() const override { return true; }
 
 protected:
     // Always a format error: the data are not a byte stream anyone could read.

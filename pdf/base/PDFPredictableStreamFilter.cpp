@@ -2,10 +2,12 @@
 
 #include "PDFBase.h"
 #include "PDFUtils.h"
+#include "pdf/common/PDFExceptions.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace quillan {
 
@@ -75,72 +77,112 @@ void DecodePNGRow(uint8_t filterType, const uint8_t* in, uint8_t* out, size_t co
     }
 }
 
-// PNG prediction: rows of one filter byte and RowSize data bytes. Predictor values 10 to
-// 15 all decode each row by its own filter byte (PNG writers pick the filter per row
-// whatever the value says); any other value copies rows without their filter byte.
-std::string DecodePNG(std::string_view data, uint8_t predictor, const TRowLayout& layout)
+// TIFF prediction of one row: each component is the difference to the same component of
+// the pixel on its left, in the component's own bit width. Rows start at byte boundaries.
+void DecodeTIFFRow(uint8_t* row, uint64_t rowBytes, uint32_t colors, int32_t bitsPerComponent,
+                   const TRowLayout& layout)
 {
-    const uint64_t stride = layout.RowSize + 1;
-    const uint64_t rowCount = data.size() / stride + (data.size() % stride != 0);
-    // A short last row leaves the rest of its output zero; the whole is capped so that a
-    // hostile row size cannot drive the allocation.
-    const size_t cap = PDFGetMaxFilterOutput();
-    const size_t outputSize = static_cast<size_t>(std::min<uint64_t>(MulSaturating(layout.RowSize, rowCount), cap));
-    std::string result(outputSize, '\0');
-    auto* out = reinterpret_cast<uint8_t*>(result.data());
-    const auto* in = reinterpret_cast<const uint8_t*>(data.data());
-    const bool byFilterType = predictor >= 10 && predictor <= 15;
-    const size_t rowSize = static_cast<size_t>(std::min<uint64_t>(layout.RowSize, cap));
-    const size_t bytesPerPixel = static_cast<size_t>(std::min<uint64_t>(layout.BytesPerPixel, cap));
-
-    for (uint64_t row = 0; row < rowCount; ++row) {
-        const uint64_t outOffset = row * layout.RowSize;
-        if (outOffset >= outputSize)
-            break;
-        const size_t inOffset = static_cast<size_t>(row * stride);
-        const size_t available = std::min<size_t>(rowSize, data.size() - inOffset - 1);
-        const size_t count = std::min<size_t>(available, outputSize - outOffset);
-        const uint8_t filterType = byFilterType ? in[inOffset] : 0;
-        DecodePNGRow(filterType, in + inOffset + 1, out + outOffset, count, row > 0 ? out + outOffset - rowSize : nullptr,
-                     bytesPerPixel);
-    }
-    return result;
-}
-
-// TIFF prediction: each component is the difference to the same component of the pixel on
-// its left, in the component's own bit width. Rows start at byte boundaries.
-void DecodeTIFF(std::string& data, uint32_t colors, int32_t bitsPerComponent, const TRowLayout& layout)
-{
-    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
-    const uint64_t size = data.size();
-    for (uint64_t start = 0; start < size; start += layout.RowSize) {
-        uint8_t* row = bytes + start;
-        const uint64_t rowBytes = std::min(layout.RowSize, size - start);
-        if (bitsPerComponent == 8) {
-            for (uint64_t i = colors; i < rowBytes; ++i)
-                row[i] = static_cast<uint8_t>(row[i] + row[i - colors]);
-        } else if (bitsPerComponent == 16) {
-            const uint64_t count = std::min(layout.ComponentsPerRow, rowBytes / 2);
-            for (uint64_t k = colors; k < count; ++k) {
-                const uint64_t i = 2 * k, j = 2 * (k - colors);
-                const unsigned value = ((row[i] << 8) | row[i + 1]) + ((row[j] << 8) | row[j + 1]);
-                row[i] = static_cast<uint8_t>(value >> 8);
-                row[i + 1] = static_cast<uint8_t>(value);
-            }
-        } else {
-            const unsigned bits = static_cast<unsigned>(bitsPerComponent);
-            const unsigned mask = (1u << bits) - 1;
-            const uint64_t count = std::min(layout.ComponentsPerRow, rowBytes * 8 / bits);
-            auto shiftOf = [&](uint64_t k) { return 8 - bits - static_cast<unsigned>((k * bits) % 8); };
-            auto get = [&](uint64_t k) { return (row[k * bits / 8] >> shiftOf(k)) & mask; };
-            for (uint64_t k = colors; k < count; ++k) {
-                const unsigned value = (get(k) + get(k - colors)) & mask;
-                uint8_t& target = row[k * bits / 8];
-                target = static_cast<uint8_t>((target & ~(mask << shiftOf(k))) | (value << shiftOf(k)));
-            }
+    if (bitsPerComponent == 8) {
+        for (uint64_t i = colors; i < rowBytes; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + row[i - colors]);
+    } else if (bitsPerComponent == 16) {
+        const uint64_t count = std::min(layout.ComponentsPerRow, rowBytes / 2);
+        for (uint64_t k = colors; k < count; ++k) {
+            const uint64_t i = 2 * k, j = 2 * (k - colors);
+            const unsigned value = ((row[i] << 8) | row[i + 1]) + ((row[j] << 8) | row[j + 1]);
+            row[i] = static_cast<uint8_t>(value >> 8);
+            row[i + 1] = static_cast<uint8_t>(value);
+        }
+    } else {
+        const unsigned bits = static_cast<unsigned>(bitsPerComponent);
+        const unsigned mask = (1u << bits) - 1;
+        const uint64_t count = std::min(layout.ComponentsPerRow, rowBytes * 8 / bits);
+        auto shiftOf = [&](uint64_t k) { return 8 - bits - static_cast<unsigned>((k * bits) % 8); };
+        auto get = [&](uint64_t k) { return (row[k * bits / 8] >> shiftOf(k)) & mask; };
+        for (uint64_t k = colors; k < count; ++k) {
+            const unsigned value = (get(k) + get(k - colors)) & mask;
+            uint8_t& target = row[k * bits / 8];
+            target = static_cast<uint8_t>((target & ~(mask << shiftOf(k))) | (value << shiftOf(k)));
         }
     }
 }
+
+// Undoes the prediction as the decompressed bytes arrive, one row at a time, and hands the
+// rows on. PNG rows are one filter byte and RowSize data bytes; predictor values 10 to 15
+// all decode each row by its own filter byte (PNG writers pick the filter per row whatever
+// the value says), any other value copies rows without their filter byte. A short last row
+// leaves the rest of its PNG output zero; the PNG output is capped so that a hostile row
+// size cannot drive it.
+class TPredictionSink final : public IPDFByteSink {
+public:
+    TPredictionSink(IPDFByteSink& target, uint8_t predictor, uint32_t colors, int32_t bitsPerComponent,
+                    const TRowLayout& layout)
+        : FTarget(target), FPredictor(predictor), FColors(colors), FBitsPerComponent(bitsPerComponent),
+          FLayout(layout), FRowSize(static_cast<size_t>(layout.RowSize)),
+          FInputRowSize(FRowSize + (predictor == 2 ? 0 : 1)), FRow(FInputRowSize), FDecoded(FRowSize),
+          FAbove(FRowSize), FCap(PDFGetMaxFilterOutput())
+    {
+    }
+
+    bool Write(const uint8_t* bytes, size_t count) override
+    {
+        while (count > 0 && !FStopped) {
+            const size_t take = std::min(count, FInputRowSize - FFill);
+            std::copy_n(bytes, take, FRow.data() + FFill);
+            FFill += take;
+            bytes += take;
+            count -= take;
+            if (FFill == FInputRowSize)
+                FinishRow();
+        }
+        return !FStopped;
+    }
+
+    // The last row, when the data end inside it.
+    void Finish()
+    {
+        if (FFill > 0 && !FStopped)
+            FinishRow();
+    }
+
+private:
+    void FinishRow()
+    {
+        const size_t filled = FFill;
+        FFill = 0;
+        if (FPredictor == 2) {
+            DecodeTIFFRow(FRow.data(), filled, FColors, FBitsPerComponent, FLayout);
+            FStopped = !FTarget.Write(FRow.data(), filled);
+            return;
+        }
+        const size_t count = filled - 1;
+        const uint8_t filterType = FPredictor >= 10 && FPredictor <= 15 ? FRow[0] : 0;
+        DecodePNGRow(filterType, FRow.data() + 1, FDecoded.data(), count, FHaveAbove ? FAbove.data() : nullptr,
+                     static_cast<size_t>(FLayout.BytesPerPixel));
+        std::fill(FDecoded.begin() + static_cast<std::ptrdiff_t>(count), FDecoded.end(), uint8_t{0});
+        const size_t allowed = std::min(FRowSize, FCap - FEmitted);
+        FEmitted += allowed;
+        FStopped = !FTarget.Write(FDecoded.data(), allowed) || FEmitted >= FCap;
+        FDecoded.swap(FAbove);
+        FHaveAbove = true;
+    }
+
+    IPDFByteSink& FTarget;
+    const uint8_t FPredictor;
+    const uint32_t FColors;
+    const int32_t FBitsPerComponent;
+    const TRowLayout FLayout;
+    const size_t FRowSize;
+    const size_t FInputRowSize;
+    std::vector<uint8_t> FRow;
+    std::vector<uint8_t> FDecoded;
+    std::vector<uint8_t> FAbove;
+    const size_t FCap;
+    size_t FFill = 0;
+    size_t FEmitted = 0;
+    bool FHaveAbove = false;
+    bool FStopped = false;
+};
 
 } // namespace
 
@@ -166,14 +208,42 @@ void TPDFPredictableStreamFilter::DoInitialize(TPDFDictionary* dictionary)
 
 void TPDFPredictableStreamFilter::DoDecode(std::string_view data, std::string& result)
 {
-    PerformDecode(data, result);
-    ApplyPredictor(result);
+    // Decompressing filters typically expand three to five times; starting near that saves
+    // most reallocations (reserving touches no memory), and appending grows without zeroing.
+    constexpr size_t InitialExpansion = 4;
+    constexpr size_t MinimumOutput = 16 * 1024;
+    const size_t cap = PDFGetMaxFilterOutput();
+    const size_t initial = data.size() > cap / InitialExpansion ? cap : std::max(MinimumOutput, data.size() * InitialExpansion);
+    result.clear();
+    if (result.capacity() < initial)
+        result.reserve(initial);
+    TPDFStringByteSink sink(result);
+    Predict(data, sink);
 }
 
-void TPDFPredictableStreamFilter::ApplyPredictor(std::string& data) const
+void TPDFPredictableStreamFilter::DecodeTo(std::string_view data, IPDFByteSink& sink, size_t /*expectedSize*/)
 {
-    if (FPredictor == 1)
+    try {
+        Predict(data, sink);
+    } catch (const EPDFAbortException&) {
+    }
+}
+
+void TPDFPredictableStreamFilter::PerformDecodeTo(std::string_view data, IPDFByteSink& sink)
+{
+    std::string result;
+    PerformDecode(data, result);
+    if (!result.empty())
+        sink.Write(reinterpret_cast<const uint8_t*>(result.data()), result.size());
+}
+
+void TPDFPredictableStreamFilter::Predict(std::string_view data, IPDFByteSink& sink)
+{
+    if (FPredictor == 1) {
+        PerformDecodeTo(data, sink);
         return;
+    }
+    // Parameters that cannot be predicted are refused before anything is handed on.
     switch (FBitsPerComponent) {
     case 1:
     case 2:
@@ -187,10 +257,9 @@ void TPDFPredictableStreamFilter::ApplyPredictor(std::string& data) const
     const TRowLayout layout = GetRowLayout(FColors, FColumns, FBitsPerComponent);
     if (layout.RowSize == 0)
         TPDFUtils::Abort();
-    if (FPredictor == 2)
-        DecodeTIFF(data, FColors, FBitsPerComponent, layout);
-    else
-        data = DecodePNG(data, FPredictor, layout);
+    TPredictionSink prediction(sink, FPredictor, FColors, FBitsPerComponent, layout);
+    PerformDecodeTo(data, prediction);
+    prediction.Finish();
 }
 
 } // namespace quillan

@@ -17,11 +17,15 @@ inline constexpr uint64_t PDFMaxPredictorRowSize = uint64_t{4} * 1024 * 1024;
 class TPDFPredictableStreamFilter : public TPDFCustomStreamFilter {
 public:
     void Initialize(TPDFBase* parameters) override;
+    // Decompresses and undoes the prediction row by row as the data come.
+    void DecodeTo(std::string_view data, IPDFByteSink& sink, size_t expectedSize = 0) override;
 
 protected:
     virtual void DoInitialize(TPDFDictionary* dictionary);
     // The decompression proper, before any prediction is undone.
     virtual void PerformDecode(std::string_view data, std::string& result) = 0;
+    // The same, handed on piece by piece; by default PerformDecode's output at once.
+    virtual void PerformDecodeTo(std::string_view data, IPDFByteSink& sink);
     void DoDecode(std::string_view data, std::string& result) final;
 
     uint8_t FPredictor = 1;
@@ -30,7 +34,7 @@ protected:
     int32_t FBitsPerComponent = 8;
 
 private:
-    void ApplyPredictor(std::string& data) const;
+    void Predict(std::string_view data, IPDFByteSink& sink);
 };
 
 } // namespace quillan

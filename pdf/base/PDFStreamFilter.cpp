@@ -74,6 +74,13 @@ std::string TPDFCustomStreamFilter::Decode(std::string_view data, size_t expecte
     return result;
 }
 
+void TPDFCustomStreamFilter::DecodeTo(std::string_view data, IPDFByteSink& sink, size_t expectedSize)
+{
+    const std::string result = Decode(data, expectedSize);
+    if (!result.empty())
+        sink.Write(reinterpret_cast<const uint8_t*>(result.data()), result.size());
+}
+
 void TPDFUnknownStreamFilter::DoDecode(std::string_view data, std::string& result)
 {
     // Passing data on expands nothing, so the output cap does not apply.

@@ -59,6 +59,29 @@ struct TPDFImageDecodeHints {
 // while still covering the target in both directions; 1 without a target.
 uint32_t PDFChooseImageReduction(int32_t width, int32_t height, TPDFImageDecodeHints target, uint32_t maxFactor = 32);
 
+// Receives a decoder's output piece by piece, so that a reader can use it as it comes (an
+// image reduced row by row) instead of holding all of it.
+class IPDFByteSink {
+public:
+    virtual ~IPDFByteSink() = default;
+    // False when the sink wants no more: the decoder then stops.
+    virtual bool Write(const uint8_t* bytes, size_t count) = 0;
+};
+
+// Collects the pieces into a string.
+class TPDFStringByteSink final : public IPDFByteSink {
+public:
+    explicit TPDFStringByteSink(std::string& target) : FTarget(target) {}
+    bool Write(const uint8_t* bytes, size_t count) override
+    {
+        FTarget.append(reinterpret_cast<const char*>(bytes), count);
+        return true;
+    }
+
+private:
+    std::string& FTarget;
+};
+
 // One decoding step of a stream's filter chain.
 class TPDFCustomStreamFilter : public TPDFReferencedObject {
 public:
@@ -77,6 +100,12 @@ public:
     // A format error inside the decoder yields empty data; any other error propagates.
     // expectedSize, when known, lets the decoder allocate its output once.
     std::string Decode(std::string_view data, size_t expectedSize = 0);
+    // The same output as Decode, handed to the sink as it is produced (decoders that cannot
+    // produce it piece by piece hand it over whole); a format error hands over nothing.
+    virtual void DecodeTo(std::string_view data, IPDFByteSink& sink, size_t expectedSize = 0);
+    // The decoder lays pixels out itself in DecodeImageData (JPEG, JPEG 2000): its output is
+    // not the image's packed samples.
+    virtual bool DecodesToPixels() const { return false; }
 
 protected:
     virtual void DoDecode(std::string_view data, std::string& result) = 0;

@@ -10,6 +10,7 @@
 #include "pdf/base/PDFDocumentRepository.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillan {
 
@@ -129,25 +130,25 @@ void TPDFCompositeFont::ReadEncoding(TPDFBase* encoding)
         }
 }
 
-void TPDFCompositeFont::ReadWidths(TPDFDictionary* dictionary)
+namespace {
+
+// Walks a W or W2 array, whose entries give each CID a group of arity numbers: "c [g g ...]"
+// gives consecutive CIDs from c one group each, "first last g" gives every CID of the range
+// the same group. A group with anything but numbers in it is passed over. CIDs are 16-bit:
+// ranges are cut to them, so a range such as 0 4294967295 costs no more than the CIDs that
+// can exist.
+template <class TAdd>
+void WalkCIDMetrics(TPDFDictionary* dictionary, TPDFArray* array, size_t arity, TAdd&& add)
 {
-    FDefaultWidth = static_cast<int32_t>(PDFFontClampToInteger(PDFFontGetNumber(dictionary, "DW", 1000), INT32_MIN, INT32_MAX));
-    TPDFBase* widths = PDFFontGetValue(dictionary, "W");
-    if (!widths)
-        widths = PDFFontGetValue(dictionary, "Widths");
-    if (!widths || widths->GetObjectType() != otArray)
-        return;
-    auto* array = static_cast<TPDFArray*>(widths);
-    // CIDs are 16-bit: ranges are cut to them, so a range such as 0 4294967295 costs no more
-    // than the CIDs that can exist.
-    auto addWidth = [this](int64_t cid, double width) {
+    auto addGroup = [&](int64_t cid, const double* group) {
         if (cid >= 0 && cid < PDFMaxFontCodeCount)
-            AddWidth(static_cast<uint32_t>(cid), width);
+            add(static_cast<uint32_t>(cid), group);
     };
     bool hasStart = false;
     bool hasEnd = false;
     int64_t start = 0;
     int64_t end = 0;
+    std::vector<double> group;
     for (int i = 0; i < array->Count(); ++i) {
         TPDFBase* element = PDFFontResolveValue(dictionary, array->Elements(i));
         double number = 0;
@@ -160,26 +161,97 @@ void TPDFCompositeFont::ReadWidths(TPDFDictionary* dictionary)
         } else if (!hasEnd) {
             if (element && element->GetObjectType() == otArray) {
                 auto* list = static_cast<TPDFArray*>(element);
-                for (int j = 0; j < list->Count() && start + j < PDFMaxFontCodeCount; ++j) {
-                    double width = 0;
-                    if (PDFFontTryGetNumber(PDFFontResolveValue(dictionary, list->Elements(j)), width))
-                        addWidth(start + j, width);
+                const int64_t groups = list->Count() / static_cast<int64_t>(arity);
+                for (int64_t j = 0; j < groups && start + j < PDFMaxFontCodeCount; ++j) {
+                    group.clear();
+                    for (size_t k = 0; k < arity; ++k) {
+                        double value = 0;
+                        if (PDFFontTryGetNumber(
+                                PDFFontResolveValue(dictionary, list->Elements(static_cast<int>(j * arity + k))), value))
+                            group.push_back(value);
+                    }
+                    if (group.size() == arity)
+                        addGroup(start + j, group.data());
                 }
                 hasStart = false;
             } else if (isNumber) {
                 end = PDFFontClampToInteger(number, INT64_MIN / 2, INT64_MAX / 2);
                 hasEnd = true;
+                group.clear();
             }
         } else {
-            if (isNumber) {
-                int64_t first = std::max<int64_t>(start, 0);
-                int64_t last = std::min<int64_t>(end, PDFMaxFontCodeCount - 1);
-                for (int64_t cid = first; cid <= last; ++cid)
-                    addWidth(cid, number);
+            if (isNumber)
+                group.push_back(number);
+            if (!isNumber || group.size() == arity) {
+                if (isNumber) {
+                    const int64_t first = std::max<int64_t>(start, 0);
+                    const int64_t last = std::min<int64_t>(end, PDFMaxFontCodeCount - 1);
+                    for (int64_t cid = first; cid <= last; ++cid)
+                        addGroup(cid, group.data());
+                }
+                hasStart = false;
+                hasEnd = false;
             }
-            hasStart = false;
-            hasEnd = false;
         }
+    }
+}
+
+TPDFArray* GetArray(TPDFDictionary* dictionary, std::string_view key)
+{
+    TPDFBase* value = PDFFontGetValue(dictionary, key);
+    return value && value->GetObjectType() == otArray ? static_cast<TPDFArray*>(value) : nullptr;
+}
+
+} // namespace
+
+void TPDFCompositeFont::ReadWidths(TPDFDictionary* dictionary)
+{
+    FDefaultWidth = static_cast<int32_t>(PDFFontClampToInteger(PDFFontGetNumber(dictionary, "DW", 1000), INT32_MIN, INT32_MAX));
+    TPDFArray* widths = GetArray(dictionary, "W");
+    if (!widths && !PDFFontGetValue(dictionary, "W"))
+        widths = GetArray(dictionary, "Widths");
+    if (widths)
+        WalkCIDMetrics(dictionary, widths, 1, [this](uint32_t cid, const double* group) { AddWidth(cid, group[0]); });
+
+    if (TPDFArray* defaults = GetArray(dictionary, "DW2")) {
+        double originY = 0, advance = 0;
+        if (defaults->Count() >= 2 && PDFFontTryGetNumber(PDFFontResolveValue(dictionary, defaults->Elements(0)), originY) &&
+            PDFFontTryGetNumber(PDFFontResolveValue(dictionary, defaults->Elements(1)), advance) &&
+            std::isfinite(originY) && std::isfinite(advance)) {
+            FDefaultVerticalOriginY = originY;
+            FDefaultVerticalAdvance = advance;
+        }
+    }
+    if (TPDFArray* metrics = GetArray(dictionary, "W2"))
+        WalkCIDMetrics(dictionary, metrics, 3, [this](uint32_t cid, const double* group) {
+            if (std::isfinite(group[0]) && std::isfinite(group[1]) && std::isfinite(group[2]))
+                FVerticalMetrics.emplace(cid, TPDFVerticalMetrics{group[0], group[1], group[2]});
+        });
+}
+
+TPDFVerticalMetrics TPDFCompositeFont::GetVerticalMetrics(uint32_t cid) const
+{
+    if (auto found = FVerticalMetrics.find(cid); found != FVerticalMetrics.end())
+        return found->second;
+    double width = GetMissingWidth();
+    TryGetWidth(cid, width);
+    return {FDefaultVerticalAdvance, width / 2, FDefaultVerticalOriginY};
+}
+
+void TPDFCompositeFont::GetVerticalGlyphPositions(const TPDFStringData& data, std::vector<double>& positions,
+                                                  double scalingFactor, double wordSpacing, double characterSpacing,
+                                                  double fontSize) const
+{
+    positions.assign(data.Glyphs.size(), 0.0);
+    const double widthFactor = GetWidthFactor();
+    double y = 0;
+    for (size_t i = 0; i < data.Glyphs.size(); ++i) {
+        const double advance = GetVerticalMetrics(data.Glyphs[i]).Advance;
+        const double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
+        const bool space = i < data.CharacterCodes.size() && data.CharacterCodes[i].size() == 1 && data.CharacterCodes[i][0] == 32;
+        y += scalingFactor *
+             (fontSize * widthFactor * (adjustment - advance) - characterSpacing - (space ? wordSpacing : 0));
+        positions[i] = y;
     }
 }
 

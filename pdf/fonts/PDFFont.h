@@ -31,6 +31,15 @@ public:
     virtual void FontDestroyed(TPDFCustomFont* font) = 0;
 };
 
+// How a glyph stands in vertical writing, in thousandths of text space: Advance is the
+// displacement along y from one glyph to the next (negative: down the column), OriginX and
+// OriginY the position vector from the glyph's horizontal origin to its vertical origin.
+struct TPDFVerticalMetrics {
+    double Advance = -1000;
+    double OriginX = 500;
+    double OriginY = 880;
+};
+
 // The most codes (or CIDs) whose widths one font stores: codes of simple fonts are bytes and
 // CIDs are 16-bit, so larger spans in a damaged dictionary are cut here.
 constexpr int64_t PDFMaxFontCodeCount = 65536;
@@ -61,6 +70,8 @@ public:
     TPDFDictionary* GetFontDescriptorDictionary() const;
 
     TPDFCustomEncoding* GetEncoding() const { return FEncoding.Get(); }
+    // Whether strings are set in vertical writing: the encoding is a vertical CMap.
+    bool GetIsVertical() const { return FEncoding && FEncoding->IsVertical(); }
     void SetEncoding(TPDFCustomEncoding* encoding) { PDFChangeValue(encoding, FEncoding); }
     TPDFFontDescriptor* GetFontDescriptor() const { return FFontDescriptor.Get(); }
 
@@ -341,6 +352,10 @@ public:
     // parsed while the font loads: a procedure may select another Type 3 font, and loading
     // must not chase such chains.
     TPDFParsedContentPtr GetCharProc(std::string_view glyphName, IPDFContentParser& parser);
+    // The same, for a font without resources of its own: the procedure is read with the
+    // resources of the content showing the glyph, and not kept (another page has others).
+    TPDFParsedContentPtr ParseCharProc(std::string_view glyphName, IPDFContentParser& parser,
+                                       TPDFResources* resources);
     TPDFResources* GetResources() const { return FResources; }
 
     // The glyph procedures' streams by glyph name.
@@ -388,6 +403,16 @@ public:
     // text's first character), 0 where neither knows it.
     std::vector<uint32_t> GetSubstituteCharacters(const TPDFStringData& data) const;
 
+    // A CID's metrics in vertical writing: its W2 entry, else DW2 with the position vector's
+    // x at half the CID's width.
+    TPDFVerticalMetrics GetVerticalMetrics(uint32_t cid) const;
+    // What GetGlyphPositions gives along the baseline, down the column: one cumulative
+    // distance per glyph from 0, each glyph's vertical displacement and the TJ adjustment after
+    // it (positive moves down) scaled by the size, less the character spacing and, after the
+    // single-byte code 32, the word spacing.
+    void GetVerticalGlyphPositions(const TPDFStringData& data, std::vector<double>& positions, double scalingFactor,
+                                   double wordSpacing, double characterSpacing, double fontSize) const;
+
     // The character collection of the descendant's CIDSystemInfo ("Adobe", "Japan1", ...).
     std::string FRegistry;
     std::string FOrdering;
@@ -396,6 +421,11 @@ public:
     // Glyph index by CID; empty for the identity.
     std::vector<uint16_t> FCIDToGIDMap;
     int32_t FDefaultWidth = 1000;
+    // DW2: the default position vector's y and vertical displacement.
+    double FDefaultVerticalOriginY = 880;
+    double FDefaultVerticalAdvance = -1000;
+    // W2, by CID.
+    std::map<uint32_t, TPDFVerticalMetrics> FVerticalMetrics;
     std::map<uint16_t, uint16_t> FEmbeddedCIDToGIDMapping;
     bool FIsIdentityEncoding = false;
     std::string FCompactFontFileData;
@@ -417,6 +447,7 @@ public:
 protected:
     void ReadFontProperties(TPDFReaderDictionary* dictionary) override;
     void ReadEncoding(TPDFBase* encoding) override;
+    // W and DW, and the vertical metrics W2 and DW2.
     void ReadWidths(TPDFDictionary* dictionary) override;
     void ReadFontDescriptor(TPDFDictionary* descriptor) override;
     void ReadFontProgram() override;

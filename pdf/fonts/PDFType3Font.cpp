@@ -19,15 +19,24 @@ TPDFParsedContentPtr TPDFType3Font::GetCharProc(std::string_view glyphName, IPDF
     auto parsed = FParsedCharProcs.find(glyphName);
     if (parsed != FParsedCharProcs.end())
         return parsed->second;
+    TPDFParsedContentPtr procedure = ParseCharProc(glyphName, parser, FResources);
+    FParsedCharProcs.emplace(found->first, procedure);
+    return procedure;
+}
+
+TPDFParsedContentPtr TPDFType3Font::ParseCharProc(std::string_view glyphName, IPDFContentParser& parser,
+                                                  TPDFResources* resources)
+{
+    auto found = FCharProcs.find(glyphName);
+    if (found == FCharProcs.end())
+        return nullptr;
     // An undecodable procedure draws nothing, like an empty one.
     const std::string data =
         PDFAbsorbError("Type 3 glyph", [&] { return found->second->GetUncompressedData(); }, std::string());
     TPDFCustomRepository* repository = GetRepository();
     if (!repository && FDictionary)
         repository = FDictionary->GetRepository();
-    TPDFParsedContentPtr procedure = parser.ParseContent(data, FResources, repository);
-    FParsedCharProcs.emplace(found->first, procedure);
-    return procedure;
+    return parser.ParseContent(data, resources, repository);
 }
 
 void TPDFType3Font::ReadFontProperties(TPDFReaderDictionary* dictionary)

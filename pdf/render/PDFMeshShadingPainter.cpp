@@ -1,5 +1,7 @@
 #include "PDFShadingPainter.h"
 
+#include "PDFShadingColorTable.h"
+
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/content/shadings/PDFMeshShading.h"
 
@@ -23,21 +25,14 @@ struct TPixelVertex {
 class TColorLookup {
 public:
     TColorLookup(const TPDFMeshShading& shading, double low, double high)
-        : FUseTable(shading.GetHasFunction()), FLow(low), FHigh(high)
+        : FUseTable(shading.GetHasFunction()), FLow(low), FHigh(high), FTable(shading, low, high)
     {
-        if (FUseTable)
-            FTable = TPDFShadingPainter::CreateColorTable(shading, low, high);
     }
 
     std::uint32_t operator()(const float* values) const
     {
-        if (FUseTable) {
-            const double s = FHigh > FLow ? (values[0] - FLow) / (FHigh - FLow) : 0;
-            const int index = static_cast<int>(std::clamp(std::isfinite(s) ? s : 0.0, 0.0, 1.0) *
-                                                   (TPDFShadingPainter::ColorTableSize - 1) +
-                                               0.5);
-            return FTable[size_t(index)];
-        }
+        if (FUseTable)
+            return FTable.At(FHigh > FLow ? (values[0] - FLow) / (FHigh - FLow) : 0);
         auto byte = [](float value) {
             return static_cast<std::uint32_t>(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f : 0);
         };
@@ -48,7 +43,7 @@ private:
     bool FUseTable;
     double FLow;
     double FHigh;
-    std::vector<std::uint32_t> FTable;
+    TPDFShadingColorTable FTable;
 };
 
 // Fills the pixels whose centres lie in the triangle (its edges included, so that triangles

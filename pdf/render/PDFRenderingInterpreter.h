@@ -4,6 +4,7 @@
 #include "PDFGraphicsPath.h"
 #include "PDFImagePainter.h"
 #include "PDFSoftMask.h"
+#include "PDFTilingBrushCache.h"
 #include "pdf/fonts/PDFFontFamilyInfos.h"
 #include "platform/PDFCanvas.h"
 
@@ -213,13 +214,26 @@ private:
 
     // Text.
     void DrawGlyphs(TPointF location, const TPDFStringData& stringData, const std::vector<double>& positions);
+    // Vertical writing: sets the run's glyphs at the device origins given (one per glyph),
+    // through the shifts, and gives the farthest of them from the first; false when one lies
+    // beyond any device.
+    bool PlaceDownTheColumn(TCanvasGlyphRun& run, const std::vector<TPointF>& origins, double& extent);
+    // The run, placed in the page's device pixels, as it is drawn on the canvas in use.
+    TCanvasGlyphRun PlaceInGate(const TCanvasGlyphRun& run) const;
     void DrawType3Glyphs(TPDFType3Font* font, TPointF location, const TPDFStringData& stringData,
                          const std::vector<double>& positions);
     // Paints the glyph procedure under the glyph-to-user matrix from its mask; false when the
     // glyph cannot be drawn as a mask and must be drawn by its procedure.
     bool DrawType3GlyphMask(const TPDFCommandListPtr& procedure, const TPDFTransformationMatrix& glyphToUser);
     const TRealisedFont& UpdateCurrentFont(TPDFCustomFont* font, double pixelHeight);
-    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData);
+    // The values handed to the platform; unicode tells whether they are Unicode characters of
+    // an installed stand-in face.
+    std::vector<std::uint32_t> GetGlyphCodes(const TRealisedFont& realised, const TPDFStringData& stringData,
+                                             bool& unicode);
+    // Each glyph's stretch that makes the stand-in face's glyph as wide as the font's width
+    // for its code; empty when nothing needs stretching.
+    std::vector<double> GetSubstituteGlyphScales(const TRealisedFont& realised, const TPDFStringData& stringData,
+                                                 const std::vector<std::uint32_t>& characters) const;
     std::shared_ptr<const TCanvasFont> GetCanvasFont(const TCanvasFontSpec& request);
     // A solid pen of the state's caps, joins and miter limit.
     TCanvasPen CreatePen(const TCanvasBrush& brush, double width) const;
@@ -235,9 +249,21 @@ private:
     // Transparency.
     // Draws the form's content into an image of the background colour (transparent unless
     // given) that the matrix maps the box onto.
+    // A knockout group's objects replace what they cover; with a backdrop (the page under a
+    // group that is not isolated) objects in a blend mode are blended with it.
     std::shared_ptr<TCanvasBitmap> DrawFormOffscreen(TPDFFormXObject* form, TPDFResources* resources, const TSizeF& size,
                                                      const TPDFTransformationMatrix& ctm, const TRectF* clip,
-                                                     TCanvasColor background = {}, bool knockout = false);
+                                                     TCanvasColor background = {}, bool knockout = false,
+                                                     std::shared_ptr<const TCanvasBitmap> knockoutBackdrop = nullptr);
+    // The canvas's pixels under the unit square that the placement maps, as an image of the
+    // size given whose pixels the square covers; none when the placement is degenerate.
+    std::shared_ptr<TCanvasBitmap> CopyBackdrop(const TPDFTransformationMatrix& placement, int width, int height);
+    // In a knockout group over a backdrop: the paint blended with the group's backdrop in the
+    // state's blend mode replaces what the paint covers.
+    void DrawKnockoutBlended(const TCanvasRect& rect, TCanvasBlendMode mode, const std::function<void()>& draw);
+    // Runs draw onto the bitmap, which stands for the rectangle of the canvas, in the blend mode.
+    void DrawApart(const std::shared_ptr<TCanvasBitmap>& bitmap, const TCanvasRect& rect, TCanvasBlendMode blend,
+                   const std::function<void()>& draw);
     // A bitmap of the size (cleared to the background) that draw paints through a device of
     // its own, which shares this interpreter's guards; none for an empty or too large size.
     std::shared_ptr<TCanvasBitmap> DrawOffscreen(
@@ -271,6 +297,8 @@ private:
     std::optional<TCanvasPath> FTextClip;
     // Everything is drawn into a knockout group: each object replaces what it covers.
     bool FKnockout = false;
+    // The backdrop of a knockout group that is not isolated, pixel for pixel under its canvas.
+    std::shared_ptr<const TCanvasBitmap> FKnockoutBackdrop;
     TPDFBasePtr FSoftMaskSource;
     std::optional<TPDFSoftMask> FSoftMask;
     TBrush FNonStrokingBrush;
@@ -326,6 +354,16 @@ private:
         int Top = 0;
     };
     std::map<TType3MaskKey, TType3Mask> FType3Masks;
+    // Procedures of Type 3 fonts without resources, read with the resources of the content
+    // that shows them, by font, resources and glyph name; each entry holds the font and the
+    // resources so that their addresses stay their own.
+    struct TInheritedType3Procedure {
+        TPDFObjectPtr Font;
+        TPDFResourcesPtr Resources;
+        TPDFCommandListPtr Procedure;
+    };
+    std::map<std::tuple<const void*, const void*, std::string>, TInheritedType3Procedure> FInheritedType3Procedures;
+    TPDFCommandListPtr GetType3Procedure(TPDFType3Font* font, const std::string& glyphName);
     std::int64_t FType3MaskPixels = 0;
     // The interpreter drawing the page, whose soft-mask budget offscreen drawings share.
     TPDFRenderingInterpreter* FBudgetRoot = this;
@@ -333,6 +371,7 @@ private:
     std::int64_t FSoftMaskPixelsLeft = MaxSoftMaskPixels;
     // Tiling cells being drawn around this drawing.
     int FPatternDepth = 0;
+    TPDFTilingBrushCache FTilingBrushes;
 };
 
 } // namespace quillan

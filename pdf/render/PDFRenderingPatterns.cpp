@@ -280,6 +280,8 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateTilingPatternBr
     // canvas repeats it. Steps smaller than a few pixels are gathered several to a cell, so
     // that the canvas never repeats a picture of less than a pixel; steps so small that
     // even that would take thousands of tiles paint nothing.
+    if (TBrush cached = FTilingBrushes.Find(pattern, toDevice, uncolored, alpha))
+        return cached;
     const double stepWidth = LinearLength(toDevice, xStep, 0), stepHeight = LinearLength(toDevice, 0, yStep);
     if (!std::isfinite(stepWidth) || !std::isfinite(stepHeight) || !(stepWidth > 0) || !(stepHeight > 0))
         return nullptr;
@@ -337,7 +339,10 @@ TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::CreateTilingPatternBr
     auto cell = std::make_shared<TCanvasBitmap>(finalWidth, finalHeight);
     draw(cell, ctm, std::move(offsets));
     ScaleAlpha(*cell, alpha);
-    return std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(std::move(cell), placement));
+    auto brush = std::make_shared<const TCanvasBrush>(TCanvasBrush::Texture(std::move(cell), placement));
+    if (!IsCancelled())
+        FTilingBrushes.Add(pattern, toDevice, uncolored, alpha, brush);
+    return brush;
 }
 
 TPDFRenderingInterpreter::TBrush TPDFRenderingInterpreter::GetPaintBrush(bool stroking, const TRectF& bounds)

@@ -151,10 +151,31 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     if (!realised.Drawable)
         return;
 
-    std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData);
+    bool unicode = false;
+    std::vector<std::uint32_t> glyphs = GetGlyphCodes(realised, stringData, unicode);
     if (glyphs.empty())
         return;
+    // Vertical writing: each glyph is drawn from its horizontal origin, off the column by its
+    // position vector. The run starts at the first glyph's and sets the others by shifts.
+    auto* columnFont = GetActualTextIsVertical() ? dynamic_cast<TPDFCompositeFont*>(font) : nullptr;
+    std::vector<TPointF> columnOrigins;
+    if (columnFont) {
+        const TPointF down = GetActualColumnDirection();
+        const TPointF top = location;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const double along = i == 0 || i > positions.size() ? 0 : positions[i - 1];
+            const uint16_t cid = i < stringData.Glyphs.size() ? stringData.Glyphs[i] : 0;
+            const TPointF shift = GetVerticalOriginShift(columnFont->GetVerticalMetrics(cid));
+            const TPointF glyphOrigin{static_cast<float>(top.X + along * down.X + shift.X),
+                                      static_cast<float>(top.Y + along * down.Y + shift.Y)};
+            if (i == 0)
+                location = glyphOrigin;
+            columnOrigins.push_back(ToDevicePoint(glyphOrigin));
+        }
+    }
     TPointF origin = ToDevicePoint(location);
+    // Where the run stands on the device; origin may be given before the run's scaling.
+    const TPointF deviceOrigin = origin;
     double advanceScale = scale;
     const double horizontalScale = text.GetAbsoluteHorizontalScaling() / 100;
     if (!(horizontalScale > 0) || !std::isfinite(horizontalScale))
@@ -177,20 +198,22 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
     run.Font = realised.CanvasFont;
     run.Kind = realised.UseEmbeddedEncoding && font->GetUseGlyphIndexes() ? TCanvasGlyphKind::GlyphIndex
                                                                           : TCanvasGlyphKind::CharacterCode;
+    if (unicode)
+        run.Scales = GetSubstituteGlyphScales(realised, stringData, glyphs);
     run.Glyphs = std::move(glyphs);
     if (FGraphics->KeepsText() && run.Glyphs.size() == stringData.Glyphs.size())
         run.Texts = GlyphTexts(*font, stringData);
     run.Advances.resize(run.Glyphs.size());
     double drawn = 0;
-    for (size_t i = 0; i < run.Advances.size(); ++i) {
+    for (size_t i = 0; i < run.Advances.size() && !columnFont; ++i) {
         const double position = i < positions.size() ? positions[i] * advanceScale : drawn;
         const double target = std::isfinite(position) ? std::clamp(position, -1e9, 1e9) : drawn;
         run.Advances[i] = std::clamp(target - drawn, -1e6, 1e6);
         drawn += run.Advances[i];
     }
     const double x0 = origin.X, y0 = origin.Y;
-    run.X = x0 - FGateOffset.X;
-    run.Y = y0 - FGateOffset.Y;
+    run.X = x0;
+    run.Y = y0;
     const double skew = FActualTextSkewAngle;
     if (horizontalScale != 1 || (std::isfinite(skew) && std::fabs(skew) > 0.001)) {
         const double k = std::isfinite(skew) ? std::clamp(skew, -100.0, 100.0) : 0;
@@ -198,13 +221,18 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         run.Transform = vertical ? TPDFTransformationMatrix(1, -k, 0, horizontalScale, 0, k * x)
                                  : TPDFTransformationMatrix(horizontalScale, 0, k, 1, -k * y, 0);
     }
+    if (columnFont) {
+        run.VerticalForms = run.Kind == TCanvasGlyphKind::CharacterCode;
+        if (!PlaceDownTheColumn(run, columnOrigins, drawn))
+            return;
+    }
     if (const TPDFColor* color = FGraphicsState->FNonStrokingColor.Get()) {
         const TPDFARGBColor rgb(*color);
         run.Color = {255, TruncateToByte(rgb.FRed), TruncateToByte(rgb.FGreen), TruncateToByte(rgb.FBlue)};
     }
 
     const double extent = std::fabs(double(drawn)) * std::max(1.0, horizontalScale) + 2 * pixelSize;
-    const TRectF bounds = PDFInflateRect({float(x0), float(y0), float(x0), float(y0)}, extent);
+    const TRectF bounds = PDFInflateRect({deviceOrigin.X, deviceOrigin.Y, deviceOrigin.X, deviceOrigin.Y}, extent);
     const TPDFTextRenderingMode mode = text.FRenderingMode;
     if (mode >= trmFillAndClip)
         AddToTextClip(run);
@@ -217,10 +245,28 @@ void TPDFRenderingInterpreter::DrawGlyphs(TPointF location, const TPDFStringData
         if (brush)
             PerformRendering(bounds, [&] { DrawGlyphRunWithBrush(run, bounds, *brush); });
     } else if (fills) {
-        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(run); });
+        PerformRendering(bounds, [&] { FGraphics->DrawGlyphRun(PlaceInGate(run)); });
     }
     if (strokes)
         StrokeGlyphRun(run, bounds);
+}
+
+bool TPDFRenderingInterpreter::PlaceDownTheColumn(TCanvasGlyphRun& run, const std::vector<TPointF>& origins, double& extent)
+{
+    // The shifts are taken before the run's transform, which maps them onto the device.
+    const TPDFTransformationMatrix toRun =
+        run.Transform ? TPDFTransformationMatrix::Invert(*run.Transform) : TPDFTransformationMatrix();
+    run.Shifts.resize(origins.size());
+    extent = 0;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        const TPointF inRun = toRun.TransformPoint(origins[i]);
+        const double x = inRun.X - run.X, y = inRun.Y - run.Y;
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e7 || std::fabs(y) > 1e7)
+            return false;
+        run.Shifts[i] = {static_cast<float>(x), static_cast<float>(y)};
+        extent = std::max({extent, std::fabs(double(origins[i].X) - origins[0].X), std::fabs(double(origins[i].Y) - origins[0].Y)});
+    }
+    return true;
 }
 
 void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const TRectF& bounds)
@@ -239,27 +285,37 @@ void TPDFRenderingInterpreter::StrokeGlyphRun(const TCanvasGlyphRun& run, const 
         return;
     const TCanvasPen pen = CreatePen(*brush, std::min(width, MaxTextStrokeWidth));
     PerformRendering(PDFInflateRect(bounds, pen.Width), [&] {
-        // The outline is in device pixels already.
+        // The outline is in the page's device pixels already; an offscreen gate starts at its
+        // offset.
         const TPDFTransformationMatrix transform = FGraphics->GetWorldTransform();
-        FGraphics->ResetWorldTransform();
+        FGraphics->SetWorldTransform(TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y));
         TPDFScopeGuard restore([&] { FGraphics->SetWorldTransform(transform); });
         FGraphics->StrokePath(outline, pen);
     });
 }
 
-void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+TCanvasGlyphRun TPDFRenderingInterpreter::PlaceInGate(const TCanvasGlyphRun& run) const
 {
-    // The clip is made on the page's canvas: undo the offset of any offscreen gate.
+    // Runs are placed in the page's device pixels; an offscreen gate (masked paint drawn
+    // apart) starts at its offset, and glyph runs are drawn in device pixels, past the gate's
+    // world transform.
+    if (FGateOffset.X == 0 && FGateOffset.Y == 0)
+        return run;
     TCanvasGlyphRun placed = run;
-    placed.X += FGateOffset.X;
-    placed.Y += FGateOffset.Y;
+    placed.X -= FGateOffset.X;
+    placed.Y -= FGateOffset.Y;
     if (placed.Transform)
         placed.Transform = TPDFTransformationMatrix::MultiplyMatrix(
-            TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y),
-            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y)));
+            TPDFTransformationMatrix(1, 0, 0, 1, FGateOffset.X, FGateOffset.Y),
+            TPDFTransformationMatrix::MultiplyMatrix(*placed.Transform, TPDFTransformationMatrix(1, 0, 0, 1, -FGateOffset.X, -FGateOffset.Y)));
+    return placed;
+}
+
+void TPDFRenderingInterpreter::AddToTextClip(const TCanvasGlyphRun& run)
+{
     if (!FTextClip)
         FTextClip.emplace(TCanvasFillRule::Winding);
-    FTextClip->Append(FGraphics->GetGlyphRunPath(placed));
+    FTextClip->Append(FGraphics->GetGlyphRunPath(run));
 }
 
 void TPDFRenderingInterpreter::ApplyTextClip()
@@ -353,15 +409,18 @@ std::shared_ptr<const TCanvasFont> TPDFRenderingInterpreter::GetCanvasFont(const
 }
 
 std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealisedFont& realised,
-                                                                   const TPDFStringData& stringData)
+                                                                   const TPDFStringData& stringData, bool& unicode)
 {
+    unicode = false;
     std::vector<uint16_t> glyphs = stringData.Glyphs;
     TPDFCustomFont* font = realised.Font;
     if (auto* composite = dynamic_cast<TPDFCompositeFont*>(font)) {
         // An installed family cannot know the CIDs of a program it is not: its glyphs are
         // found by the Unicode character each CID stands for.
-        if (!realised.UseEmbeddedEncoding)
+        if (!realised.UseEmbeddedEncoding) {
+            unicode = true;
             return composite->GetSubstituteCharacters(stringData);
+        }
         font->UpdateGlyphs(glyphs);
     } else if (const TPDFGlyphNameTable* builtIn = realised.UseEmbeddedEncoding
                                                       ? nullptr
@@ -380,12 +439,48 @@ std::vector<std::uint32_t> TPDFRenderingInterpreter::GetGlyphCodes(const TRealis
         const auto* trueType = dynamic_cast<TPDFTrueTypeFont*>(font);
         const bool symbolic = trueType && font->GetFontDescriptor() &&
                               (font->GetFontDescriptor()->FFlags & PDFFontFlagSymbolic) != 0;
-        if (realised.UseEmbeddedEncoding || (symbolic && !font->GetUseGlyphIndexes()))
+        if (realised.UseEmbeddedEncoding || (symbolic && !font->GetUseGlyphIndexes())) {
             font->UpdateGlyphs(glyphs);
-        else
+        } else {
             TPDFTrueTypeFont::UpdateSubstituteGlyphs(glyphs, font->GetEncoding());
+            unicode = true;
+        }
     }
     return {glyphs.begin(), glyphs.end()};
+}
+
+std::vector<double> TPDFRenderingInterpreter::GetSubstituteGlyphScales(const TRealisedFont& realised,
+                                                                       const TPDFStringData& stringData,
+                                                                       const std::vector<std::uint32_t>& characters) const
+{
+    // Stretches this close to 1 are a face with the font's own metrics; stretches beyond the
+    // range come from widths no stand-in could follow and would only deform the letters.
+    constexpr double Tolerance = 0.005, MinScale = 0.25, MaxScale = 4;
+    const TPDFTextState& text = FGraphicsState->FTextState;
+    const TPDFCustomFont& font = *realised.Font;
+    // Text-space widths to the pixels the run's advances are in (before horizontal scaling).
+    const double pixels =
+        font.GetWidthFactor() * text.GetAbsoluteFontSize() * FActualTextWidthFactor * FParameters.ScaleFactor;
+    if (!realised.CanvasFont || characters.size() != stringData.Glyphs.size() || !(pixels > 0) || !std::isfinite(pixels))
+        return {};
+    std::vector<double> scales(characters.size(), 1.0);
+    bool stretched = false;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        double width = 0;
+        if (!font.TryGetWidth(stringData.Glyphs[i], width) || !(width > 0))
+            continue;
+        const double advance = realised.CanvasFont->GetCharacterAdvance(char32_t(characters[i]));
+        if (!(advance > 0))
+            continue;
+        const double scale = width * pixels / advance;
+        if (std::isfinite(scale) && std::fabs(scale - 1) > Tolerance && scale >= MinScale && scale <= MaxScale) {
+            scales[i] = scale;
+            stretched = true;
+        }
+    }
+    if (!stretched)
+        return {};
+    return scales;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -425,7 +520,7 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
                            !FKnockout;
     TPDFTransformationMatrix current = initial;
     for (size_t i = 0; i < stringData.Glyphs.size() && !IsCancelled(); ++i) {
-        if (TPDFCommandListPtr procedure = PDFGetGlyphProcedure(*font, font->GetGlyphName(stringData.Glyphs[i]))) {
+        if (TPDFCommandListPtr procedure = GetType3Procedure(font, font->GetGlyphName(stringData.Glyphs[i]))) {
             const size_t depth = static_cast<size_t>(GetStateStackDepth());
             TPDFScopeGuard restoreState([&] {
                 while (static_cast<size_t>(GetStateStackDepth()) > depth)
@@ -445,6 +540,20 @@ void TPDFRenderingInterpreter::DrawType3Glyphs(TPDFType3Font* font, TPointF /*lo
         current = TPDFTransformationMatrix::TranslateMatrix(
             initial, {static_cast<float>(position * cosA), static_cast<float>(position * sinA)});
     }
+}
+
+TPDFCommandListPtr TPDFRenderingInterpreter::GetType3Procedure(TPDFType3Font* font, const std::string& glyphName)
+{
+    TPDFResources* inherited = FGraphicsState->FTextState.FFontResources.Get();
+    if (font->GetResources() || !inherited)
+        return PDFGetGlyphProcedure(*font, glyphName);
+    auto key = std::make_tuple(static_cast<const void*>(font), static_cast<const void*>(inherited), glyphName);
+    auto found = FInheritedType3Procedures.find(key);
+    if (found == FInheritedType3Procedures.end()) {
+        TInheritedType3Procedure entry{font, inherited, PDFParseGlyphProcedure(*font, glyphName, inherited)};
+        found = FInheritedType3Procedures.emplace(std::move(key), std::move(entry)).first;
+    }
+    return found->second.Procedure;
 }
 
 namespace {

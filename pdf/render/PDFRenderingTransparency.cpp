@@ -93,11 +93,13 @@ std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::DrawFormOffscreen(TPDFF
                                                                            TPDFResources* resources, const TSizeF& size,
                                                                            const TPDFTransformationMatrix& ctm,
                                                                            const TRectF* clip, TCanvasColor background,
-                                                                           bool knockout)
+                                                                           bool knockout,
+                                                                           std::shared_ptr<const TCanvasBitmap> knockoutBackdrop)
 {
     return DrawOffscreen(static_cast<int>(std::lround(size.Width)), static_cast<int>(std::lround(size.Height)),
                          background, [&](TPDFGraphicsDevice& device, const TPDFRenderParameters& parameters) {
                              device.FKnockout = knockout;
+                             device.FKnockoutBackdrop = knockout ? knockoutBackdrop : nullptr;
                              device.ExportContent(form, resources, parameters, ctm, clip, this);
                          });
 }
@@ -207,6 +209,13 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
             FGraphics->SetBlendMode(saved);
     });
     const TPDFSoftMask* mask = GetSoftMask();
+    const TCanvasBlendMode blend = ToCanvasBlendMode(FGraphicsState->FParameters->FBlendMode);
+    if (!mask && FKnockout && FKnockoutBackdrop && blend != TCanvasBlendMode::Normal && !FPrevGraphics &&
+        FGateOffset.X == 0 && FGateOffset.Y == 0 && FKnockoutBackdrop->GetWidth() == FGraphics->GetWidth() &&
+        FKnockoutBackdrop->GetHeight() == FGraphics->GetHeight()) {
+        DrawKnockoutBlended(ToPixelRect(bounds, *FGraphics), blend, draw);
+        return;
+    }
     if (!mask) {
         draw();
         return;
@@ -216,20 +225,8 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
     if (rect.Width <= 0 || rect.Height <= 0 || IsSoftMaskBudgetSpent())
         return;
     auto bitmap = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
-    std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
-    offscreen->SetSmoothing(FGraphics->GetSmoothing());
-    offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
     TCanvas* page = FGraphics;
-    FGraphics = offscreen.get();
-    FGateOffset = {rect.X, rect.Y, 0, 0};
-    {
-        TPDFScopeGuard restore([&] {
-            FGraphics = page;
-            FGateOffset = {};
-        });
-        draw();
-    }
-    offscreen->Flush();
+    DrawApart(bitmap, rect, TCanvasBlendMode::Normal, draw);
 
     // The mask's space (the CTM when it was set) in the offscreen image's pixels.
     const TPDFTransformationMatrix toImage = TPDFTransformationMatrix::MultiplyMatrix(
@@ -246,6 +243,76 @@ void TPDFRenderingInterpreter::PerformRendering(const TRectF& bounds, const std:
         page->SetBlendMode(TCanvasBlendMode::Normal);
     }
     page->DrawImage(*bitmap, rect.X, rect.Y);
+}
+
+void TPDFRenderingInterpreter::DrawApart(const std::shared_ptr<TCanvasBitmap>& bitmap, const TCanvasRect& rect,
+                                         TCanvasBlendMode blend, const std::function<void()>& draw)
+{
+    std::unique_ptr<TCanvas> offscreen = CreateOffscreenCanvas(bitmap);
+    offscreen->SetSmoothing(FGraphics->GetSmoothing());
+    offscreen->TranslateWorldTransform(-rect.X, -rect.Y);
+    offscreen->SetBlendMode(blend);
+    TCanvas* page = FGraphics;
+    FGraphics = offscreen.get();
+    FGateOffset = {rect.X, rect.Y, 0, 0};
+    {
+        TPDFScopeGuard restore([&] {
+            FGraphics = page;
+            FGateOffset = {};
+        });
+        draw();
+    }
+    offscreen->Flush();
+}
+
+void TPDFRenderingInterpreter::DrawKnockoutBlended(const TCanvasRect& rect, TCanvasBlendMode mode,
+                                                   const std::function<void()>& draw)
+{
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return;
+    // Drawn apart twice: blended onto a copy of the backdrop, and alone for its shape.
+    auto blended = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+    auto shape = std::make_shared<TCanvasBitmap>(rect.Width, rect.Height);
+    for (int y = 0; y < rect.Height; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(FKnockoutBackdrop->GetScanline(rect.Y + y)) + rect.X;
+        std::copy(from, from + rect.Width, reinterpret_cast<std::uint32_t*>(blended->GetScanline(y)));
+    }
+    DrawApart(blended, rect, mode, draw);
+    DrawApart(shape, rect, TCanvasBlendMode::Normal, draw);
+    // Where the paint lies, the group holds the backdrop as the paint left it.
+    for (int y = 0; y < rect.Height; ++y) {
+        const auto* covered = reinterpret_cast<const std::uint32_t*>(shape->GetScanline(y));
+        auto* row = reinterpret_cast<std::uint32_t*>(blended->GetScanline(y));
+        for (int x = 0; x < rect.Width; ++x)
+            if ((covered[x] >> 24) == 0)
+                row[x] = 0;
+    }
+    const TPDFTransformationMatrix transform = FGraphics->GetWorldTransform();
+    FGraphics->ResetWorldTransform();
+    TPDFScopeGuard restoreTransform([&] { FGraphics->SetWorldTransform(transform); });
+    EraseUnder(*shape, [&](const TCanvasBitmap& erased) { FGraphics->DrawImage(erased, rect.X, rect.Y); });
+    FGraphics->SetBlendMode(TCanvasBlendMode::Normal);
+    FGraphics->DrawImage(*blended, rect.X, rect.Y);
+}
+
+std::shared_ptr<TCanvasBitmap> TPDFRenderingInterpreter::CopyBackdrop(const TPDFTransformationMatrix& placement,
+                                                                      int width, int height)
+{
+    const TPointF corners[3] = {placement.TransformPoint({0, 0}), placement.TransformPoint({1, 0}),
+                                placement.TransformPoint({0, 1})};
+    auto matrix = TPDFBackdropMatrixCalculator::Calculate(
+        {corners[0], corners[1], corners[2]},
+        {TPointF{0, 0}, TPointF{float(width), 0}, TPointF{0, float(height)}});
+    if (!matrix)
+        return nullptr;
+    auto backdrop = std::make_shared<TCanvasBitmap>(width, height);
+    std::unique_ptr<TCanvas> backdropCanvas = CreateOffscreenCanvas(backdrop);
+    std::shared_ptr<TCanvasBitmap> page = FGraphics->CopyPixels({0, 0, FGraphics->GetWidth(), FGraphics->GetHeight()});
+    backdropCanvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
+    backdropCanvas->SetWorldTransform(*matrix);
+    backdropCanvas->DrawImage(*page, 0, 0);
+    backdropCanvas->Flush();
+    return backdrop;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -287,8 +354,20 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
     const TPDFSoftMask* mask = GetSoftMask();
     if (mask && IsSoftMaskBudgetSpent())
         return;
+    // The image covers the box: the unit square placed by the image matrix of the box.
+    TPDFTransformationMatrix boxMatrix =
+        TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(double(box.Right) - box.Left, 0, 0,
+                                                                          double(box.Top) - box.Bottom, box.Left, box.Bottom),
+                                                 ctm);
+    FGraphicsState->FTransformMatrix = boxMatrix;
+    const TPDFTransformationMatrix placement = GetImageMatrix();
+    FGraphicsState->FTransformMatrix = ctm;
+    const bool knockout = group && group->FKnockout;
+    std::shared_ptr<const TCanvasBitmap> knockoutBackdrop;
+    if (knockout && !group->FIsolated)
+        knockoutBackdrop = CopyBackdrop(placement, int(width), int(height));
     std::shared_ptr<TCanvasBitmap> bitmap =
-        DrawFormOffscreen(form, resources, {width, height}, toImage, nullptr, {}, group && group->FKnockout);
+        DrawFormOffscreen(form, resources, {width, height}, toImage, nullptr, {}, knockout, std::move(knockoutBackdrop));
     if (!bitmap)
         return;
     if (mask) {
@@ -301,30 +380,11 @@ void TPDFRenderingInterpreter::DrawTransparencyGroup(TPDFGroupForm* form, TPDFRe
             return;
     }
 
-    // The image covers the box: the unit square placed by the image matrix of the box.
-    TPDFTransformationMatrix boxMatrix =
-        TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(double(box.Right) - box.Left, 0, 0,
-                                                                          double(box.Top) - box.Bottom, box.Left, box.Bottom),
-                                                 ctm);
     FGraphicsState->FTransformMatrix = boxMatrix;
-    const TPDFTransformationMatrix placement = GetImageMatrix();
     if (!mask && !FKnockout && FGraphicsState->FParameters->FBlendMode == bmMultiply) {
         // The backdrop under the group, mapped into the group image's pixels.
-        const TPointF corners[3] = {placement.TransformPoint({0, 0}), placement.TransformPoint({1, 0}),
-                                    placement.TransformPoint({0, 1})};
-        auto matrix = TPDFBackdropMatrixCalculator::Calculate(
-            {corners[0], corners[1], corners[2]},
-            {TPointF{0, 0}, TPointF{float(bitmap->GetWidth()), 0}, TPointF{0, float(bitmap->GetHeight())}});
-        if (matrix) {
-            auto backdrop = std::make_shared<TCanvasBitmap>(bitmap->GetWidth(), bitmap->GetHeight());
-            std::unique_ptr<TCanvas> backdropCanvas = CreateOffscreenCanvas(backdrop);
-            std::shared_ptr<TCanvasBitmap> page = FGraphics->CopyPixels({0, 0, FGraphics->GetWidth(), FGraphics->GetHeight()});
-            backdropCanvas->SetInterpolation(TCanvasInterpolation::NearestNeighbor);
-            backdropCanvas->SetWorldTransform(*matrix);
-            backdropCanvas->DrawImage(*page, 0, 0);
-            backdropCanvas->Flush();
+        if (std::shared_ptr<TCanvasBitmap> backdrop = CopyBackdrop(placement, bitmap->GetWidth(), bitmap->GetHeight()))
             TPDFBackdropImageBlender::Blend(*bitmap, *backdrop);
-        }
     }
     // The group's picture meets the backdrop in the state's blend mode; unmasked Multiply was
     // blended with the backdrop above already. Inside a knockout group it replaces what lies
@@ -425,7 +485,9 @@ void TPDFRenderingInterpreter::DrawImage(TPDFDocumentImage* image)
     const bool smooth = decoded->BitsPerComponent < 2 || alpha != 1 || decoded->HasAlpha;
     const TImagePainter::TMode mode =
         enlargedMode.value_or(smooth ? TImagePainter::TMode::Smooth : TImagePainter::TMode::Tiled);
-    PerformRendering(PDFGetPathBounds(area), [&] { FImagePainter.Draw(*FGraphics, *decoded->Bitmap, placement, alpha, mode); });
+    PerformRendering(PDFGetPathBounds(area), [&] {
+        FImagePainter.Draw(*FGraphics, FCanvasFactory, decoded->Bitmap, placement, alpha, mode);
+    });
 }
 
 } // namespace quillan

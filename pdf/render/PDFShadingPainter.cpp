@@ -1,5 +1,7 @@
 #include "PDFShadingPainter.h"
 
+#include "PDFShadingColorTable.h"
+
 #include "pdf/content/shadings/PDFMeshShading.h"
 
 #include <algorithm>
@@ -43,11 +45,6 @@ std::uint32_t PackRGB(double red, double green, double blue)
     return 0xFF000000u | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
 }
 
-int TableIndex(double s)
-{
-    return static_cast<int>(std::clamp(s, 0.0, 1.0) * (TPDFShadingPainter::ColorTableSize - 1) + 0.5);
-}
-
 // Checked every this many rows, so that a cancelled page stops soon.
 bool IsCancelled(const TPDFShadingRaster& raster, int row)
 {
@@ -58,16 +55,6 @@ bool IsCancelled(const TPDFShadingRaster& raster, int row)
 
 // ---------------------------------------------------------------------------------------
 // The bitmap
-
-std::vector<std::uint32_t> TPDFShadingPainter::CreateColorTable(const TPDFCustomShading& shading, double t0, double t1)
-{
-    std::vector<std::uint32_t> table(ColorTableSize);
-    for (int i = 0; i < ColorTableSize; ++i) {
-        const double t = t0 + (t1 - t0) * i / (ColorTableSize - 1);
-        table[size_t(i)] = shading.GetColor({t});
-    }
-    return table;
-}
 
 std::shared_ptr<TCanvasBitmap> TPDFShadingPainter::CreateBitmap(const TPDFCustomShading& shading,
                                                                 const TPDFTransformationMatrix& toDevice,
@@ -145,7 +132,7 @@ void TPDFShadingPainter::PaintAxial(const TPDFAxialShading& shading, const TPDFS
     TAffine fromPixels;
     if (!TAffine::From(raster.ToPixels).Invert(fromPixels))
         return;
-    const std::vector<std::uint32_t> table = CreateColorTable(shading, shading.FDomainStart, shading.FDomainEnd);
+    const TPDFShadingColorTable table(shading, shading.FDomainStart, shading.FDomainEnd);
     // s is affine in the pixel position: s = s0 + x·step along a row.
     const double step = (fromPixels.a * dx + fromPixels.b * dy) / length2;
     for (int y = 0; y < raster.Height; ++y) {
@@ -168,7 +155,7 @@ void TPDFShadingPainter::PaintAxial(const TPDFAxialShading& shading, const TPDFS
             } else if (!(s >= 0)) {
                 continue;
             }
-            row[x] = table[size_t(TableIndex(s))];
+            row[x] = table.At(s);
         }
     }
 }
@@ -190,7 +177,7 @@ void TPDFShadingPainter::PaintRadial(const TPDFRadialShading& shading, const TPD
     const double a = cdx * cdx + cdy * cdy - dr * dr;
     const double magnitude = std::max(cdx * cdx + cdy * cdy, dr * dr);
     const bool linear = std::fabs(a) <= 1e-9 * magnitude;
-    const std::vector<std::uint32_t> table = CreateColorTable(shading, shading.FDomainStart, shading.FDomainEnd);
+    const TPDFShadingColorTable table(shading, shading.FDomainStart, shading.FDomainEnd);
     auto accept = [&](double s) {
         return std::isfinite(s) && r0 + s * dr >= 0 && (s >= 0 || shading.FExtendX) && (s <= 1 || shading.FExtendY);
     };
@@ -226,7 +213,7 @@ void TPDFShadingPainter::PaintRadial(const TPDFRadialShading& shading, const TPD
                 else
                     continue;
             }
-            row[x] = table[size_t(TableIndex(s))];
+            row[x] = table.At(s);
         }
     }
 }

@@ -38,9 +38,6 @@ struct TPDFShadingRaster {
 // the bitmap as the brush of a fill, or draws it for sh.
 class TPDFShadingPainter {
 public:
-    // Colours along a gradient's parameter are looked up in a table of this many entries:
-    // steps of 1/1024 are below what the eye can tell apart on any screen gradient.
-    static constexpr int ColorTableSize = 1024;
     // Function-based shadings are evaluated on a grid of at most this many points and
     // interpolated between them: evaluating a calculator function for every pixel of a page
     // would take seconds.
@@ -55,9 +52,6 @@ public:
                                                        const TPDFTransformationMatrix& toDevice, const TCanvasRect& rect,
                                                        bool drawBackground, double alpha,
                                                        const std::function<bool()>& cancel = {});
-
-    // The colours of t over [t0, t1] in ColorTableSize steps (opaque, premultiplied).
-    static std::vector<std::uint32_t> CreateColorTable(const TPDFCustomShading& shading, double t0, double t1);
 
 private:
     static void PaintAxial(const TPDFAxialShading& shading, const TPDFShadingRaster& raster);

@@ -95,31 +95,6 @@ void TPDFDocumentContentRecognizer::DrawString(TPointF location, const TPDFStrin
                       GetActualTextWidthFactor());
 }
 
-void TPDFDocumentContentRecognizer::DrawString(const TPDFBytes& bytes, const std::vector<double>& offsets)
-{
-    auto* font = dynamic_cast<TPDFCustomFont*>(GetTextState().FFont.Get());
-    if (!font || !font->GetEncoding() || !font->GetEncoding()->IsVertical()) {
-        TPDFCustomCommandInterpreter::DrawString(bytes, offsets);
-        return;
-    }
-    const TPDFTransformationMatrix start = GetTextState().FTextMatrix;
-    TPDFCustomCommandInterpreter::DrawString(bytes, offsets);
-    // Vertical writing moves down by each glyph's vertical advance (an em unless the font
-    // says otherwise), less the adjustments, plus the spacings.
-    std::vector<double> glyphOffsets = offsets;
-    TPDFStringData data = font->GetEncoding()->GetStringData(bytes, glyphOffsets);
-    const TPDFTextState& text = GetTextState();
-    double advance = data.Offsets.empty() ? 0 : -data.Offsets[0] / 1000 * text.FFontSize;
-    for (size_t i = 0; i < data.CharacterCodes.size(); ++i) {
-        const double adjustment = i + 1 < data.Offsets.size() ? data.Offsets[i + 1] : 0;
-        const bool space = data.CharacterCodes[i].size() == 1 && data.CharacterCodes[i][0] == 32;
-        advance += -(1 + adjustment / 1000) * text.FFontSize + text.FCharacterSpacing + (space ? text.FWordSpacing : 0);
-    }
-    if (std::isfinite(advance))
-        GetTextState().FTextMatrix =
-            TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, 0, advance), start);
-}
-
 void TPDFDocumentContentRecognizer::DrawImage(TPDFDocumentImage* image)
 {
     if (!image || !FContent || FContent->FImages.size() >= MaxImageCount)

@@ -24,9 +24,6 @@ public:
     ~TPDFDocumentContentRecognizer() override;
 
     void DrawImage(TPDFDocumentImage* image) override;
-    // Vertical fonts advance the text position downwards.
-    void DrawString(const TPDFBytes& bytes, const std::vector<double>& offsets) override;
-    using TPDFCustomCommandInterpreter::DrawString;
     // Marked content with an ActualText stands for the glyphs drawn inside it.
     void BeginMarkedContent(std::string_view tag, TPDFDictionary* properties) override;
     void EndMarkedContent() override;

@@ -4,6 +4,7 @@
 #include "PDFTextFolding.h"
 #include "PDFTextGeometry.h"
 #include "PDFTextUnicode.h"
+#include "PDFVerticalColumns.h"
 #include "pdf/content/interpreter/PDFGraphicsState.h"
 #include "pdf/fonts/PDFFont.h"
 
@@ -190,7 +191,8 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
         !std::isfinite(widthFactor))
         return;
     TPDFFontData* fontData = GetFontData(font);
-    const bool vertical = font->GetEncoding() && font->GetEncoding()->IsVertical();
+    // Vertical writing: the glyphs run down the column from their vertical origins.
+    auto* vertical = font->GetIsVertical() ? dynamic_cast<TPDFCompositeFont*>(font) : nullptr;
 
     const double f = widthFactor * textState.FHorizontalScaling / 100;
     const double absoluteSize = textState.GetAbsoluteFontSize();
@@ -200,20 +202,20 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
 
     TPDFTextBlock block;
     block.FFontData = fontData;
-    block.FCharacterSpacing = f * textState.FCharacterSpacing;
+    block.FCharacterSpacing = (vertical ? heightFactor : f) * textState.FCharacterSpacing;
     // A Type 3 font's glyph space has no fixed em: its glyphs can be any number of units wide.
-    block.FEmWidth = dynamic_cast<TPDFType3Font*>(font) ? 0 : std::fabs(f) * absoluteSize;
+    block.FEmWidth = dynamic_cast<TPDFType3Font*>(font) ? 0 : vertical ? fontSize : std::fabs(f) * absoluteSize;
     block.FLocation = location;
     block.FAngle = angle;
+    block.FVertical = vertical != nullptr;
     double descent = fontData->FDescent * e;
     double height = fontData->FHeight * e;
-    // Vertical writing advances downwards: the block's direction is a quarter turn clockwise
-    // from the text's, each glyph an em long and as wide across as its horizontal width.
-    const double em = fontSize;
+    // The block's direction in vertical writing is a quarter turn clockwise from the text's;
+    // across it a column is an em wide, centred on the vertical origins.
     if (vertical) {
         block.FAngle = angle - std::numbers::pi / 2;
-        height = em;
-        descent = -em / 2;
+        height = fontSize;
+        descent = -fontSize / 2;
     }
     if (!IsFiniteValue(descent) || !IsFiniteValue(height))
         return;
@@ -227,31 +229,26 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
     block.FCharacters.reserve(limit);
     block.FCharLocations.reserve(limit);
     const double c = std::cos(block.FAngle), s = std::sin(block.FAngle);
-    double verticalOffset = 0;
     for (size_t j = 0; j < limit; ++j) {
-        double offset = 0;
-        double width = 0;
+        const double offset = j < glyphOffsets.size() ? glyphOffsets[j] : glyphOffsets.back();
+        const double glyphWidth = glyphFactor * fontData->GetWidth(data.Glyphs[j]);
+        // Along the text direction, and from the start point up to the top edge and across.
+        double width = glyphWidth, up = height + descent, across = height;
         if (vertical) {
-            offset = verticalOffset;
-            const double adjustment = j + 1 < data.Offsets.size() ? data.Offsets[j + 1] : 0;
-            const bool space = data.CharacterCodes[j].size() == 1 && data.CharacterCodes[j][0] == 32;
-            verticalOffset += heightFactor * (absoluteSize * (1 + adjustment / 1000) - textState.FCharacterSpacing -
-                                              (space ? textState.FWordSpacing : 0));
-            width = em;
-        } else {
-            offset = j < glyphOffsets.size() ? glyphOffsets[j] : glyphOffsets.back();
-            width = glyphFactor * fontData->GetWidth(data.Glyphs[j]);
+            // A glyph's cell runs down by its vertical displacement; across, the glyph stands
+            // where its position vector puts it, on the column's right of its vertical origin
+            // by what is left of its width.
+            const TPDFVerticalMetrics metrics = vertical->GetVerticalMetrics(data.Glyphs[j]);
+            width = std::fabs(metrics.Advance) * 0.001 * fontSize;
+            up = glyphWidth - glyphFactor * metrics.OriginX;
+            across = glyphWidth;
         }
-        if (!IsFiniteValue(offset) || !IsFiniteValue(width))
+        if (!IsFiniteValue(offset) || !IsFiniteValue(width) || !IsFiniteValue(up))
             continue;
         TPointF start{static_cast<float>(location.X + offset * c), static_cast<float>(location.Y + offset * s)};
         TPointF turned = PDFRotateTextPoint(start, -block.FAngle);
-        double up = height + descent;
-        if (vertical)
-            up = glyphFactor * fontData->GetWidth(data.Glyphs[j]) / 2;
         TPointF topLeft = PDFRotateTextPoint({turned.X, static_cast<float>(turned.Y + up)}, block.FAngle);
         TPDFTextCharacter character;
-        const double across = vertical ? 2 * up : height;
         character.Bounds = TPDFOrientedRect(static_cast<float>(block.FAngle), topLeft.X, topLeft.Y, static_cast<float>(width),
                                             static_cast<float>(across));
         character.FontSize = static_cast<float>(fontSize);
@@ -568,6 +565,9 @@ bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPD
 
 void TPDFTextParser::Parse(TPDFTextLineList& lines)
 {
+    PDFOrderVerticalColumns(FBlocks, [this](const TPDFTextBlock& previous, const TPDFTextBlock& current) {
+        return !IsNewLine(previous, current);
+    });
     Start();
     if (FState.FIsFinished)
         return;

@@ -47,6 +47,9 @@ struct TPDFTextBlock {
     // The string's start point and angle (radians, the direction the glyphs advance in).
     TPointF FLocation;
     double FAngle = 0;
+    // Set in vertical writing: the angle runs down the column, the location is the first
+    // glyph's vertical origin.
+    bool FVertical = false;
     // One start point per character.
     std::vector<TPointF> FCharLocations;
 };

@@ -175,6 +175,10 @@ const TLimitCase LimitCases[] = {
     // for the 100 MB the declared size asks for.
     {"ImageWithFarTooLittleData", "document",
      [] { return ImageDocument(10000, 10000, "/DeviceGray", Bomb(1)); }, 32 * MiB},
+    // One row of 100 million CMYK pixels drawn small: reducing rows as they come must not
+    // make its 400 MB row buffer for the declared width.
+    {"ImageOfOneAbsurdlyWideRow", "document",
+     [] { return ImageDocument(100000000, 1, "/DeviceCMYK", Bomb(1)); }, 32 * MiB},
     {"JBIG2PageOfAbsurdSize", "jbig2", [] { return JBIG2Page(0x7FFFFFFF, 0x7FFFFFFF, 8, 8); }, 32 * MiB},
     {"JBIG2PageOfUnknownHeightAndAbsurdRegion", "jbig2",
      [] { return JBIG2Page(60000, 0xFFFFFFFF, 60000, 60000); }, 32 * MiB},

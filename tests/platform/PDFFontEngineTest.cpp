@@ -619,5 +619,24 @@ TEST(CanvasFontEngine, CanvasesOnSeveralThreadsShareAFont)
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+TEST(CanvasFontEngine, GlyphMasksKeptFromEarlierCanvasesDrawAsFreshOnes)
+{
+    // Each canvas below is new, but the thread keeps the masks the earlier ones made; a thread
+    // of its own draws every run from masks made afresh.
+    std::vector<TCanvasGlyphRun> runs;
+    for (bool antialias : {true, false}) {
+        auto font = MakeFont({.FaceName = "DejaVu Sans", .Height = 18, .Antialias = antialias});
+        runs.push_back(TextRun(font, "Quillan", {11, 9, 5, 5, 5, 9}, 5.25, 40));
+        runs.push_back(TextRun(font, "nalliuQ", {9, 9, 5, 5, 5, 9}, 7.5, 40));
+        runs.push_back(TextRun(font, "Quillan", {11, 9, 5, 5, 5, 9}, 6, 40));
+    }
+    std::vector<std::shared_ptr<TCanvasBitmap>> fresh(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        std::thread([&, i] { fresh[i] = Draw(runs[i], 90, 50); }).join();
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            EXPECT_TRUE(SamePixels(*Draw(runs[i], 90, 50), *fresh[i])) << "run " << i << ", pass " << pass;
+}
+
 } // namespace
 } // namespace quillan

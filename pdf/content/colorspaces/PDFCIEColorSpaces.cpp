@@ -36,6 +36,38 @@ double Normalise(double value, double white, double black)
     return span > 0 ? Clamp01((value - black) / span) : 0.0;
 }
 
+// The whites the two sRGB conversions are made for.
+constexpr TPDFCIEColor D50White{0.9642, 1, 0.8249};
+constexpr TPDFCIEColor D65White{0.9505, 1, 1.089};
+
+bool IsNear(const TPDFCIEColor& a, const TPDFCIEColor& b)
+{
+    constexpr double Tolerance = 1e-3;
+    return std::fabs(a.X - b.X) < Tolerance && std::fabs(a.Y - b.Y) < Tolerance && std::fabs(a.Z - b.Z) < Tolerance;
+}
+
+using TMatrix3 = std::array<std::array<double, 3>, 3>;
+
+TPDFCIEColor Multiply(const TMatrix3& m, const TPDFCIEColor& v)
+{
+    return {m[0][0] * v.X + m[0][1] * v.Y + m[0][2] * v.Z, m[1][0] * v.X + m[1][1] * v.Y + m[1][2] * v.Z,
+            m[2][0] * v.X + m[2][1] * v.Y + m[2][2] * v.Z};
+}
+
+// A colour seen under the white "from" as it looks under the white "to": the cone responses
+// of Bradford's transform scaled by the ratio of the two whites' responses.
+TPDFCIEColor AdaptWhite(const TPDFCIEColor& colour, const TPDFCIEColor& from, const TPDFCIEColor& to)
+{
+    static constexpr TMatrix3 Cone{{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    static constexpr TMatrix3 Inverse{{{0.9869929, -0.1470543, 0.1599627},
+                                       {0.4323053, 0.5183603, 0.0492912},
+                                       {-0.0085287, 0.0400428, 0.9684867}}};
+    const TPDFCIEColor source = Multiply(Cone, from), target = Multiply(Cone, to), cone = Multiply(Cone, colour);
+    const auto ratio = [](double a, double b) { return b != 0 && std::isfinite(a / b) ? a / b : 1.0; };
+    return Multiply(Inverse, {cone.X * ratio(target.X, source.X), cone.Y * ratio(target.Y, source.Y),
+                              cone.Z * ratio(target.Z, source.Z)});
+}
+
 double Number(const TPDFBasePtr& value)
 {
     return TPDFUtils::ConvertToDouble(value.Get());
@@ -126,6 +158,15 @@ std::vector<double> TPDFCIEBasedColorSpace::GetComponents(double whitePointZ, do
         blue = 0.0557 * x - 0.204 * y + 1.057 * z;
     }
     return {EncodeSRGB(red), EncodeSRGB(green), EncodeSRGB(blue)};
+}
+
+std::vector<double> TPDFCIEBasedColorSpace::GetAdaptedComponents(double x, double y, double z) const
+{
+    const TPDFCIEColor& reference = FWhitePoint.Z < 1 ? D50White : D65White;
+    TPDFCIEColor colour{x, y, z};
+    if (!IsNear(FWhitePoint, reference))
+        colour = AdaptWhite(colour, FWhitePoint, reference);
+    return GetComponents(reference.Z, colour.X, colour.Y, colour.Z);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -230,15 +271,18 @@ std::vector<double> TPDFCalRGBColorSpace::Transform(const std::vector<double>& c
     const double c = std::pow(component(2), FGamma.FBlue);
     if (!FMatrix.IsIdentity()) {
         const TPDFColorSpaceMatrix& m = FMatrix;
-        return GetComponents(FWhitePoint.Z, a * m.FXA + b * m.FXB + c * m.FXC, a * m.FYA + b * m.FYB + c * m.FYC,
-                             a * m.FZA + b * m.FZB + c * m.FZC);
+        return GetAdaptedComponents(a * m.FXA + b * m.FXB + c * m.FXC, a * m.FYA + b * m.FYB + c * m.FYC,
+                                    a * m.FZA + b * m.FZB + c * m.FZC);
     }
+    // Without a matrix the components are read as sRGB's, whose XYZ are those of the D65
+    // white: the space's white is theirs by definition, and only the black point is taken off.
     const double la = LineariseSRGB(a), lb = LineariseSRGB(b), lc = LineariseSRGB(c);
     const double x = 0.4124 * la + 0.3576 * lb + 0.1805 * lc;
     const double y = 0.2126 * la + 0.7152 * lb + 0.0722 * lc;
     const double z = 0.0193 * la + 0.1192 * lb + 0.9505 * lc;
-    return GetComponents(FWhitePoint.Z, Normalise(x, FWhitePoint.X, FBlackPoint.X),
-                         Normalise(y, FWhitePoint.Y, FBlackPoint.Y), Normalise(z, FWhitePoint.Z, FBlackPoint.Z));
+    const TPDFCIEColor& white = D65White;
+    return GetComponents(white.Z, white.X * Normalise(x, white.X, FBlackPoint.X), Normalise(y, white.Y, FBlackPoint.Y),
+                         white.Z * Normalise(z, white.Z, FBlackPoint.Z));
 }
 
 TPDFColorSpaceTransformResult TPDFCalRGBColorSpace::Transform(const TPDFImageInfo& info)
@@ -281,7 +325,7 @@ std::vector<double> TPDFLabColorSpace::Transform(const std::vector<double>& comp
     const double x = FBlackPoint.X + g(m + a / 500) * (FWhitePoint.X - FBlackPoint.X);
     const double y = FBlackPoint.Y + g(m) * (FWhitePoint.Y - FBlackPoint.Y);
     const double z = FBlackPoint.Z + g(m - b / 200) * (FWhitePoint.Z - FBlackPoint.Z);
-    return GetComponents(FWhitePoint.Z, x, y, z);
+    return GetAdaptedComponents(x, y, z);
 }
 
 TPDFColorSpaceTransformResult TPDFLabColorSpace::Transform(const TPDFImageInfo& info)

@@ -35,6 +35,11 @@ public:
     // XYZ to sRGB components 0..1; the matrix depends on whether the white point's Z is
     // below 1.
     static std::vector<double> GetComponents(double whitePointZ, double x, double y, double z);
+    // XYZ relative to this space's white point to sRGB components: the sRGB conversion made
+    // for the D50 or the D65 white, as GetComponents chooses, after adapting the colour from
+    // the space's white to that one (Bradford's transform) when the two differ, so that the
+    // space's white is drawn white.
+    std::vector<double> GetAdaptedComponents(double x, double y, double z) const;
 
     TPDFCIEColor FWhitePoint;
     TPDFCIEColor FBlackPoint;

@@ -130,6 +130,12 @@ TPDFCommandListPtr PDFGetGlyphProcedure(TPDFType3Font& font, std::string_view gl
     return TPDFCommandListPtr(static_cast<TPDFCommandList*>(procedure.Get()));
 }
 
+TPDFCommandListPtr PDFParseGlyphProcedure(TPDFType3Font& font, std::string_view glyphName, TPDFResources* resources)
+{
+    TPDFParsedContentPtr procedure = font.ParseCharProc(glyphName, TPDFCommandListParser::Instance(), resources);
+    return TPDFCommandListPtr(static_cast<TPDFCommandList*>(procedure.Get()));
+}
+
 void TPDFCommandStreamParser::Read(std::string_view data, TPDFCommandList& commands, TPDFResources* resources)
 {
     SetData(data, 0);

@@ -83,5 +83,7 @@ TPDFCommandListPtr PDFGetPageCommands(TPDFPageData& data);
 // A Type 3 glyph procedure's commands, parsed on its first use; none when the font has no
 // procedure for the glyph.
 TPDFCommandListPtr PDFGetGlyphProcedure(TPDFType3Font& font, std::string_view glyphName);
+// A glyph procedure of a font without resources, read with the showing content's resources.
+TPDFCommandListPtr PDFParseGlyphProcedure(TPDFType3Font& font, std::string_view glyphName, TPDFResources* resources);
 
 } // namespace quillan

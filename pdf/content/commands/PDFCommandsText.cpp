@@ -108,11 +108,13 @@ void TPDFSetTextFontCommand::Create(TPDFCommandOperandStack& operands, TPDFResou
     // an empty TrueType font without widths, one per command.
     if (!FFont)
         FFont = PDFCreateSubstituteFont();
+    if (auto* type3 = dynamic_cast<TPDFType3Font*>(FFont.Get()); type3 && !type3->GetResources())
+        FResources = resources;
 }
 
 void TPDFSetTextFontCommand::Execute(IPDFCommandInterpreter& interpreter)
 {
-    interpreter.SetTextFont(FFont.Get(), FFontSize);
+    interpreter.SetTextFont(FFont.Get(), FFontSize, FResources.Get());
 }
 
 void TPDFSetTextFontCommand::Write(std::string& stream, TPDFResources* resources) const

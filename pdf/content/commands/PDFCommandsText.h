@@ -3,6 +3,7 @@
 #include "PDFCommand.h"
 #include "PDFContentOperators.h"
 #include "pdf/document/PDFObject.h"
+#include "pdf/document/PDFResources.h"
 
 namespace quillan {
 
@@ -34,6 +35,9 @@ public:
     std::string FFontName;
     TPDFObjectPtr FFont;
     float FFontSize = 0;
+    // Kept only for a Type 3 font without resources of its own, whose glyph procedures then
+    // name what the content's resources hold (as files written before PDF 1.2 do).
+    TPDFResourcesPtr FResources;
 };
 
 // Tj string

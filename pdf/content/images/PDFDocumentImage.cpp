@@ -4,6 +4,7 @@
 #include "pdf/content/colorspaces/PDFColorSpaceTransformation.h"
 #include "PDFDocumentImageDataStorage.h"
 #include "PDFImageInterpolator.h"
+#include "PDFSampleReducer.h"
 #include "pdf/content/colorspaces/PDFSpecialColorSpaces.h"
 #include "pdf/base/PDFDocumentRepository.h"
 #include "pdf/base/PDFReaderDictionary.h"
@@ -71,6 +72,28 @@ void NarrowToCodedDepth(std::string& samples, int32_t depth)
     const double maximum = std::ldexp(1.0, depth) - 1;
     for (char& sample : samples)
         sample = static_cast<char>(std::lround(static_cast<uint8_t>(sample) * maximum / 255.0));
+}
+
+// Runs every filter but the last; data then views their output, held by intermediate.
+void DecodeLeadingFilters(std::string_view& data, const std::vector<TPDFStreamFilterPtr>& filters,
+                          std::string& intermediate)
+{
+    for (size_t i = 0; i + 1 < filters.size(); ++i) {
+        intermediate = filters[i]->Decode(data);
+        data = intermediate;
+    }
+}
+
+// The base components of every index a sample of bpc bits can hold, as the Indexed space
+// looks them up: indices past the table, or whose entry the table cuts, give zeros.
+std::string GetPalette(const TPDFIndexedColorSpace& space, int32_t bpc)
+{
+    const size_t n = static_cast<size_t>(space.GetAlternateColorSpace()->GetComponentCount());
+    const size_t entries = size_t{1} << bpc;
+    std::string palette(entries * n, '\0');
+    const size_t whole = std::min({entries, space.FLookupTable.size() / n, size_t(std::max(space.FMaxIndex + 1, 0))});
+    std::copy_n(space.FLookupTable.data(), whole * n, palette.data());
+    return palette;
 }
 
 int64_t RowSize(int64_t width, int64_t components, int64_t bitsPerComponent)
@@ -318,7 +341,7 @@ void TPDFDocumentImage::RemoveListener(TPDFDocumentImageDataStorage* storage)
 // ---------------------------------------------------------------------------------------
 // Decoding
 
-bool TPDFDocumentImage::GetEncodedData(std::string& data, std::vector<TPDFStreamFilterPtr>& filters)
+bool TPDFDocumentImage::GetEncodedData(std::string_view& data, std::vector<TPDFStreamFilterPtr>& filters)
 {
     if (!FStream) {
         data = FData;
@@ -343,24 +366,28 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     const int32_t bpc = FBitsPerComponent;
     if (FWidth <= 0 || FHeight <= 0 || int64_t{FWidth} * FHeight > MaxPixelCount || bpc <= 0 || bpc > 16)
         return samples;
-    std::string data;
+    std::string_view data;
     std::vector<TPDFStreamFilterPtr> filters;
     if (!GetEncodedData(data, filters))
         return samples;
 
     const int32_t components = FHasMask ? 1 : FComponentCount;
     uint32_t factor = GetReduction(target);
+    // Samples of packed filters are averaged as the rows come, never held whole.
+    if ((filters.empty() || !filters.back()->DecodesToPixels()) &&
+        FWidth <= TPDFSampleReducer::MaxRowSize / (2 * TPDFCustomColorSpace::MaxComponentCount) &&
+        (IsAveraged(bpc, std::max(components, 1), factor) || GetAveragedPalette(factor)))
+        return GetReducedSamples(data, filters, components, factor);
     TPDFImageDecodeHints decoderTarget;
     if (factor > 1)
         decoderTarget = {uint32_t((FWidth + factor - 1) / factor), uint32_t((FHeight + factor - 1) / factor)};
-    // One more byte a row for the tag of a PNG predictor.
-    decoderTarget.ExpectedSize = static_cast<size_t>((RowSize(FWidth, std::max(components, 1), bpc) + 1) * FHeight);
+    decoderTarget.ExpectedSize = ExpectedSize(components);
     TPDFDocumentDecodedImageData decoded;
     try {
-        for (size_t i = 0; i + 1 < filters.size(); ++i)
-            data = filters[i]->Decode(data);
+        std::string intermediate;
+        DecodeLeadingFilters(data, filters, intermediate);
         if (filters.empty())
-            decoded.Data = std::move(data);
+            decoded.Data = std::string(data);
         else
             decoded = filters.back()->DecodeImageData(data, FWidth, components, FHeight, decoderTarget);
     } catch (const EPDFException& error) {
@@ -400,14 +427,8 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
         dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get()))
         NarrowToCodedDepth(samples.Data, decoded.CodedBitsPerComponent);
 
-    // Samples that are averaged must mean intensities: indices and colour keys are exact
-    // values and stay as stored.
-    const bool averageable = decoded.Format == pfUnknown && decoded.Width == 0 &&
-                             (FHasMask || (FColorSpace && !dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get()) &&
-                                           FColorKeyMask.empty()));
     const int32_t depth = samples.BitsPerComponent;
-    const bool oddDepth = depth == 2 || depth == 4 || depth == 16 || (depth == 1 && sampleComponents > 1);
-    if (averageable && (factor > 1 || oddDepth)) {
+    if (decoded.Format == pfUnknown && decoded.Width == 0 && IsAveraged(depth, sampleComponents, factor)) {
         TPDFImageInfo info;
         info.Width = samples.Width;
         info.Height = samples.Height;
@@ -427,6 +448,75 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
         samples.Unpacked = true;
     }
     return samples;
+}
+
+size_t TPDFDocumentImage::ExpectedSize(int32_t components) const
+{
+    // One more byte a row for the tag of a PNG predictor.
+    return static_cast<size_t>((RowSize(FWidth, std::max(components, 1), FBitsPerComponent) + 1) * FHeight);
+}
+
+bool TPDFDocumentImage::IsAveraged(int32_t depth, int32_t components, uint32_t factor) const
+{
+    // Samples that are averaged must mean intensities: indices and colour keys are exact
+    // values and stay as stored.
+    if (!FHasMask && (!FColorSpace || dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get()) || !FColorKeyMask.empty()))
+        return false;
+    const bool oddDepth = depth == 2 || depth == 4 || depth == 16 || (depth == 1 && components > 1);
+    return factor > 1 || oddDepth;
+}
+
+TPDFImageSamples TPDFDocumentImage::GetReducedSamples(std::string_view data,
+                                                      const std::vector<TPDFStreamFilterPtr>& filters,
+                                                      int32_t components, uint32_t factor)
+{
+    TPDFImageSamples samples;
+    const int32_t bpc = FBitsPerComponent;
+    if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)
+        return samples;
+    TPDFIndexedColorSpace* indexed = GetAveragedPalette(factor);
+    TPDFCustomColorSpace* base = indexed ? indexed->GetAlternateColorSpace() : nullptr;
+    TPDFSampleReducer reducer = base ? TPDFSampleReducer(FWidth, FHeight, bpc, factor, GetPalette(*indexed, bpc),
+                                                         base->GetComponentCount())
+                                     : TPDFSampleReducer(FWidth, FHeight, std::max(components, 1), bpc, factor);
+    try {
+        std::string intermediate;
+        DecodeLeadingFilters(data, filters, intermediate);
+        if (filters.empty())
+            reducer.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        else
+            filters.back()->DecodeTo(data, reducer, ExpectedSize(components));
+    } catch (const EPDFException& error) {
+        PDFWarn("image data", error);
+        return samples;
+    }
+    if (reducer.IsEmpty())
+        return samples;
+    if (reducer.GetRowCount() < FHeight) {
+        // As for samples decoded whole: a soft mask cut short hides what it does not cover.
+        if (!FIsMaskImage || FHasMask)
+            return samples;
+        PDFWarn("soft mask", "The mask's samples end early; the rest of the image is hidden.");
+        reducer.FillMissingRows();
+    }
+    samples.Data = reducer.TakeResult();
+    samples.Width = static_cast<int32_t>(reducer.GetReducedWidth());
+    samples.Height = static_cast<int32_t>(reducer.GetReducedHeight());
+    samples.BitsPerComponent = 8;
+    samples.Reduction = factor;
+    samples.Unpacked = true;
+    samples.ColorSpace = base;
+    return samples;
+}
+
+TPDFIndexedColorSpace* TPDFDocumentImage::GetAveragedPalette(uint32_t factor) const
+{
+    const int32_t bpc = FBitsPerComponent;
+    auto* indexed = dynamic_cast<TPDFIndexedColorSpace*>(FColorSpace.Get());
+    if (factor <= 1 || !indexed || FIsMaskImage || FHasMask || !FColorKeyMask.empty() || !indexed->GetAlternateColorSpace() ||
+        (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8) || indexed->NeedDataDecoding(FDecodeRanges, bpc))
+        return nullptr;
+    return indexed;
 }
 
 bool TPDFDocumentImage::GetOpacity(const TPDFImageSamples& samples, bool soft, std::string& opacity) const
@@ -536,7 +626,8 @@ TPDFDocumentImageDataPtr TPDFDocumentImage::CreateImageData(TPDFImageDecodeHints
         if (FColorSpace && format == pfUnknown) {
             TPDFImageInfo info{std::move(samples.Data), width, height, samples.BitsPerComponent,
                                samples.Unpacked ? std::vector<TPDFRange>() : FColorKeyMask};
-            TPDFColorSpaceTransformResult transformed = FColorSpace->Transform(info, FDecodeRanges);
+            TPDFColorSpaceTransformResult transformed =
+                samples.ColorSpace ? samples.ColorSpace->Transform(info, {}) : FColorSpace->Transform(info, FDecodeRanges);
             if (transformed.IsInvalid || transformed.Data.empty())
                 return nullptr;
             colors = std::move(transformed.Data);

@@ -12,6 +12,7 @@
 namespace quillan {
 
 class TPDFDocumentImageDataStorage;
+class TPDFIndexedColorSpace;
 
 // An image's samples after the filters: packed samples for the colour space (pfUnknown), or
 // pixels a decoder laid out itself (pfGray8bit, or pfArgb24bpp as red, green, blue).
@@ -27,6 +28,9 @@ struct TPDFImageSamples {
     bool Unpacked = false;
     // Opacity the data carry themselves (JPEG 2000), one byte per pixel; else empty.
     std::string Alpha;
+    // The space the samples are in when it is not the image's: an Indexed image's base, its
+    // indices looked up before they were averaged.
+    TPDFCustomColorSpacePtr ColorSpace;
 
     bool IsEmpty() const { return Data.empty(); }
 };
@@ -123,8 +127,21 @@ private:
 
     void ReadDecodeRanges(TPDFDictionary* dictionary, std::string_view shortKey);
     void ReadMasks(TPDFReaderDictionary* dictionary);
-    // The encoded data and the filters that decode them.
-    bool GetEncodedData(std::string& data, std::vector<TPDFStreamFilterPtr>& filters);
+    // The encoded data (held by the image or its stream) and the filters that decode them.
+    bool GetEncodedData(std::string_view& data, std::vector<TPDFStreamFilterPtr>& filters);
+    // The bytes the packed samples take, with room for a predictor's tag on each row.
+    size_t ExpectedSize(int32_t components) const;
+    // Whether samples of this depth and component count are widened to bytes and averaged
+    // by the factor.
+    bool IsAveraged(int32_t depth, int32_t components, uint32_t factor) const;
+    // The samples reduced by factor while the last filter decodes them, for images whose
+    // samples are intensities (they may be averaged); empty when the data end early.
+    // Indexed samples are looked up in the palette first and come in its base space.
+    TPDFImageSamples GetReducedSamples(std::string_view data, const std::vector<TPDFStreamFilterPtr>& filters,
+                                       int32_t components, uint32_t factor);
+    // The Indexed space whose palette entries may be averaged for this image when it is
+    // reduced: its indices are plain (no Decode array, no colour key) and it is no mask.
+    TPDFIndexedColorSpace* GetAveragedPalette(uint32_t factor) const;
     // Opacity bytes (0 transparent), one per pixel of the samples, of this image as a mask of
     // another: stencil bits, or a soft mask's grey values.
     bool GetOpacity(const TPDFImageSamples& samples, bool soft, std::string& opacity) const;

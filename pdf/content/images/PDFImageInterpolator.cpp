@@ -1,5 +1,7 @@
 #include "PDFImageInterpolator.h"
 
+#include "PDFSampleReducer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -120,35 +122,11 @@ std::string PDFReduceSamples(const std::string& samples, int64_t width, int64_t 
 {
     if (factor <= 1 || width <= 0 || height <= 0 || components <= 0)
         return samples;
-    const int64_t newWidth = (width + factor - 1) / factor;
-    const int64_t newHeight = (height + factor - 1) / factor;
-    const int64_t rowSize = width * components;
-    const int64_t newRowSize = newWidth * components;
-    std::string result(static_cast<size_t>(newRowSize * newHeight), '\0');
-    const auto* source = reinterpret_cast<const uint8_t*>(samples.data());
-    auto* target = reinterpret_cast<uint8_t*>(result.data());
-    std::vector<uint32_t> sums(static_cast<size_t>(newRowSize));
-    for (int64_t by = 0; by < newHeight; ++by) {
-        std::fill(sums.begin(), sums.end(), 0u);
-        const int64_t top = by * factor;
-        const int64_t rows = std::min<int64_t>(factor, height - top);
-        for (int64_t y = top; y < top + rows; ++y) {
-            const uint8_t* row = source + y * rowSize;
-            for (int64_t x = 0; x < width; ++x) {
-                uint32_t* sum = sums.data() + (x / factor) * components;
-                for (int c = 0; c < components; ++c)
-                    sum[c] += row[x * components + c];
-            }
-        }
-        for (int64_t bx = 0; bx < newWidth; ++bx) {
-            const int64_t columns = std::min<int64_t>(factor, width - bx * factor);
-            const uint32_t area = static_cast<uint32_t>(columns * rows);
-            for (int c = 0; c < components; ++c)
-                target[by * newRowSize + bx * components + c] =
-                    static_cast<uint8_t>((sums[static_cast<size_t>(bx * components + c)] + area / 2) / area);
-        }
-    }
-    return result;
+    TPDFSampleReducer reducer(width, height, components, 8, factor);
+    reducer.Write(reinterpret_cast<const uint8_t*>(samples.data()),
+                  std::min(samples.size(), static_cast<size_t>(width * height * components)));
+    reducer.FillMissingRows();
+    return reducer.TakeResult();
 }
 
 } // namespace quillan

@@ -172,8 +172,9 @@ public:
     virtual void BeginText() = 0;
     virtual void EndText() = 0;
     virtual void SetCharacterSpacing(double value) = 0;
-    // The font may be none when the resources hold no font of the name.
-    virtual void SetTextFont(TPDFObject* font, double size) = 0;
+    // The font may be none when the resources hold no font of the name. The resources are
+    // those of the content that chose the font (none when a graphics state did).
+    virtual void SetTextFont(TPDFObject* font, double size, TPDFResources* resources) = 0;
     virtual void SetTextLeading(double value) = 0;
     // In percent.
     virtual void SetTextHorizontalScaling(double value) = 0;

@@ -338,6 +338,7 @@ void TPDFCustomCommandInterpreter::ApplyGraphicsStateParameters(TPDFObject* para
         TPDFTextState& text = FGraphicsState->FTextState;
         text.FFont = source->FFont;
         text.FFontSize = source->FFontSize;
+        text.FFontResources = nullptr;
     }
 }
 
@@ -442,11 +443,12 @@ void TPDFCustomCommandInterpreter::SetTextRenderingMode(TPDFTextRenderingMode mo
     FGraphicsState->FTextState.FRenderingMode = mode;
 }
 
-void TPDFCustomCommandInterpreter::SetTextFont(TPDFObject* font, double size)
+void TPDFCustomCommandInterpreter::SetTextFont(TPDFObject* font, double size, TPDFResources* resources)
 {
     TPDFTextState& text = FGraphicsState->FTextState;
     text.FFont = font;
     text.FFontSize = size;
+    text.FFontResources = resources;
 }
 
 void TPDFCustomCommandInterpreter::SetTextMatrix(TPointF offset)
@@ -511,28 +513,66 @@ void TPDFCustomCommandInterpreter::DrawString(const TPDFBytes& bytes, const std:
     FActualTextHeightFactor = std::hypot(double(actual.c), double(actual.d));
     FActualTextWidthFactor = std::hypot(double(actual.a), double(actual.b));
 
+    // Vertical writing runs down the column by the vertical metrics; the size and the
+    // spacings scale it as they scale the advance along the baseline, the horizontal scaling
+    // does not.
+    auto* vertical = font->GetIsVertical() ? dynamic_cast<TPDFCompositeFont*>(font) : nullptr;
+    FActualTextVertical = vertical != nullptr;
     const double firstOffset = text.GetAbsoluteFontSize() * stringData.Offsets[0] * 0.001;
     std::vector<double> positions;
-    font->GetGlyphPositions(stringData, positions, FActualTextWidthFactor * text.FHorizontalScaling / 100,
-                            turn * text.FWordSpacing, turn * text.FCharacterSpacing, text.GetAbsoluteFontSize());
+    if (vertical)
+        vertical->GetVerticalGlyphPositions(stringData, positions, FActualTextHeightFactor, turn * text.FWordSpacing,
+                                            turn * text.FCharacterSpacing, text.GetAbsoluteFontSize());
+    else
+        font->GetGlyphPositions(stringData, positions, FActualTextWidthFactor * text.FHorizontalScaling / 100,
+                                turn * text.FWordSpacing, turn * text.FCharacterSpacing, text.GetAbsoluteFontSize());
 
     if (CheckRenderingMode() && !GetIsContentHidden()) {
         TPDFTransformationMatrix rendering = TPDFTransformationMatrix::MultiplyMatrix(text.CreateTextRenderingMatrix(), ctm);
-        const double back = firstOffset * FActualTextWidthFactor;
-        TPointF location{static_cast<float>(rendering.e - std::cos(FActualTextAngle) * back),
-                         static_cast<float>(rendering.f - std::sin(FActualTextAngle) * back)};
+        TPointF location{static_cast<float>(rendering.e), static_cast<float>(rendering.f)};
+        if (vertical) {
+            // An adjustment before the first glyph moves it down the column.
+            location.X = static_cast<float>(rendering.e - actual.c * firstOffset);
+            location.Y = static_cast<float>(rendering.f - actual.d * firstOffset);
+        } else {
+            const double back = firstOffset * FActualTextWidthFactor;
+            location.X = static_cast<float>(rendering.e - std::cos(FActualTextAngle) * back);
+            location.Y = static_cast<float>(rendering.f - std::sin(FActualTextAngle) * back);
+        }
         DrawString(location, stringData, positions);
     }
 
-    double advance = 0;
-    if (FActualTextWidthFactor > 0 && !positions.empty())
-        advance = turn * (positions.back() / FActualTextWidthFactor - firstOffset);
+    TPointF advance;
+    if (vertical) {
+        if (FActualTextHeightFactor > 0 && !positions.empty())
+            advance.Y = static_cast<float>(-turn * (positions.back() / FActualTextHeightFactor + firstOffset));
+    } else if (FActualTextWidthFactor > 0 && !positions.empty()) {
+        advance.X = static_cast<float>(turn * (positions.back() / FActualTextWidthFactor - firstOffset));
+    }
     // An advance that is not a number would move every later glyph off the page. Drawing may
     // have saved and restored states (Type 3 glyphs), so the text state is looked up afresh.
     TPDFTextState& current = FGraphicsState->FTextState;
-    if (std::isfinite(advance) && advance != 0)
-        current.FTextMatrix =
-            TPDFTransformationMatrix::MultiplyMatrix(TPDFTransformationMatrix(1, 0, 0, 1, advance, 0), current.FTextMatrix);
+    if (std::isfinite(advance.X) && std::isfinite(advance.Y) && (advance.X != 0 || advance.Y != 0))
+        current.FTextMatrix = TPDFTransformationMatrix::MultiplyMatrix(
+            TPDFTransformationMatrix(1, 0, 0, 1, advance.X, advance.Y), current.FTextMatrix);
+}
+
+TPointF TPDFCustomCommandInterpreter::GetActualColumnDirection() const
+{
+    const TPDFTransformationMatrix& actual = FActualTextMatrix;
+    if (!(FActualTextHeightFactor > 0))
+        return {0, -1};
+    return {static_cast<float>(-actual.c / FActualTextHeightFactor), static_cast<float>(-actual.d / FActualTextHeightFactor)};
+}
+
+TPointF TPDFCustomCommandInterpreter::GetVerticalOriginShift(const TPDFVerticalMetrics& metrics) const
+{
+    const TPDFTextState& text = FGraphicsState->FTextState;
+    const double size = text.GetAbsoluteFontSize() / 1000;
+    const double x = -metrics.OriginX * size * text.GetAbsoluteHorizontalScaling() / 100;
+    const double y = -metrics.OriginY * size;
+    const TPDFTransformationMatrix& actual = FActualTextMatrix;
+    return {static_cast<float>(actual.a * x + actual.c * y), static_cast<float>(actual.b * x + actual.d * y)};
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class TPDFDocumentImage;
 class TPDFDocumentState;
 class TPDFOptionalContent;
 class TPDFPage;
+struct TPDFVerticalMetrics;
 
 // What the interpreter needs of an annotation to draw its appearance. The annotation layer
 // implements it on its annotation objects and hands them over in the export parameters.
@@ -138,6 +139,12 @@ public:
     double GetActualTextSkewAngle() const { return FActualTextSkewAngle; }
     double GetActualTextWidthFactor() const { return FActualTextWidthFactor; }
     double GetActualTextHeightFactor() const { return FActualTextHeightFactor; }
+    // Whether the text shown last is set in vertical writing (a vertical CMap).
+    bool GetActualTextIsVertical() const { return FActualTextVertical; }
+    // Vertical writing, in the page's rotated space: the unit vector down the column, and the
+    // vector from a glyph's vertical origin to its horizontal origin, where it is drawn from.
+    TPointF GetActualColumnDirection() const;
+    TPointF GetVerticalOriginShift(const TPDFVerticalMetrics& metrics) const;
 
     // IPDFCommandInterpreter
     void ExecuteCommand(const TPDFCommandList& commands) override;
@@ -168,7 +175,7 @@ public:
     void BeginText() override;
     void EndText() override {}
     void SetCharacterSpacing(double value) override;
-    void SetTextFont(TPDFObject* font, double size) override;
+    void SetTextFont(TPDFObject* font, double size, TPDFResources* resources) override;
     void SetTextLeading(double value) override;
     void SetTextHorizontalScaling(double value) override;
     void SetTextMatrix(TPointF offset) override;
@@ -209,7 +216,9 @@ protected:
     virtual void ClipPaths(bool /*nonzero*/) {}
     // One run of glyphs: location is the origin of the first glyph in the page's rotated
     // space, positions one cumulative advance per glyph along the text direction (see
-    // GetActualTextAngle), in the same units.
+    // GetActualTextAngle), in the same units. In vertical writing location is the first
+    // glyph's vertical origin and the positions run down the column (see
+    // GetActualColumnDirection).
     virtual void DrawString(TPointF /*location*/, const TPDFStringData& /*stringData*/,
                             const std::vector<double>& /*positions*/)
     {
@@ -235,6 +244,7 @@ protected:
     double FActualTextSkewAngle = 0;
     double FActualTextWidthFactor = 1;
     double FActualTextHeightFactor = 1;
+    bool FActualTextVertical = false;
     TPDFPixelSize FActualSize;
     int32_t FAngle = 0;
     TPointF FBoundsOffset;

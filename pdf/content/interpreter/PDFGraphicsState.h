@@ -5,6 +5,7 @@
 #include "PDFTransfer.h"
 #include "pdf/base/PDFColor.h"
 #include "pdf/document/PDFObject.h"
+#include "pdf/document/PDFResources.h"
 
 #include <cstdint>
 #include <string_view>
@@ -117,6 +118,9 @@ public:
     double FLeading = 0;
     TPDFObjectPtr FFont;
     double FFontSize = 0;
+    // The resources of the content that selected the font: a Type 3 font without resources
+    // of its own runs its glyph procedures with them.
+    TPDFResourcesPtr FFontResources;
     TPDFTextRenderingMode FRenderingMode = trmFill;
     double FRise = 0;
     bool FKnockout = true;

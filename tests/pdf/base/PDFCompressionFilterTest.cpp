@@ -299,11 +299,42 @@ TEST(PredictableStreamFilterTest, UndoesPredictors)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(Decode("FlateDecode", test::Deflate(c.Predicted), c.Parameters.Get()), c.Expected);
+        // Handed over piece by piece, the output is the same.
+        std::string pieces;
+        TPDFStringByteSink sink(pieces);
+        PDFCreateStreamFilter("FlateDecode", c.Parameters.Get())->DecodeTo(test::Deflate(c.Predicted), sink);
+        EXPECT_EQ(pieces, c.Expected);
     }
     // The same predictors follow LZW.
     EXPECT_EQ(Decode("LZWDecode", PackCodes({{2, 9}, {1, 9}, {2, 9}, {2, 9}, {1, 9}, {1, 9}, {257, 9}}),
                      Parameters({{"Predictor", 12}, {"Columns", 2}}).Get()),
               "\x01\x02\x02\x03"s);
+}
+
+TEST(PredictableStreamFilterTest, ASinkThatWantsNoMoreStopsTheDecoder)
+{
+    // 4 MB of predicted rows; the reader stops after its first piece.
+    std::string rows;
+    for (int row = 0; row < 4096; ++row)
+        rows += "\x02"s + std::string(1023, static_cast<char>(row % 7)) + std::string(1, '\x01');
+    struct TFirstPiece final : IPDFByteSink {
+        size_t Pieces = 0;
+        size_t Bytes = 0;
+        bool Write(const uint8_t*, size_t count) override
+        {
+            ++Pieces;
+            Bytes += count;
+            return false;
+        }
+    };
+    for (int32_t predictor : {1, 12}) {
+        SCOPED_TRACE(predictor);
+        TFirstPiece sink;
+        PDFCreateStreamFilter("FlateDecode", Parameters({{"Predictor", predictor}, {"Columns", 1024}}).Get())
+            ->DecodeTo(test::Deflate(rows), sink);
+        EXPECT_EQ(sink.Pieces, 1u);
+        EXPECT_LE(sink.Bytes, 64u * 1024);
+    }
 }
 
 TEST(PredictableStreamFilterTest, RefusesAHostileRowSize)

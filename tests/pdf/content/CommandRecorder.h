@@ -138,7 +138,7 @@ public:
     void BeginText() override { Log.push_back("BT"); }
     void EndText() override { Log.push_back("ET"); }
     void SetCharacterSpacing(double value) override { Log.push_back("Tc(" + Number(value) + ")"); }
-    void SetTextFont(TPDFObject* font, double size) override
+    void SetTextFont(TPDFObject* font, double size, TPDFResources* /*resources*/) override
     {
         Log.push_back("Font(" + (font ? font->GetTypeName() : std::string("none")) + " " + Number(size) + ")");
     }

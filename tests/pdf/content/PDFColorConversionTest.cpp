@@ -86,10 +86,18 @@ TEST(ColorConversionSingle, KnownPoints)
         // a* and b* are used as they are; Range only bounds them.
         {"[/Lab << " + d65 + " /Range [-128 127 -128 127] >>]", {50, 0, 0}, {0.4663, 0.4663, 0.4663}},
         {"[/Lab << " + d65 + " /Range [0 10 0 10] >>]", {50, -40, -40}, {0.4663, 0.4663, 0.4663}},
-        // CalRGB with the identity matrix: white normalised against the white point gives
-        // XYZ (1, 1, 1): red 1.2048 -> 1, green 0.9484 -> 0.9770, blue 0.9087 -> 0.9587.
-        {"[/CalRGB << " + d65 + " >>]", {1, 1, 1}, {1, 0.9770, 0.9587}},
+        // CalRGB with the identity matrix reads the components as sRGB's: white is white and
+        // grey stays grey whatever the white point says.
+        {"[/CalRGB << " + d65 + " >>]", {1, 1, 1}, {1, 1, 1}},
         {"[/CalRGB << " + d65 + " >>]", {0, 0, 0}, {0, 0, 0}},
+        {"[/CalRGB << /WhitePoint [2 1 0.7] >>]", {1, 1, 1}, {1, 1, 1}},
+        {"[/CalRGB << /WhitePoint [2 1 0.7] >>]", {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}},
+        // Other white points are adapted to the conversion's own: the space's white (here
+        // the equal-energy white, A = B = 1) is drawn white, a quarter of it as sRGB 0.5371 grey.
+        {"[/CalRGB << /WhitePoint [1 1 1] /Matrix [0.5 0.5 0.5 0.5 0.5 0.5 0 0 0] >>]", {1, 1, 0}, {1, 1, 1}},
+        {"[/CalRGB << /WhitePoint [1 1 1] /Matrix [0.5 0.5 0.5 0.5 0.5 0.5 0 0 0] >>]", {0.5, 0, 0},
+         {0.5371, 0.5371, 0.5371}},
+        {"[/Lab << /WhitePoint [2 1 0.7] >>]", {50, 0, 0}, {0.4663, 0.4663, 0.4663}},
         // CalRGB with the sRGB matrix: linear red 0.5 comes back as sRGB red 0.7354.
         {"[/CalRGB << " + d65 +
              " /Matrix [0.4124 0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>]",

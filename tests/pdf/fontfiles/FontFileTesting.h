@@ -5,6 +5,7 @@
 
 #include "pdf/base/PDFBytesStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -211,6 +212,105 @@ inline uint32_t SumWords(const std::string& data)
     while (!stream.GetIsEndOfData())
         sum += stream.ReadUInt();
     return sum;
+}
+
+// A simple glyph filling the rectangle from (left, bottom) to (right, top), in font units.
+inline std::string RectangleGlyph(int left, int bottom, int right, int top)
+{
+    TPDFBytesStream stream;
+    for (int value : {1, left, bottom, right, top, 3, 0})
+        stream.WriteShort(static_cast<int16_t>(value));
+    stream.WriteString(std::string(4, '\x01'));
+    for (int delta : {left, 0, right - left, 0}) // (left, bottom) (left, top) (right, top) (right, bottom)
+        stream.WriteShort(static_cast<int16_t>(delta));
+    for (int delta : {bottom, top - bottom, 0, bottom - top})
+        stream.WriteShort(static_cast<int16_t>(delta));
+    return stream.GetData();
+}
+
+// One lookup of a GSUB table: a single substitution of (glyph, substitute) pairs, in format 1
+// (the first pair's delta for all; the glyphs listed by ranges) or format 2 (glyphs listed
+// one by one), wrapped in an extension lookup or not.
+struct TGsubLookup {
+    std::vector<std::pair<int, int>> Pairs;
+    bool Delta = false;
+    bool Extension = false;
+};
+
+// A GSUB table: scripts (tag, the feature indexes of its default language), features (tag,
+// lookup indexes) and lookups, in the order given.
+inline std::string GsubTable(const std::vector<std::pair<std::string, std::vector<int>>>& scripts,
+                             const std::vector<std::pair<std::string, std::vector<int>>>& features,
+                             const std::vector<TGsubLookup>& lookups)
+{
+    const auto words = [](const std::vector<int>& values) {
+        TPDFBytesStream stream;
+        for (int value : values)
+            stream.WriteUShort(static_cast<uint16_t>(value));
+        return stream.GetData();
+    };
+    // A list of records (tag and offset, or offset alone) followed by the tables they point to.
+    const auto list = [&](const std::vector<std::string>& tags, const std::vector<std::string>& tables) {
+        const size_t record = tags.empty() ? 2 : 6;
+        size_t offset = 2 + record * tables.size();
+        std::string head = words({static_cast<int>(tables.size())}), body;
+        for (size_t i = 0; i < tables.size(); ++i) {
+            head += (tags.empty() ? std::string() : tags[i]) + words({static_cast<int>(offset)});
+            offset += tables[i].size();
+            body += tables[i];
+        }
+        return head + body;
+    };
+    std::vector<std::string> tags, tables;
+    for (const auto& [tag, indexes] : scripts) {
+        std::vector<int> language = {4, 0, 0, 0xFFFF, static_cast<int>(indexes.size())};
+        language.insert(language.end(), indexes.begin(), indexes.end());
+        tags.push_back(tag);
+        tables.push_back(words(language));
+    }
+    const std::string scriptList = list(tags, tables);
+    tags.clear(), tables.clear();
+    for (const auto& [tag, indexes] : features) {
+        std::vector<int> feature = {0, static_cast<int>(indexes.size())};
+        feature.insert(feature.end(), indexes.begin(), indexes.end());
+        tags.push_back(tag);
+        tables.push_back(words(feature));
+    }
+    const std::string featureList = list(tags, tables);
+    tags.clear(), tables.clear();
+    for (const TGsubLookup& lookup : lookups) {
+        std::vector<std::pair<int, int>> pairs = lookup.Pairs;
+        std::sort(pairs.begin(), pairs.end());
+        std::string subtable;
+        if (lookup.Delta) {
+            std::vector<int> ranges;
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                if (ranges.empty() || pairs[i].first != ranges[ranges.size() - 2] + 1)
+                    ranges.insert(ranges.end(), {pairs[i].first, pairs[i].first, static_cast<int>(i)});
+                else
+                    ranges[ranges.size() - 2] = pairs[i].first;
+            }
+            std::vector<int> coverage = {2, static_cast<int>(ranges.size() / 3)};
+            coverage.insert(coverage.end(), ranges.begin(), ranges.end());
+            const int delta = pairs.empty() ? 0 : pairs[0].second - pairs[0].first;
+            subtable = words({1, 6, delta}) + words(coverage);
+        } else {
+            std::vector<int> head = {2, 6 + 2 * static_cast<int>(pairs.size()), static_cast<int>(pairs.size())};
+            std::vector<int> coverage = {1, static_cast<int>(pairs.size())};
+            for (const auto& [glyph, substitute] : pairs) {
+                head.push_back(substitute);
+                coverage.push_back(glyph);
+            }
+            subtable = words(head) + words(coverage);
+        }
+        if (lookup.Extension)
+            subtable = words({1, 1, 0, 8}) + subtable;
+        tables.push_back(words({lookup.Extension ? 7 : 1, 0, 1, 8}) + subtable);
+    }
+    const std::string lookupList = list({}, tables);
+    const int scriptOffset = 10, featureOffset = scriptOffset + static_cast<int>(scriptList.size());
+    const int lookupOffset = featureOffset + static_cast<int>(featureList.size());
+    return words({1, 0, scriptOffset, featureOffset, lookupOffset}) + scriptList + featureList + lookupList;
 }
 
 } // namespace quillan::test

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 namespace quillan {
 namespace {
@@ -360,6 +361,79 @@ TEST(FontWidths, CompositeFonts)
         }
         EXPECT_LE(font->GetWidths().size(), 65536u);
     }
+}
+
+TEST(FontWidths, VerticalMetricsComeFromW2AndDW2)
+{
+    struct TCase {
+        const char* Label;
+        std::function<void(TPDFReaderDictionary&)> Fill;
+        // CID, displacement, position vector.
+        std::vector<std::tuple<uint16_t, double, double, double>> Metrics;
+    };
+    std::vector<TCase> cases = {
+        // The position vector's x defaults to half the CID's width (W, else DW).
+        {"defaults", [](TPDFReaderDictionary& d) { d.Add("W", Array({1, 1, 600})); },
+         {{0, -1000, 500, 880}, {1, -1000, 300, 880}}},
+        {"DW2", [](TPDFReaderDictionary& d) { d.Add("DW2", Array({800, -1200})); }, {{7, -1200, 500, 800}}},
+        {"both forms of W2, the first entry of a CID kept",
+         [](TPDFReaderDictionary& d) {
+             auto w2 = Array({1});
+             w2->Add(Array({-500, 250, 600, -700, 300, 900}));
+             for (int v : {2, 4, -800, 400, 700})
+                 w2->Add(v);
+             d.Add("W2", w2);
+         },
+         {{1, -500, 250, 600}, {2, -700, 300, 900}, {3, -800, 400, 700}, {4, -800, 400, 700}, {5, -1000, 500, 880}}},
+        {"a group with a non-number in it is passed over",
+         [](TPDFReaderDictionary& d) {
+             auto w2 = Array({1});
+             w2->Add(Array({-500, "/x", 600, -700, 300, 900}));
+             d.Add("W2", w2);
+         },
+         {{1, -1000, 500, 880}, {2, -700, 300, 900}}},
+        {"a short DW2 and an absurd W2 range",
+         [](TPDFReaderDictionary& d) {
+             d.Add("DW2", Array({800}));
+             d.Add("W2", Array({0, 4294967295.0, -900, 100, 800}));
+         },
+         {{0, -900, 100, 800}, {65535, -900, 100, 800}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TDictPtr descendant = CIDFont();
+        c.Fill(*descendant);
+        TPDFCustomFontPtr font = TPDFCustomFont::Parse(nullptr, Type0Font(descendant, Name("Identity-V")).Get());
+        auto* composite = dynamic_cast<TPDFCompositeFont*>(font.Get());
+        ASSERT_TRUE(composite);
+        EXPECT_TRUE(composite->GetIsVertical());
+        for (auto [cid, advance, x, y] : c.Metrics) {
+            SCOPED_TRACE(cid);
+            const TPDFVerticalMetrics metrics = composite->GetVerticalMetrics(cid);
+            EXPECT_DOUBLE_EQ(metrics.Advance, advance);
+            EXPECT_DOUBLE_EQ(metrics.OriginX, x);
+            EXPECT_DOUBLE_EQ(metrics.OriginY, y);
+        }
+    }
+}
+
+TEST(FontPositions, VerticalWritingRunsDownTheColumn)
+{
+    // CID 1 moves 500 down, CID 2 the default 1000; at size 10, scaled by 2.
+    TDictPtr descendant = CIDFont();
+    auto w2 = Array({1});
+    w2->Add(Array({-500, 500, 880}));
+    descendant->Add("W2", w2);
+    TPDFCustomFontPtr font = TPDFCustomFont::Parse(nullptr, Type0Font(descendant, Name("Identity-V")).Get());
+    auto* composite = dynamic_cast<TPDFCompositeFont*>(font.Get());
+    ASSERT_TRUE(composite);
+    std::vector<double> offsets = {0, 0, 100, 0, 0};
+    TPDFStringData data = font->GetEncoding()->GetStringData({0, 1, 0, 2}, offsets);
+    std::vector<double> positions;
+    // The adjustment 100 after CID 1 moves 1 down, the character spacing 1 brings each glyph
+    // up; word spacing needs the single-byte code 32.
+    composite->GetVerticalGlyphPositions(data, positions, 2, 3, 1, 10);
+    EXPECT_EQ(positions, (std::vector<double>{2 * (5 + 1 - 1), 2 * (5 + 1 - 1 + 10 - 1)}));
 }
 
 TEST(FontStringData, EncodingsSplitBytes)

@@ -1,5 +1,6 @@
 #include "pdf/content/PageTestFile.h"
 #include "pdf/codecs/JPXTestSupport.h"
+#include "support/PDFAllocationPeak.h"
 #include "support/PDFCjpeg.h"
 
 #include "pdf/content/images/PDFDocumentImageDataStorage.h"
@@ -7,6 +8,8 @@
 #include "pdf/document/PDFPage.h"
 #include "pdf/document/PDFPages.h"
 #include "pdf/render/PDFGraphicsDevice.h"
+#include "pdf/render/PDFImagePainter.h"
+#include "platform/PDFCairoCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -356,6 +359,116 @@ TEST(ImageRendering, JpegImagesAreDecodedReducedWhenDrawnSmall)
     EXPECT_EQ(grey.Left().R, grey.Left().B);
     TImagePage cut(dictionary, jpeg.substr(0, jpeg.size() / 2));
     EXPECT_TRUE(Near(cut.At(75, 60), Red, 12)) << "the rows before the cut are drawn";
+}
+
+TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
+{
+    // 2000 × 2000 RGB, red left and blue right, rows with the PNG Up predictor: 12 MB decoded,
+    // drawn on 100 points at 72 dpi.
+    const std::string row = "\x02"s + std::string(6000, '\0');
+    std::string first = "\x00"s;
+    for (int x = 0; x < 2000; ++x)
+        first += x < 1000 ? "\xFF\x00\x00"s : "\x00\x00\xFF"s;
+    std::string rows = first;
+    for (int y = 1; y < 2000; ++y)
+        rows += row;
+    const std::string dictionary = "/Width 2000 /Height 2000 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+                                   "/Filter /FlateDecode /DecodeParms <</Predictor 15 /Colors 3 /Columns 2000>>";
+    const std::string deflated = test::Deflate(rows);
+    test::TPDFAllocationPeak peak;
+    TImagePage page(dictionary, deflated);
+    EXPECT_EQ(page.Left(), Red);
+    EXPECT_EQ(page.Right(), Blue);
+    if (test::TPDFAllocationPeak::Available())
+        EXPECT_LT(peak.Get(), size_t{3} << 20) << "the decoded image is reduced as it is inflated";
+    TPDFDocumentImagePtr image = page.Storage()->TryGetReference(5);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetDecodedImageData({100, 100}).Width, 125);
+
+    // Cut short, the picture is not drawn, as when it is decoded whole.
+    TImagePage cut(dictionary, test::Deflate(rows.substr(0, rows.size() / 2)));
+    EXPECT_EQ(cut.Left(), White);
+}
+
+TEST(ImageRendering, IndexedImagesDrawnSmallAverageTheirColoursAsTheBaseSpaceWould)
+{
+    // 800 × 800 indices on 100 points (reduced eightfold) against the same picture stored as
+    // its base space's samples: every pixel alike. Indices past the palette are black.
+    const std::string palette = "\xFF\x00\x00\x00\x80\xFF\x10\x20\x30"s;
+    for (int bpc : {8, 4, 1}) {
+        SCOPED_TRACE(bpc);
+        std::string indices, colours;
+        const int maxIndex = bpc == 1 ? 1 : 3;
+        for (int y = 0; y < 800; ++y) {
+            int packed = 0, bits = 0;
+            for (int x = 0; x < 800; ++x) {
+                const int index = (x / 3 + y / 5) % (maxIndex + 1);
+                packed = packed << bpc | index;
+                if ((bits += bpc) == 8) {
+                    indices.push_back(static_cast<char>(packed));
+                    packed = bits = 0;
+                }
+                colours += index < 3 ? palette.substr(size_t(index) * 3, 3) : "\0\0\0"s;
+            }
+        }
+        TImagePage indexed("/Width 800 /Height 800 /BitsPerComponent " + std::to_string(bpc) +
+                               " /ColorSpace [/Indexed /DeviceRGB 2 <FF0000 0080FF 102030>]",
+                           indices);
+        TImagePage direct("/Width 800 /Height 800 /BitsPerComponent 8 /ColorSpace /DeviceRGB", colours);
+        int differing = 0;
+        for (int y = 50; y < 150; ++y)
+            for (int x = 50; x < 150; ++x)
+                differing += !(indexed.At(x, y) == direct.At(x, y));
+        EXPECT_EQ(differing, 0);
+        TPDFDocumentImagePtr image = indexed.Storage()->TryGetReference(5);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetDecodedImageData({100, 100}).Width, 100) << "the indices are reduced, not kept whole";
+    }
+}
+
+TEST(ImageRendering, AnImageDrawnAgainAtOneSizeLooksAsWhenDrawnOnce)
+{
+    // A 64 × 64 picture of stripes and gradients, drawn reduced to 30 pixels: the third draw
+    // at one size and place copies the picture scaled at the second. Every draw, upright or
+    // flipped, opaque or half transparent, in every sampling mode, must give the pixels of a
+    // draw that scales anew (nothing, far off the canvas).
+    auto source = std::make_shared<TCanvasBitmap>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            source->SetPixel(x, y, TCanvasColor{255, uint8_t(x * 4), uint8_t((x / 3) % 2 ? 255 : 0), uint8_t(y * 4)});
+    TCairoCanvasFactory& factory = TCairoCanvasFactory::Instance();
+    const TPDFTransformationMatrix placements[] = {{30, 0, 0, 30, 17, 23}, {-30, 0, 0, 30, 57, 23},
+                                                   {30, 0, 0, -30, 17, 61}, {30, 0, 0, 30, 40, 3},
+                                                   {30, 0, 0, 30, 1e12, 23}};
+    using TMode = TImagePainter::TMode;
+    for (TMode mode : {TMode::Smooth, TMode::Tiled, TMode::Nearest, TMode::Interpolated}) {
+        for (double alpha : {1.0, 0.5}) {
+            TImagePainter kept;
+            for (const TPDFTransformationMatrix& placement : placements) {
+                SCOPED_TRACE(testing::Message() << int(mode) << " " << alpha << " " << placement.a << " " << placement.e);
+                auto drawn = [&](bool again) {
+                    auto bitmap = std::make_shared<TCanvasBitmap>(100, 100);
+                    std::unique_ptr<TCanvas> canvas = factory.CreateCanvas(bitmap);
+                    canvas->Clear(White);
+                    if (again)
+                        kept.Draw(*canvas, &factory, source, placement, alpha, mode);
+                    else
+                        TImagePainter().Draw(*canvas, *source, placement, alpha, mode);
+                    canvas->Flush();
+                    return bitmap;
+                };
+                const auto once = drawn(false);
+                for (int draw = 0; draw < 3; ++draw) {
+                    const auto again = drawn(true);
+                    int differing = 0;
+                    for (int y = 0; y < 100; ++y)
+                        for (int x = 0; x < 100; ++x)
+                            differing += !(again->GetPixel(x, y) == once->GetPixel(x, y));
+                    EXPECT_EQ(differing, 0) << "draw " << draw;
+                }
+            }
+        }
+    }
 }
 
 TEST(ImageRendering, ImagesAreDecodedOnceAndEvictedOldestFirst)

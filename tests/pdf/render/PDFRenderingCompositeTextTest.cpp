@@ -102,5 +102,40 @@ TEST(RenderingCompositeText, NonEmbeddedIdentityFontsDrawThroughToUnicode)
     EXPECT_GT(page.DarkPixels(), 100);
 }
 
+TEST(RenderingCompositeText, VerticalWritingInSubstitutedFontsTakesTheirVerticalForms)
+{
+    if (!std::filesystem::exists(std::filesystem::path(TPDFPredefinedCMaps::GetFolder()) / "Adobe-Japan1" / "UniJIS-UCS2-V"))
+        GTEST_SKIP() << "the CMap files of poppler-data are not installed";
+    if (!IsInstalled("Noto Serif CJK JP"))
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    // An ideographic comma U+3001 from (20, 100): its horizontal form sits low on the left of
+    // its em (x 20 to 60, y 95 to 135); in vertical writing its cell hangs below the vertical
+    // origin (x 0 to 40, y 60 to 100) and its vertical form sits high on the right of it.
+    for (const char* encoding : {"/UniJIS-UCS2-V", "/UniJIS-UCS2-H"}) {
+        SCOPED_TRACE(encoding);
+        const bool vertical = std::string(encoding).back() == 'V';
+        TDrawnText page(encoding, "KozMinPro-Regular", "Japan1", "3001");
+        ASSERT_EQ(page.Factory.GlyphRuns().size(), 1u);
+        EXPECT_EQ(page.Factory.GlyphRuns()[0].VerticalForms, vertical);
+        double x = 0, y = 0;
+        int count = 0;
+        for (int row = 0; row < page.Bitmap->GetHeight(); ++row)
+            for (int column = 0; column < page.Bitmap->GetWidth(); ++column)
+                if (page.Bitmap->GetPixel(column, row).R < 128) {
+                    x += column;
+                    y += page.Bitmap->GetHeight() - row;
+                    ++count;
+                }
+        ASSERT_GT(count, 10);
+        if (vertical) {
+            EXPECT_GT(x / count, 20);
+            EXPECT_GT(y / count, 80);
+        } else {
+            EXPECT_LT(x / count, 40);
+            EXPECT_LT(y / count, 115);
+        }
+    }
+}
+
 } // namespace
 } // namespace quillan

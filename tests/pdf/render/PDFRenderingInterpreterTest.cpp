@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace quillan {
 namespace {
@@ -236,6 +238,47 @@ TEST(RenderingInterpreter, TextIsFilledStrokedAndAddedToTheClipAsItsModeSays)
     }
 }
 
+TEST(RenderingInterpreter, StandInFacesDrawEachGlyphAsWideAsTheFontsWidths)
+{
+    // A font the file does not embed is drawn with an installed face whose H is 722/1000 em
+    // wide; the widths ask for half, the same and twice that. Filled or used as a clip, each
+    // glyph is stretched to its width about its origin: the ink widens with it and the second
+    // H starts one width after the first.
+    const auto inkColumns = [](const TRenderedPage& page, int from, int to) {
+        int left = -1, right = -1;
+        for (int x = from; x < to; ++x)
+            if (page.DarkInColumn(x) > 0) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        return std::pair{left, right};
+    };
+    for (const char* mode : {"0 Tr", "7 Tr"}) {
+        std::map<int, int> inkWidth;
+        for (int width : {361, 722, 1444}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(width));
+            // The square after the text shows the clip; filled text shows itself.
+            const bool clips = std::string_view(mode) == "7 Tr";
+            TTestPage layout(std::string("BT /F1 50 Tf ") + mode + " 10 100 Td (HH) Tj ET" +
+                             (clips ? " 0 g 0 0 200 200 re f" : ""));
+            layout.Resources = "<</Font <</F1 10 0 R>>>>";
+            layout.Objects = {{10, "<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 72 /LastChar 72 "
+                                   "/Widths [" + std::to_string(width) + "]>>"}};
+            TRenderedPage page(layout);
+            const double step = width * 0.05;
+            const auto [left, right] = inkColumns(page, 0, int(10 + step));
+            const auto [secondLeft, secondRight] = inkColumns(page, int(10 + step), 200);
+            ASSERT_GE(left, 0);
+            ASSERT_GE(secondLeft, 0);
+            EXPECT_NEAR(secondLeft - left, step, 1.5);
+            inkWidth[width] = right - left + 1;
+        }
+        EXPECT_NEAR(inkWidth[361], inkWidth[722] / 2.0, 2);
+        EXPECT_NEAR(inkWidth[1444], inkWidth[722] * 2.0, 3);
+    }
+}
+
 TEST(RenderingInterpreter, Type3GlyphsRunTheirProcedures)
 {
     TTestPage layout("BT /T3 50 Tf 20 20 Td (aa) Tj ET");
@@ -261,16 +304,19 @@ TEST(RenderingInterpreter, TurnedGlyphSpacesRunTheTextTheWayTheyPoint)
         const char* Width;
         const char* Size;
         std::vector<TPointF> Dark, White;
+        const char* Shown = "(aaa) Tj";
     } cases[] = {
         {"upright", "0.01 0 0 0.01 0 0", "75", "40", {{110, 110}, {140, 110}, {170, 110}}, {{90, 90}, {125, 110}}},
         {"a negative size turns the glyphs half round and runs the text leftwards", "0.01 0 0 0.01 0 0", "75", "-40",
          {{90, 90}, {60, 90}, {30, 90}}, {{110, 110}, {75, 90}}},
+        {"so do the strings after it", "0.01 0 0 0.01 0 0", "75", "-40", {{90, 90}, {60, 90}, {30, 90}},
+         {{110, 110}, {75, 90}}, "(a) Tj (a) Tj [(a)] TJ"},
         {"a mirrored font matrix with negative widths still advances", "-0.01 0 0 0.01 0 0", "-75", "40",
          {{90, 110}, {120, 110}, {150, 110}}, {{110, 90}, {105, 110}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestPage layout(std::string("BT /T3 ") + c.Size + " Tf 100 100 Td (aaa) Tj ET");
+        TTestPage layout(std::string("BT /T3 ") + c.Size + " Tf 100 100 Td " + c.Shown + " ET");
         layout.Resources = "<</Font <</T3 10 0 R>>>>";
         layout.Objects = {{10, std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [") + c.Matrix +
                                    "] /CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
@@ -300,6 +346,39 @@ TEST(RenderingInterpreter, UncolouredType3GlyphsTakeTheTextsColour)
         TRenderedPage page(layout);
         EXPECT_EQ(page.At(110, 200 - 110), expected);
         EXPECT_EQ(page.At(25, 200 - 25), (TCanvasColor{255, 0, 0, 255})) << "the page's colour is the text's again";
+    }
+}
+
+TEST(RenderingInterpreter, Type3FontsWithoutResourcesUseThoseOfTheContentShowingThem)
+{
+    // The glyph paints the form /Sq. A font without resources finds it where the text is shown,
+    // on the page or in the form that shows the text; a font with resources keeps its own.
+    const std::string font = "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.01 0 0 0.01 0 0] "
+                             "/CharProcs <</square 11 0 R>> /Encoding <</Differences [97 /square]>> "
+                             "/FirstChar 97 /LastChar 97 /Widths [75]";
+    const std::string text = "BT /T3 40 Tf 100 100 Td (a) Tj ET";
+    const std::string form = "<</Type /XObject /Subtype /Form /BBox [0 0 100 100]";
+    struct TCase {
+        std::string Content, Resources, Font;
+        std::string FormResources;
+        TCanvasColor Expected;
+    };
+    const TCanvasColor red{255, 255, 0, 0}, blue{255, 0, 0, 255};
+    for (const TCase& c : std::vector<TCase>{
+             {text, "<</Font <</T3 10 0 R>> /XObject <</Sq 20 0 R>>>>", font + ">>", "<<>>", red},
+             {"/Fm Do", "<</XObject <</Fm 22 0 R>>>>", font + ">>", "<</Font <</T3 10 0 R>> /XObject <</Sq 20 0 R>>>>", red},
+             {text, "<</Font <</T3 10 0 R>> /XObject <</Sq 20 0 R>>>>",
+              font + " /Resources <</XObject <</Sq 21 0 R>>>>>>", "<<>>", blue}}) {
+        SCOPED_TRACE(c.Content + " " + c.Font);
+        TTestPage layout(c.Content);
+        layout.Resources = c.Resources;
+        layout.Objects = {{10, c.Font}};
+        layout.Streams = {{11, "<<>>", "75 0 d0 /Sq Do"},
+                          {20, form + ">>", "1 0 0 rg 0 0 50 50 re f"},
+                          {21, form + ">>", "0 0 1 rg 0 0 50 50 re f"},
+                          {22, "<</Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources " + c.FormResources + ">>", text}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(110, 200 - 110), c.Expected);
     }
 }
 
@@ -424,6 +503,30 @@ TEST(RenderingInterpreter, KnockoutGroupObjectsReplaceWhatTheyCover)
         EXPECT_NEAR(overlap.R, 128, 2);
         EXPECT_NEAR(overlap.G, knockout ? 128 : 0, 2);
         EXPECT_NEAR(overlap.B, 255 - (knockout ? 0 : 127), 2);
+    }
+}
+
+TEST(RenderingInterpreter, KnockoutGroupObjectsInABlendModeMeetOnlyTheGroupsBackdrop)
+{
+    // Cyan, then magenta overlapping it, both Multiply, in a knockout group over yellow. Each
+    // object meets the group's backdrop, never the objects before it: over the page (not
+    // isolated) cyan makes green and magenta red, also where they overlap; over the empty
+    // backdrop of an isolated group they keep their colours.
+    const TCanvasColor green{255, 0, 255, 0}, red{255, 255, 0, 0}, cyan{255, 0, 255, 255}, magenta{255, 255, 0, 255};
+    for (const auto& [isolated, first, second] :
+         {std::tuple{"false", green, red}, std::tuple{"true", cyan, magenta}}) {
+        SCOPED_TRACE(isolated);
+        TTestPage layout("1 1 0 rg 0 0 200 200 re f /G Do");
+        layout.Resources = "<</XObject <</G 11 0 R>>>>";
+        layout.Streams = {{11,
+                           std::string("<</Subtype /Form /BBox [0 0 200 200] /Group <</S /Transparency /K true /I ") +
+                               isolated + ">> /Resources <</ExtGState <</M <</BM /Multiply>>>>>>>>",
+                           "0 1 1 rg /M gs 20 20 100 100 re f 1 0 1 rg 80 80 100 100 re f"}};
+        TRenderedPage page(layout);
+        EXPECT_EQ(page.At(50, 150), first);
+        EXPECT_EQ(page.At(100, 100), second) << "the overlap";
+        EXPECT_EQ(page.At(150, 50), second);
+        EXPECT_EQ(page.At(150, 150), (TCanvasColor{255, 255, 255, 0})) << "the page where nothing was painted";
     }
 }
 
