@@ -398,6 +398,20 @@ std::string TPDFStream::GetUncompressedData()
     return data;
 }
 
+void TPDFStream::DecodeTo(IPDFByteSink& sink)
+{
+    if (FHasBrokenFilter)
+        return;
+    std::string data = GetRawData();
+    if (FFilters.empty()) {
+        sink.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        return;
+    }
+    for (size_t i = 0; i + 1 < FFilters.size(); ++i)
+        data = FFilters[i]->Decode(data);
+    FFilters.back()->DecodeTo(data, sink);
+}
+
 void TPDFStream::PopulateFilters()
 {
     FFilters.clear();

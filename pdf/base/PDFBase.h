@@ -15,6 +15,7 @@
 
 namespace quillan {
 
+class IPDFByteSink;
 class IPDFEncryptionInfo;
 
 enum TPDFBaseType : uint8_t {
@@ -268,6 +269,8 @@ public:
     const std::string& GetRawData();
     // The raw data passed through every filter of the stream in order.
     std::string GetUncompressedData();
+    // The same bytes handed to the sink as the last filter produces them.
+    void DecodeTo(IPDFByteSink& sink);
     // Rebuilds FFilters from Filter and DecodeParms of the dictionary.
     void PopulateFilters();
     const std::vector<TPDFPtr<TPDFCustomStreamFilter>>& GetFilters() const { return FFilters; }
