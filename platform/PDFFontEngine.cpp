@@ -28,13 +28,40 @@ std::mutex& LibraryLock()
     return *lock;
 }
 
+FT_Library NewLibrary()
+{
+    FT_Library result = nullptr;
+    return FT_Init_FreeType(&result) == 0 ? result : nullptr;
+}
+
 FT_Library Library()
 {
-    static FT_Library library = [] {
-        FT_Library result = nullptr;
-        return FT_Init_FreeType(&result) == 0 ? result : nullptr;
-    }();
+    static FT_Library library = NewLibrary();
     return library;
+}
+
+// The query faces live apart from cairo's: FreeType finds a face it closes by walking the
+// list of its library's open faces, and query faces are closed and opened again all the time
+// while cairo's stay open by the thousand.
+FT_Library QueryLibrary()
+{
+    static FT_Library library = NewLibrary();
+    return library;
+}
+
+// The faces whose query face is open, least recently asked first. A query face costs a few
+// kilobytes of FreeType's memory; a document with thousands of fonts keeps only these open.
+constexpr std::size_t MaxOpenQueryFaces = 256;
+
+struct TQueryFaces {
+    std::mutex Lock;
+    std::list<std::weak_ptr<TFontFace>> Order;
+};
+
+TQueryFaces& QueryFaces()
+{
+    static auto* faces = new TQueryFaces;
+    return *faces;
 }
 
 // The slant of a synthetic oblique face, tan 12°.
@@ -78,21 +105,71 @@ const cairo_user_data_key_t FaceDataKey{};
 // let go of all of them.
 struct TFontFace::TData {
     FT_Face Face = nullptr;
-    // The font data in memory; none for an installed font file.
-    std::shared_ptr<const std::vector<std::uint8_t>> Bytes;
+    // The font data in memory, as parts one after another, and what keeps them alive; none
+    // for an installed font file.
+    std::shared_ptr<const void> Owner;
+    std::vector<std::string_view> Parts;
+    // Where each part starts in the data, and the data's size after the last.
+    std::vector<std::size_t> Starts;
     std::string FileName;
     int Index = 0;
     std::string MetricsFileName;
+    // FreeType's reader over data of several parts; its position is this face's own.
+    FT_StreamRec Stream{};
 
-    // Opens Face from the fields; false when FreeType cannot.
-    bool Open()
+    void SetParts(std::shared_ptr<const void> owner, std::vector<std::string_view> parts)
     {
-        FT_Library library = Library();
+        Owner = std::move(owner);
+        Parts = std::move(parts);
+        Starts.assign(1, 0);
+        for (std::string_view part : Parts)
+            Starts.push_back(Starts.back() + part.size());
+    }
+
+    // FreeType's read call: count bytes from offset into buffer, or with count 0 whether
+    // offset can be reached.
+    static unsigned long ReadParts(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        const auto* data = static_cast<const TData*>(stream->descriptor.pointer);
+        const std::size_t size = data->Starts.back();
+        if (count == 0)
+            return offset <= size ? 0 : 1;
+        if (offset >= size)
+            return 0;
+        // The last part that starts at or before offset.
+        auto part = std::size_t(std::upper_bound(data->Starts.begin(), data->Starts.end(), offset) - data->Starts.begin()) - 1;
+        unsigned long copied = 0;
+        for (; copied < count && part < data->Parts.size(); ++part) {
+            const std::size_t within = offset + copied - data->Starts[part];
+            const std::size_t length = std::min<std::size_t>(data->Parts[part].size() - within, count - copied);
+            std::copy_n(data->Parts[part].data() + within, length, buffer + copied);
+            copied += static_cast<unsigned long>(length);
+        }
+        return copied;
+    }
+
+    // Opens Face from the fields in the library; false when FreeType cannot.
+    bool Open(FT_Library library)
+    {
         if (!library)
             return false;
         std::lock_guard lock(LibraryLock());
-        const FT_Error error = Bytes ? FT_New_Memory_Face(library, Bytes->data(), FT_Long(Bytes->size()), Index, &Face)
-                                     : FT_New_Face(library, FileName.c_str(), Index, &Face);
+        FT_Error error = 0;
+        if (Parts.size() == 1) {
+            const auto* bytes = reinterpret_cast<const FT_Byte*>(Parts.front().data());
+            error = FT_New_Memory_Face(library, bytes, FT_Long(Parts.front().size()), Index, &Face);
+        } else if (!Parts.empty()) {
+            Stream = {};
+            Stream.size = static_cast<unsigned long>(Starts.back());
+            Stream.descriptor.pointer = this;
+            Stream.read = &ReadParts;
+            FT_Open_Args args{};
+            args.flags = FT_OPEN_STREAM;
+            args.stream = &Stream;
+            error = FT_Open_Face(library, &args, Index, &Face);
+        } else {
+            error = FT_New_Face(library, FileName.c_str(), Index, &Face);
+        }
         if (error != 0) {
             Face = nullptr;
             return false;
@@ -103,15 +180,15 @@ struct TFontFace::TData {
         return true;
     }
 
-    // Another face of the same font; none when FreeType cannot open it.
+    // Another face of the same font, for questions; none when FreeType cannot open it.
     std::unique_ptr<TData> Reopen() const
     {
         auto copy = std::make_unique<TData>();
-        copy->Bytes = Bytes;
+        copy->SetParts(Owner, Parts);
         copy->FileName = FileName;
         copy->Index = Index;
         copy->MetricsFileName = MetricsFileName;
-        if (!copy->Open())
+        if (!copy->Open(QueryLibrary()))
             return nullptr;
         return copy;
     }
@@ -157,12 +234,27 @@ struct TFontFace::TPFMInfo {
 std::shared_ptr<TFontFace> TFontFace::FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
                                                const std::string& metricsFileName)
 {
-    if (!data || data->empty())
+    if (!data)
+        return nullptr;
+    const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+    return FromMemory(std::move(data), {bytes}, metricsFileName);
+}
+
+std::shared_ptr<TFontFace> TFontFace::FromParts(std::shared_ptr<const void> owner, std::vector<std::string_view> parts)
+{
+    std::erase_if(parts, [](std::string_view part) { return part.empty(); });
+    return FromMemory(std::move(owner), std::move(parts), {});
+}
+
+std::shared_ptr<TFontFace> TFontFace::FromMemory(std::shared_ptr<const void> owner, std::vector<std::string_view> parts,
+                                                 const std::string& metricsFileName)
+{
+    if (!owner || parts.empty() || parts.front().empty())
         return nullptr;
     auto faceData = std::make_shared<TData>();
-    faceData->Bytes = std::move(data);
+    faceData->SetParts(std::move(owner), std::move(parts));
     faceData->MetricsFileName = metricsFileName;
-    if (!faceData->Open())
+    if (!faceData->Open(Library()))
         return nullptr;
     return Make(std::move(faceData), TPFMInfo::Read(metricsFileName));
 }
@@ -172,7 +264,7 @@ std::shared_ptr<TFontFace> TFontFace::FromFile(const std::string& fileName, int 
     auto faceData = std::make_shared<TData>();
     faceData->FileName = fileName;
     faceData->Index = index;
-    if (!faceData->Open())
+    if (!faceData->Open(Library()))
         return nullptr;
     return Make(std::move(faceData), {});
 }
@@ -185,7 +277,9 @@ std::shared_ptr<TFontFace> TFontFace::Make(std::shared_ptr<TData> data, const TP
     // Glyph indexes found in the one must name the same glyphs in the other.
     if (!queryData || queryData->Face->num_glyphs != data->Face->num_glyphs)
         return nullptr;
-    return std::shared_ptr<TFontFace>(new TFontFace(std::move(data), std::move(queryData), pfm));
+    auto face = std::shared_ptr<TFontFace>(new TFontFace(std::move(data), std::move(queryData), pfm));
+    face->NoteQueryUse();
+    return face;
 }
 
 TFontFace::TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryData, const TPFMInfo& pfm)
@@ -196,16 +290,16 @@ TFontFace::TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryDa
     FGlyphCount = face->num_glyphs;
     for (FT_Int i = 0; i < face->num_charmaps; ++i) {
         FT_CharMap charmap = face->charmaps[i];
-        if (charmap->encoding == FT_ENCODING_UNICODE && !FUnicodeMap)
-            FUnicodeMap = charmap;
-        else if (charmap->encoding == FT_ENCODING_MS_SYMBOL && !FSymbolMap)
-            FSymbolMap = charmap;
-        else if (!FOtherMap)
-            FOtherMap = charmap;
+        if (charmap->encoding == FT_ENCODING_UNICODE && FUnicodeMap < 0)
+            FUnicodeMap = i;
+        else if (charmap->encoding == FT_ENCODING_MS_SYMBOL && FSymbolMap < 0)
+            FSymbolMap = i;
+        else if (FOtherMap < 0)
+            FOtherMap = i;
     }
     // FreeType selects the best Unicode map itself when the face has several.
     if (face->charmap && face->charmap->encoding == FT_ENCODING_UNICODE)
-        FUnicodeMap = face->charmap;
+        FUnicodeMap = FT_Get_Charmap_Index(face->charmap);
 
     const double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000.0;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -257,6 +351,12 @@ TFontFace::TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryDa
 
 TFontFace::~TFontFace()
 {
+    {
+        auto& faces = QueryFaces();
+        std::lock_guard lock(faces.Lock);
+        if (FQueryListed)
+            faces.Order.erase(FQueryPosition);
+    }
     // cairo may hold on to these for a while; the FreeType face closes when it lets go.
     if (FPlainFace)
         cairo_font_face_destroy(FPlainFace);
@@ -298,27 +398,87 @@ cairo_font_face_t* TFontFace::GetCairoFace(bool syntheticBold)
     return slot;
 }
 
-std::uint32_t TFontFace::MapCode(std::uint32_t code, FT_CharMap charmap) const
+FT_Face TFontFace::GetQueryFace()
 {
-    FT_Face face = FQueryData->Face;
-    if (!charmap || FT_Set_Charmap(face, charmap) != 0)
+    if (!FQueryData) {
+        FQueryData = FData->Reopen();
+        if (!FQueryData || FQueryData->Face->num_glyphs != FGlyphCount) {
+            FQueryData.reset();
+            throw ECanvasException("The font cannot be used.");
+        }
+        FQueryScaleX = 0;
+        FQueryScaleY = 0;
+    }
+    NoteQueryUse();
+    return FQueryData->Face;
+}
+
+void TFontFace::NoteQueryUse()
+{
+    std::vector<std::shared_ptr<TFontFace>> leastRecent;
+    {
+        auto& faces = QueryFaces();
+        std::lock_guard lock(faces.Lock);
+        if (FQueryListed)
+            faces.Order.splice(faces.Order.end(), faces.Order, FQueryPosition);
+        else
+            FQueryPosition = faces.Order.insert(faces.Order.end(), weak_from_this());
+        FQueryListed = true;
+        // A face that is going away removes its own entry: its destructor waits for this lock.
+        std::size_t excess = faces.Order.size() > MaxOpenQueryFaces ? faces.Order.size() - MaxOpenQueryFaces : 0;
+        for (auto it = faces.Order.begin(); excess > 0 && it != faces.Order.end();) {
+            std::shared_ptr<TFontFace> face = it->lock();
+            if (!face) {
+                ++it;
+                continue;
+            }
+            face->FQueryListed = false;
+            it = faces.Order.erase(it);
+            leastRecent.push_back(std::move(face));
+            --excess;
+        }
+    }
+    // Outside the list's lock: closing takes the face's own lock, which never waits here.
+    for (const std::shared_ptr<TFontFace>& face : leastRecent)
+        if (face.get() != this)
+            face->ReleaseQueryFace();
+}
+
+void TFontFace::ReleaseQueryFace()
+{
+    std::unique_lock lock(FGlyphLock, std::try_to_lock);
+    if (lock.owns_lock())
+        FQueryData.reset();
+}
+
+std::uint32_t TFontFace::MapCode(std::uint32_t code, int charmap, FT_Face& query)
+{
+    if (charmap < 0)
         return NoGlyph;
-    FT_UInt index = FT_Get_Char_Index(face, code);
+    if (!query)
+        query = GetQueryFace();
+    if (charmap >= query->num_charmaps || FT_Set_Charmap(query, query->charmaps[charmap]) != 0)
+        return NoGlyph;
+    FT_UInt index = FT_Get_Char_Index(query, code);
     return index != 0 && FT_Long(index) < FGlyphCount ? index : NoGlyph;
 }
 
 double TFontFace::GetCharacterAdvance(char32_t character)
 {
     std::lock_guard lock(FGlyphLock);
-    const std::uint32_t index = MapCode(character, FUnicodeMap);
-    FT_Face face = FQueryData->Face;
-    if (index == NoGlyph || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM) != 0)
+    try {
+        FT_Face face = nullptr;
+        const std::uint32_t index = MapCode(character, FUnicodeMap, face);
+        if (index == NoGlyph || FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM) != 0)
+            return -1;
+        const double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000.0;
+        return face->glyph->metrics.horiAdvance / unitsPerEm;
+    } catch (const ECanvasException&) {
         return -1;
-    const double unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 1000.0;
-    return face->glyph->metrics.horiAdvance / unitsPerEm;
+    }
 }
 
-bool TFontFace::IsLoadable(cairo_scaled_font_t* scaledFont, std::uint32_t index)
+bool TFontFace::IsLoadable(cairo_scaled_font_t* scaledFont, std::uint32_t index, FT_Face& query)
 {
     if (FT_Long(index) >= FGlyphCount)
         return false;
@@ -326,7 +486,9 @@ bool TFontFace::IsLoadable(cairo_scaled_font_t* scaledFont, std::uint32_t index)
         FGlyphStates.assign(std::size_t(FGlyphCount), 0);
     std::uint8_t& state = FGlyphStates[index];
     if (state == 0) {
-        FT_Face face = FQueryData->Face;
+        if (!query)
+            query = GetQueryFace();
+        FT_Face face = query;
         // The glyph is tried at the size cairo sets its own face to for the scaled font: the
         // length of the first basis vector across, the area over it up, a pixel at least.
         cairo_matrix_t scale;
@@ -353,38 +515,42 @@ void TFontFace::ResolveGlyphs(cairo_scaled_font_t* scaledFont, TCanvasGlyphKind 
     if (cairo_scaled_font_status(scaledFont) != CAIRO_STATUS_SUCCESS)
         throw ECanvasException("The font cannot be used.");
     std::lock_guard lock(FGlyphLock);
+    // Opened when a question first needs it.
+    FT_Face query = nullptr;
 
     if (kind == TCanvasGlyphKind::GlyphIndex) {
         for (std::size_t i = 0; i < glyphs.size(); ++i)
             if (FT_Long(glyphs[i]) < FGlyphCount)
                 indexes[i] = glyphs[i];
     } else {
-        FT_CharMap primary = FUnicodeMap ? FUnicodeMap : FSymbolMap ? nullptr : FOtherMap;
+        const int primary = FUnicodeMap >= 0 ? FUnicodeMap : FSymbolMap >= 0 ? -1 : FOtherMap;
         bool missing = false;
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            indexes[i] = MapCode(glyphs[i], primary);
+            indexes[i] = MapCode(glyphs[i], primary, query);
             missing = missing || indexes[i] == NoGlyph;
         }
         // Symbol fonts keep their codes in the private area at 0xF000, or at the code itself.
-        for (std::size_t i = 0; missing && FSymbolMap && i < glyphs.size(); ++i) {
+        for (std::size_t i = 0; missing && FSymbolMap >= 0 && i < glyphs.size(); ++i) {
             if (indexes[i] != NoGlyph)
                 continue;
             if (glyphs[i] <= 0xFFF)
-                indexes[i] = MapCode(0xF000 + glyphs[i], FSymbolMap);
+                indexes[i] = MapCode(0xF000 + glyphs[i], FSymbolMap, query);
             if (indexes[i] == NoGlyph)
-                indexes[i] = MapCode(glyphs[i], FSymbolMap);
+                indexes[i] = MapCode(glyphs[i], FSymbolMap, query);
         }
     }
     for (std::uint32_t& index : indexes)
-        if (index != NoGlyph && !IsLoadable(scaledFont, index))
+        if (index != NoGlyph && !IsLoadable(scaledFont, index, query))
             index = NoGlyph;
 }
 
 void TFontFace::SubstituteVerticalForms(cairo_scaled_font_t* scaledFont, std::vector<std::uint32_t>& indexes)
 {
     std::lock_guard lock(FGlyphLock);
+    // Opened when a question first needs it.
+    FT_Face query = nullptr;
     if (!FVerticalForms) {
-        FT_Face face = FQueryData->Face;
+        FT_Face face = query = GetQueryFace();
         FT_ULong length = 0;
         std::string table;
         if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) == 0 && length > 0) {
@@ -400,7 +566,7 @@ void TFontFace::SubstituteVerticalForms(cairo_scaled_font_t* scaledFont, std::ve
         if (index == NoGlyph)
             continue;
         const std::uint32_t form = FVerticalForms->Map(index);
-        if (form != index && IsLoadable(scaledFont, form))
+        if (form != index && IsLoadable(scaledFont, form, query))
             index = form;
     }
 }

@@ -5,10 +5,12 @@
 #include "platform/PDFVerticalGlyphForms.h"
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,8 +27,9 @@ namespace quillan {
 // with it. FreeType faces are not thread-safe, and cairo loads glyphs of its face while it
 // draws on any thread without a lock that others could take: that face is cairo's alone. Our
 // own questions (character maps, whether a glyph loads) go to a second face of the same
-// font under FGlyphLock.
-class TFontFace {
+// font under FGlyphLock. Only the faces of the fonts asked most recently keep that second
+// face open; the others reopen it when asked again.
+class TFontFace : public std::enable_shared_from_this<TFontFace> {
 public:
     // Marks a glyph that the face lacks or cannot load.
     static constexpr std::uint32_t NoGlyph = 0xFFFFFFFF;
@@ -35,6 +38,9 @@ public:
     // attached; none when FreeType cannot open the data or the face has no scalable outlines.
     static std::shared_ptr<TFontFace> FromData(std::shared_ptr<const std::vector<std::uint8_t>> data,
                                                const std::string& metricsFileName = {});
+    // A face over font data held as parts (the file is the parts one after another) that
+    // owner keeps alive: FreeType reads them where they are; none as FromData says.
+    static std::shared_ptr<TFontFace> FromParts(std::shared_ptr<const void> owner, std::vector<std::string_view> parts);
     // A face of an installed font file; none when FreeType cannot open it.
     static std::shared_ptr<TFontFace> FromFile(const std::string& fileName, int index);
 
@@ -70,21 +76,35 @@ private:
     struct TPFMInfo;
 
     TFontFace(std::shared_ptr<TData> data, std::unique_ptr<TData> queryData, const TPFMInfo& pfm);
+    static std::shared_ptr<TFontFace> FromMemory(std::shared_ptr<const void> owner, std::vector<std::string_view> parts,
+                                                 const std::string& metricsFileName);
     // Opens the font a second time for our own questions; none when either face is not usable.
     static std::shared_ptr<TFontFace> Make(std::shared_ptr<TData> data, const TPFMInfo& pfm);
-    // Under FGlyphLock, on the query face.
-    std::uint32_t MapCode(std::uint32_t code, FT_CharMapRec_* charmap) const;
-    bool IsLoadable(_cairo_scaled_font* scaledFont, std::uint32_t index);
+    // Under FGlyphLock. query is the query face once one of them has needed it, else none.
+    std::uint32_t MapCode(std::uint32_t code, int charmap, FT_FaceRec_*& query);
+    bool IsLoadable(_cairo_scaled_font* scaledFont, std::uint32_t index, FT_FaceRec_*& query);
+    // Under FGlyphLock: the query face, opened again when it was closed. Raises
+    // ECanvasException when it cannot be.
+    FT_FaceRec_* GetQueryFace();
+    // Makes this face the most recent one to keep its query face open, and closes the query
+    // faces of the least recent beyond the limit (those not in use at that moment).
+    void NoteQueryUse();
+    // Closes the query face unless a question is being asked of it.
+    void ReleaseQueryFace();
 
     // cairo's face: handed to cairo and never asked anything by us after that.
     std::shared_ptr<TData> FData;
-    // The face our questions go to; the charmaps below are its own.
+    // The face our questions go to, or none while it is closed.
     std::unique_ptr<TData> FQueryData;
     long FGlyphCount = 0;
-    FT_CharMapRec_* FUnicodeMap = nullptr;
-    FT_CharMapRec_* FSymbolMap = nullptr;
+    // Indexes of the query face's charmaps, or -1.
+    int FUnicodeMap = -1;
+    int FSymbolMap = -1;
     // The map used for codes when the face has neither of the others.
-    FT_CharMapRec_* FOtherMap = nullptr;
+    int FOtherMap = -1;
+    // Its place among the faces keeping a query face open; guarded by that list's lock.
+    bool FQueryListed = false;
+    std::list<std::weak_ptr<TFontFace>>::iterator FQueryPosition;
     int FWeight = 400;
     bool FItalic = false;
     double FAverageWidth = 0.5;

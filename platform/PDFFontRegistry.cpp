@@ -73,7 +73,19 @@ bool TCanvasFontRegistry::RegisterFontData(const std::string& faceName, std::vec
 {
     if (faceName.empty())
         return false;
-    auto face = TFontFace::FromData(std::make_shared<const std::vector<std::uint8_t>>(std::move(data)));
+    return Register(faceName, TFontFace::FromData(std::make_shared<const std::vector<std::uint8_t>>(std::move(data))));
+}
+
+bool TCanvasFontRegistry::RegisterFontData(const std::string& faceName, std::shared_ptr<const void> owner,
+                                           std::vector<std::string_view> parts)
+{
+    if (faceName.empty())
+        return false;
+    return Register(faceName, TFontFace::FromParts(std::move(owner), std::move(parts)));
+}
+
+bool TCanvasFontRegistry::Register(const std::string& faceName, std::shared_ptr<TFontFace> face)
+{
     if (!face)
         return false;
     std::lock_guard lock(FLock);
@@ -98,13 +110,8 @@ bool TCanvasFontRegistry::RegisterFontFiles(const std::string& faceName, const s
     std::ifstream file(fontFileName, std::ios::binary);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
         return false;
-    auto face = TFontFace::FromData(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
-                                    metricsFileName);
-    if (!face)
-        return false;
-    std::lock_guard lock(FLock);
-    FRegistered[faceName].swap(face);
-    return true;
+    return Register(faceName, TFontFace::FromData(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
+                                                  metricsFileName));
 }
 
 bool TCanvasFontRegistry::Unregister(const std::string& faceName)

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     // scalable outlines. A name registered before is replaced; fonts already made from the
     // old face go on drawing with it.
     bool RegisterFontData(const std::string& faceName, std::vector<std::uint8_t> data);
+    // The same for font data held as parts, the file being the parts one after another, which
+    // owner keeps alive: the registry shares them instead of copying them, and they must not
+    // change while owner lives.
+    bool RegisterFontData(const std::string& faceName, std::shared_ptr<const void> owner,
+                          std::vector<std::string_view> parts);
     // Registers a Type 1 font from its PFB file, with the kerning, average width, weight and
     // italic flag of its PFM file when that file can be read (a PFM that cannot is ignored).
     // False when the PFB is not a usable font. The PFB is read at once, so both files may be
@@ -50,6 +56,8 @@ public:
 
 private:
     TCanvasFontRegistry() = default;
+
+    bool Register(const std::string& faceName, std::shared_ptr<TFontFace> face);
 
     // Both run under FLock.
     std::shared_ptr<TFontFace> MatchInstalled(const std::string& family, int weight, bool italic);

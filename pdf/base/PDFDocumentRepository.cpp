@@ -163,6 +163,16 @@ TPDFBasePtr TPDFDocumentRepository::ParseBody(int32_t number, std::string_view b
 {
     std::unique_ptr<TPDFStructureParser> parser = CreateObjectParser(number);
     TPDFBasePtr object = parser->ReadObject(body, 0);
+    // A stream's dictionary may be an object of its own: "N 0 obj M 0 R stream ...".
+    if (object && object->GetObjectType() == otIndirectReference) {
+        const int32_t target = static_cast<TPDFReference*>(object.Get())->FNumber;
+        TPDFBasePtr dictionary = target != number ? ResolveObject(target) : nullptr;
+        if (dictionary && dictionary->GetObjectType() == otDictionary) {
+            TPDFBasePtr stream = parser->ReadStreamAfter(TPDFPtr<TPDFDictionary>(static_cast<TPDFDictionary*>(dictionary.Get())));
+            if (stream && stream->GetObjectType() == otStream)
+                object = stream;
+        }
+    }
     // A reference keeps the number it points to.
     if (object && object->GetObjectType() != otIndirectReference)
         object->FNumber = number;

@@ -111,6 +111,7 @@ bool TPDFDCTDecodeFilter::DecodeJPEG(std::string_view jpeg, TPDFImageDecodeHints
     options.ColorTransform = FColorTransform == PDFInvalidValue ? -1 : FColorTransform;
     options.TargetWidth = target.Width;
     options.TargetHeight = target.Height;
+    options.NormalizeCMYK = !target.DecodeInverts;
     TPDFJpegImage image;
     if (!TPDFJpegDecoder::Decode(jpeg, options, image))
         return false;

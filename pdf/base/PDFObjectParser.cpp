@@ -24,6 +24,42 @@ int64_t TPDFObjectParser::FindObjectHeader(int64_t from, int64_t limit) const
     }
 }
 
+int64_t TPDFObjectParser::FindDataEndAround(int64_t start, int64_t end) const
+{
+    // Only the body up to the endobj is searched: most objects hold no stream.
+    const std::string_view body = GetData().substr(0, static_cast<size_t>(end));
+    size_t found = body.find("stream", static_cast<size_t>(start));
+    while (found != std::string_view::npos && found >= 3 && body.substr(found - 3, 3) == "end")
+        found = body.find("stream", found + 1);
+    if (found == std::string_view::npos || static_cast<int64_t>(found) == start)
+        return npos;
+    const int64_t keyword = static_cast<int64_t>(found);
+    // The keyword itself, after the dictionary (or the reference to one) and before the data's
+    // line end; a word in a string or a name is no keyword.
+    const uint8_t before = FData[keyword - 1];
+    const int64_t after = keyword + 6;
+    if (!(TPDFUtils::IsWhiteSpace(before) || before == '>') || after >= FDataLength ||
+        !(FData[after] == '\r' || FData[after] == '\n' || FData[after] == ' '))
+        return npos;
+    int64_t first = Find("endstream", after);
+    if (first == npos || first < end || FindObjectHeader(start, first) != npos)
+        return npos;
+    // The data hold the endobj. The object ends at the endobj that directly follows an
+    // endstream (the data may show that keyword too); without one, at the first endstream.
+    int64_t checked = first;
+    for (int64_t endStream = first; endStream != npos; endStream = Find("endstream", endStream + 9)) {
+        if (FindObjectHeader(checked, endStream) != npos)
+            break;
+        checked = endStream;
+        int64_t next = endStream + 9;
+        while (next < FDataLength && TPDFUtils::IsWhiteSpace(FData[next]))
+            ++next;
+        if (GetData().substr(static_cast<size_t>(next), 6) == "endobj")
+            return next;
+    }
+    return first + 9;
+}
+
 int64_t TPDFObjectParser::FindBodyEnd(int64_t start) const
 {
     bool innerHeaderSeen = false;
@@ -38,8 +74,10 @@ int64_t TPDFObjectParser::FindBodyEnd(int64_t start) const
         }
         if (end == npos)
             return FDataLength;
-        if (!innerHeaderSeen)
-            return end;
+        if (!innerHeaderSeen) {
+            int64_t pastData = FindDataEndAround(start, end);
+            return pastData == npos ? end : pastData;
+        }
         innerHeaderSeen = false;
         position = end + 6;
     }

@@ -36,6 +36,10 @@ protected:
     // The end of a body that starts at the position: its "endobj", passing over the endobj of
     // an object header that appears inside it.
     int64_t FindBodyEnd(int64_t start) const;
+    // When the body from start holds a stream whose data run past the "endobj" at end (a
+    // content stream that shows the word), where the body ends instead; npos when that endobj
+    // ends it.
+    int64_t FindDataEndAround(int64_t start, int64_t end) const;
     // The next " obj" preceded by a digit (an object header) at or after the position.
     int64_t FindObjectHeader(int64_t from, int64_t limit) const;
 

@@ -53,6 +53,10 @@ struct TPDFImageDecodeHints {
     uint32_t Width = 0;
     uint32_t Height = 0;
     size_t ExpectedSize = 0;
+    // The image's Decode array inverts every component. JPEG data written with Adobe's marker
+    // store ink inverted; a writer that knows it says so with such an array, so the samples
+    // are then delivered as stored, for the array alone to turn back.
+    bool DecodeInverts = false;
 };
 
 // The power of two (1 up to maxFactor) by which an image of width × height can be reduced

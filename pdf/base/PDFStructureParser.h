@@ -20,6 +20,8 @@ public:
     std::string DoReadData(int64_t length, std::string_view keyword);
 
     TPDFCustomRepository* GetRepository() const { return FRepository; }
+    // At the current position: the stream the dictionary introduces, or the dictionary alone.
+    TPDFBasePtr ReadStreamAfter(const TPDFPtr<TPDFDictionary>& dictionary) { return DoReadStreamToken(dictionary); }
 
 protected:
     TPDFPtr<TPDFDictionary> CreateDictionary() override;

@@ -39,7 +39,8 @@ float TPDFOrientedRect::NormalizeAngle(double angle)
     // fmod instead of repeated steps of 2π: a huge angle would never change by such a step.
     if (!std::isfinite(angle))
         return 0;
-    double normalized = std::fmod(angle, fullTurn);
+    // An angle within the turn already is its own remainder (most text stands at 0).
+    double normalized = angle >= 0 && angle < fullTurn ? angle : std::fmod(angle, fullTurn);
     if (normalized < 0)
         normalized += fullTurn;
     const float result = static_cast<float>(normalized);

@@ -148,11 +148,14 @@ const std::unordered_map<std::string_view, uint16_t>& StandardSIDMapping()
 
 TCompactFontFormatStringIndex::TCompactFontFormatStringIndex() : FStandardSIDMapping(StandardSIDMapping()) {}
 
-void TCompactFontFormatStringIndex::ProcessObject(int index, std::string bytes)
+void TCompactFontFormatStringIndex::ProcessObjectCount(int count)
 {
-    TCompactFontFormatNameIndex::ProcessObject(index, std::move(bytes));
-    FSIDMapping.insert_or_assign(FStrings.back(), static_cast<uint16_t>(CompactFontStandardStringCount + index));
+    TCompactFontFormatNameIndex::ProcessObjectCount(count);
+    std::lock_guard lock(FSIDMappingLock);
+    FSIDMapping.clear();
+    FHasSIDMapping = false;
 }
+
 
 std::string TCompactFontFormatStringIndex::GetString(uint32_t sid) const
 {
@@ -168,7 +171,14 @@ bool TCompactFontFormatStringIndex::TryGetSID(std::string_view text, uint16_t& s
         sid = found->second;
         return true;
     }
-    if (auto found = FSIDMapping.find(std::string(text)); found != FSIDMapping.end()) {
+    std::lock_guard lock(FSIDMappingLock);
+    if (!FHasSIDMapping) {
+        // The last of equal entries wins.
+        for (size_t i = 0; i < FStrings.size(); ++i)
+            FSIDMapping.insert_or_assign(FStrings[i], static_cast<uint16_t>(CompactFontStandardStringCount + i));
+        FHasSIDMapping = true;
+    }
+    if (auto found = FSIDMapping.find(text); found != FSIDMapping.end()) {
         sid = found->second;
         return true;
     }

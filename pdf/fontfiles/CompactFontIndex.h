@@ -3,6 +3,7 @@
 #include "pdf/base/PDFBytesStream.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,10 +91,16 @@ public:
     uint16_t GetSID(std::string_view text) const;
 
     const std::unordered_map<std::string_view, uint16_t>& FStandardSIDMapping;
-    std::unordered_map<std::string, uint16_t> FSIDMapping;
 
 protected:
-    void ProcessObject(int index, std::string bytes) override;
+    void ProcessObjectCount(int count) override;
+
+private:
+    // The INDEX's texts to their SIDs, made on the first lookup: most programs are only read,
+    // and a large one holds tens of thousands of glyph names.
+    mutable std::mutex FSIDMappingLock;
+    mutable bool FHasSIDMapping = false;
+    mutable std::unordered_map<std::string_view, uint16_t> FSIDMapping;
 };
 
 // The Top DICT INDEX of a program with one font: the bytes of its DICT.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <set>
 
 namespace quillan {
 
@@ -13,6 +14,16 @@ namespace {
 constexpr int64_t TableCopyFactor = 2;
 // Byte offset of indexToLocFormat in "head".
 constexpr size_t IndexToLocFormatOffset = 50;
+// An empty table is written as four zero bytes; tables are padded with zeros to 4 bytes.
+constexpr std::string_view ZeroBytes("\0\0\0\0", 4);
+
+// Below this many bytes of tables left as they were, a patched file is not made of parts.
+constexpr size_t MinSharedImageBytes = 64 * 1024;
+
+size_t Padded(size_t size)
+{
+    return (size + 3) & ~size_t(3);
+}
 
 bool LessIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -52,7 +63,7 @@ TFontFile::TFontFile(std::string_view data, bool isOpenType)
         ReadTables(data);
 }
 
-void TFontFile::ReadTables(std::string_view data)
+void TFontFile::ForEachTable(std::string_view data, const std::function<void(std::string tag, std::string_view bytes)>& use)
 {
     const int64_t size = static_cast<int64_t>(data.size());
     // A collection's first font stands for the collection: documents embed whole .ttc files.
@@ -70,6 +81,7 @@ void TFontFile::ReadTables(std::string_view data)
     const uint16_t tableCount = header.ReadUShort();
     TPDFBytesStream directory{std::string(data.substr(static_cast<size_t>(start), 12 + 16 * static_cast<size_t>(tableCount)))};
     int64_t budget = TableCopyFactor * size;
+    std::set<std::string> seen;
     for (uint16_t i = 0; i < tableCount && start + 12 + 16 * (i + 1) <= size; ++i) {
         directory.SetPosition(12 + 16 * i);
         std::string tag = directory.ReadString(4);
@@ -79,13 +91,20 @@ void TFontFile::ReadTables(std::string_view data)
         if (tag == "glyf" && length == 0)
             length = size - offset;
         if (offset == 0 || length <= 0 || offset + length > size || tag == "EBLC" || length > budget ||
-            FTableDictionary.contains(tag))
+            seen.contains(tag))
             continue;
         budget -= length;
-        std::string bytes(data.substr(static_cast<size_t>(offset), static_cast<size_t>(length)));
-        auto table = CreateTable(tag, std::move(bytes));
-        FTableDictionary.emplace(std::move(tag), std::move(table));
+        seen.insert(tag);
+        use(std::move(tag), data.substr(static_cast<size_t>(offset), static_cast<size_t>(length)));
     }
+}
+
+void TFontFile::ReadTables(std::string_view data)
+{
+    ForEachTable(data, [this](std::string tag, std::string_view bytes) {
+        auto table = CreateTable(tag, std::string(bytes));
+        FTableDictionary.emplace(std::move(tag), std::move(table));
+    });
     TFontFileHeadTable* head = GetHeadTable();
     if (head && head->FUnitsPerEm != 0)
         FTTFToFontFileFactor = 1000.0 / head->FUnitsPerEm;
@@ -137,30 +156,31 @@ std::string TFontFile::GetData()
     return InternalGetData(GetTableTags(), {});
 }
 
-std::string TFontFile::InternalGetData(std::vector<std::string> tags,
-                                       const std::map<std::string, std::string>& replaced)
+std::string TFontFile::GetData(const std::map<std::string, std::string_view>& tables)
+{
+    std::vector<std::string> tags = GetTableTags();
+    for (const auto& [tag, bytes] : tables)
+        if (!FTableDictionary.contains(tag))
+            tags.push_back(tag);
+    return InternalGetData(std::move(tags), tables);
+}
+
+TFontFile::TLayout TFontFile::LayOut(std::vector<std::string> tags, const std::map<std::string, std::string_view>& replaced)
 {
     std::sort(tags.begin(), tags.end(), LessIgnoringCase);
-    struct TEntry {
-        std::string Tag;
-        std::string Data;
-    };
-    std::vector<TEntry> entries;
+    TLayout layout;
     for (const std::string& tag : tags) {
-        TFontFileBinaryTable* table = GetTable(tag);
-        auto replacement = replaced.find(tag);
-        if (replacement != replaced.end())
-            entries.push_back({tag, replacement->second});
-        else if (table)
-            entries.push_back({tag, table->GetData()});
+        std::string_view bytes;
+        if (auto replacement = replaced.find(tag); replacement != replaced.end())
+            bytes = replacement->second;
+        else if (TFontFileBinaryTable* table = GetTable(tag))
+            bytes = table->GetData();
         else
             continue;
-        std::string& bytes = entries.back().Data;
-        if (bytes.empty())
-            bytes.assign(4, '\0');
+        layout.Tables.push_back({tag, bytes.empty() ? ZeroBytes : bytes});
     }
-    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(entries.size(), 0xFFFF));
-    entries.resize(count);
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(layout.Tables.size(), 0xFFFF));
+    layout.Tables.resize(count);
     const uint16_t searchRange = count == 0 ? 0 : static_cast<uint16_t>(16u << FontFileLog2(count));
 
     TPDFBytesStream stream;
@@ -170,35 +190,87 @@ std::string TFontFile::InternalGetData(std::vector<std::string> tags,
     stream.WriteUShort(count == 0 ? 0 : FontFileLog2(count));
     stream.WriteUShort(static_cast<uint16_t>(16 * count - searchRange));
     uint32_t offset = 12 + 16 * count;
-    int64_t headOffset = -1;
-    for (TEntry& entry : entries) {
-        std::string& bytes = entry.Data;
-        const uint32_t length = static_cast<uint32_t>(bytes.size());
-        bytes.resize((bytes.size() + 3) & ~size_t(3), '\0');
+    // Every part starts on a 4-byte boundary, so the file's sum is the sum of its parts' sums.
+    uint32_t fileChecksum = 0;
+    for (const TLayout::TTable& table : layout.Tables) {
+        // Zero padding adds nothing to a checksum.
+        uint32_t checksum = FontFileChecksum(table.Data);
         // The head checksum is taken with checkSumAdjustment at 0; the adjustment is set last.
-        const bool isHead = entry.Tag == "head" && bytes.size() >= TFontFileHeadTable::CheckSumAdjustmentOffset + 4;
-        if (isHead) {
-            std::fill_n(bytes.begin() + TFontFileHeadTable::CheckSumAdjustmentOffset, 4, '\0');
-            headOffset = offset;
-        }
-        std::string tag = entry.Tag;
+        if (table.Tag == "head" && Padded(table.Data.size()) >= TFontFileHeadTable::CheckSumAdjustmentOffset + 4)
+            checksum -= FontFileChecksum(table.Data.substr(TFontFileHeadTable::CheckSumAdjustmentOffset, 4));
+        fileChecksum += checksum;
+        std::string tag = table.Tag;
         tag.resize(4, ' ');
         stream.WriteString(tag);
-        stream.WriteUInt(FontFileChecksum(bytes));
+        stream.WriteUInt(checksum);
         stream.WriteUInt(offset);
-        stream.WriteUInt(length);
-        offset += static_cast<uint32_t>(bytes.size());
+        stream.WriteUInt(static_cast<uint32_t>(table.Data.size()));
+        offset += static_cast<uint32_t>(Padded(table.Data.size()));
     }
-    for (const TEntry& entry : entries)
-        stream.WriteString(entry.Data);
-    std::string file = stream.GetData();
-    if (headOffset >= 0) {
-        const uint32_t adjustment = FileChecksum - FontFileChecksum(file);
-        for (int i = 0; i < 4; ++i)
-            file[static_cast<size_t>(headOffset) + TFontFileHeadTable::CheckSumAdjustmentOffset + i] =
-                static_cast<char>(adjustment >> (24 - 8 * i));
+    layout.Directory = stream.GetData();
+    layout.Adjustment = FileChecksum - fileChecksum - FontFileChecksum(layout.Directory);
+    return layout;
+}
+
+std::string TFontFile::TLayout::WithAdjustment(const TTable& table) const
+{
+    std::string bytes(table.Data);
+    bytes.resize(Padded(bytes.size()), '\0');
+    if (table.Tag == "head" && bytes.size() >= TFontFileHeadTable::CheckSumAdjustmentOffset + 4)
+        for (size_t i = 0; i < 4; ++i)
+            bytes[TFontFileHeadTable::CheckSumAdjustmentOffset + i] = static_cast<char>(Adjustment >> (24 - 8 * i));
+    return bytes;
+}
+
+std::string TFontFile::InternalGetData(std::vector<std::string> tags,
+                                       const std::map<std::string, std::string_view>& replaced)
+{
+    // Written straight from the tables' own bytes into one buffer of the file's size: a large
+    // program is copied once, not once per step.
+    const TLayout layout = LayOut(std::move(tags), replaced);
+    size_t size = layout.Directory.size();
+    for (const TLayout::TTable& table : layout.Tables)
+        size += Padded(table.Data.size());
+    std::string file;
+    file.reserve(size);
+    file.append(layout.Directory);
+    for (const TLayout::TTable& table : layout.Tables) {
+        if (table.Tag == "head") {
+            file.append(layout.WithAdjustment(table));
+            continue;
+        }
+        file.append(table.Data);
+        file.append(Padded(table.Data.size()) - table.Data.size(), '\0');
     }
     return file;
+}
+
+TFontFileImage TFontFile::GetImage(const TFontFileBytes& source)
+{
+    std::map<std::string, std::string_view, std::less<>> original;
+    if (!ReadTableRecords(source, original))
+        original.clear();
+    const TLayout layout = LayOut(GetTableTags(), {});
+    // Parts save nothing on a small file: it is written in one piece, which the font engine
+    // reads in place, where parts are read through copies.
+    size_t shared = 0;
+    for (const TLayout::TTable& table : layout.Tables)
+        if (auto found = original.find(table.Tag); found != original.end() && found->second == table.Data)
+            shared += table.Data.size();
+    if (shared < MinSharedImageBytes)
+        return TFontFileBytes(InternalGetData(GetTableTags(), {}));
+    TFontFileImage::TBuilder builder(source);
+    builder.AddCopy(layout.Directory);
+    for (const TLayout::TTable& table : layout.Tables) {
+        auto found = original.find(table.Tag);
+        if (table.Tag == "head" || found == original.end() || found->second != table.Data) {
+            builder.AddCopy(layout.WithAdjustment(table));
+            continue;
+        }
+        builder.AddView(found->second);
+        builder.AddView(ZeroBytes.substr(0, Padded(table.Data.size()) - table.Data.size()));
+    }
+    return builder.Finish();
 }
 
 std::string TFontFile::CreateSubset(const std::set<uint16_t>& glyphs)
@@ -209,17 +281,18 @@ std::string TFontFile::CreateSubset(const std::set<uint16_t>& glyphs)
         return {};
     const std::set<uint16_t> subset = glyf->CollectGlyphs(glyphs);
     std::vector<uint32_t> offsets;
-    std::map<std::string, std::string> replaced;
-    replaced["glyf"] = glyf->WriteGlyphs(&subset, offsets);
+    const std::string outlines = glyf->WriteGlyphs(&subset, offsets);
     const bool shortFormat = loca->FIsShortFormat && offsets.back() / 2 <= 0xFFFF;
-    replaced["loca"] = TFontFileLocaTable::WriteOffsets(offsets, shortFormat);
+    const std::string locations = TFontFileLocaTable::WriteOffsets(offsets, shortFormat);
+    std::map<std::string, std::string_view> replaced{{"glyf", outlines}, {"loca", locations}};
+    std::string header;
     if (TFontFileHeadTable* head = GetHeadTable()) {
-        std::string bytes = head->GetData();
-        if (bytes.size() >= IndexToLocFormatOffset + 2) {
-            bytes[IndexToLocFormatOffset] = 0;
-            bytes[IndexToLocFormatOffset + 1] = shortFormat ? 0 : 1;
+        header = head->GetData();
+        if (header.size() >= IndexToLocFormatOffset + 2) {
+            header[IndexToLocFormatOffset] = 0;
+            header[IndexToLocFormatOffset + 1] = shortFormat ? 0 : 1;
         }
-        replaced["head"] = std::move(bytes);
+        replaced["head"] = header;
     }
     return InternalGetData({"head", "hhea", "maxp", "hmtx", "glyf", "loca", "cvt ", "fpgm", "prep"}, replaced);
 }
@@ -240,9 +313,42 @@ std::string TFontFile::GetCFFData(std::string_view data)
 {
     if (data.size() < 4 || data.substr(0, 4) != "OTTO")
         return {};
-    TFontFile file(data, true);
-    const TFontFileBinaryTable* table = file.GetTable("CFF ");
-    return table ? table->GetStoredData() : std::string();
+    // Only the CFF table is copied out; the rest of the program is not read.
+    std::string_view cff;
+    ForEachTable(data, [&](const std::string& tag, std::string_view bytes) {
+        if (tag == "CFF ")
+            cff = bytes;
+    });
+    return std::string(cff);
+}
+
+bool TFontFile::ReadTableRecords(std::string_view data, std::map<std::string, std::string_view, std::less<>>& tables)
+{
+    tables.clear();
+    const auto readUInt = [&](size_t offset) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<uint8_t>(data[offset + i]);
+        return value;
+    };
+    if (data.size() < 12)
+        return false;
+    const uint32_t version = readUInt(0);
+    if (version != TrueTypeVersion && version != OpenTypeVersion && version != 0x74727565) // "true"
+        return false;
+    const size_t count = static_cast<uint8_t>(data[4]) << 8 | static_cast<uint8_t>(data[5]);
+    if (12 + 16 * count > data.size())
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t record = 12 + 16 * i;
+        std::string tag(data.substr(record, 4));
+        const uint64_t offset = readUInt(record + 8);
+        const uint64_t length = readUInt(record + 12);
+        if (offset == 0 || length == 0 || offset + length > data.size() || tag == "EBLC" ||
+            !tables.emplace(std::move(tag), data.substr(offset, length)).second)
+            return false;
+    }
+    return true;
 }
 
 TFontFileFontMetrics::TFontFileFontMetrics(const TFontFile& fontFile)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "FontFileBytes.h"
 #include "FontFileCmap.h"
+#include "FontFileImage.h"
 #include "FontFileGlyphTables.h"
 #include "FontFileMetricTables.h"
 #include "FontFileNamingTables.h"
 #include "FontFileTable.h"
 #include "pdf/common/PDFGeometry.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +35,12 @@ public:
 
     // Every table written to a file.
     std::string GetData();
+    // The same with more tables, given as their bytes and written from there (replacing
+    // tables of the same tags): a large table need not be copied into the model first.
+    std::string GetData(const std::map<std::string, std::string_view>& tables);
+    // The file GetData writes, as an image whose tables that are the tables of source byte
+    // for byte are views of source rather than copies.
+    TFontFileImage GetImage(const TFontFileBytes& source);
     // A file of the glyphs of glyphs and the components they use, with only the tables that
     // outlines need; other glyphs keep their indices but have no outline. Empty without
     // glyph data.
@@ -46,6 +55,10 @@ public:
 
     // The bytes of the "CFF " table of OpenType data; empty for any other data.
     static std::string GetCFFData(std::string_view data);
+    // The tables of a single sfnt file by tag, each a view of data. False for any other data,
+    // and for a file with a record that reading would drop or mend (outside the data, empty,
+    // a tag listed twice, "EBLC").
+    static bool ReadTableRecords(std::string_view data, std::map<std::string, std::string_view, std::less<>>& tables);
 
     TFontFileHeadTable* GetHeadTable() const { return GetTypedTable<TFontFileHeadTable>("head"); }
     TFontFileHheaTable* GetHheaTable() const { return GetTypedTable<TFontFileHheaTable>("hhea"); }
@@ -78,12 +91,32 @@ private:
     {
         return dynamic_cast<T*>(GetTable(tag));
     }
+    // Calls use for each table record of data that reading keeps (inside the data, not
+    // empty, not "EBLC", the first of its tag, within the copy budget), a collection's first
+    // font standing for the collection.
+    static void ForEachTable(std::string_view data, const std::function<void(std::string tag, std::string_view bytes)>& use);
     void ReadTables(std::string_view data);
     // Short loca offsets hold at most 0x1FFFE; a larger layout switches loca and head to
     // long offsets.
     void UpdateLocaFormat();
-    // The file of the listed tags (those present), with replacement bytes for some tables.
-    std::string InternalGetData(std::vector<std::string> tags, const std::map<std::string, std::string>& replaced);
+    // Where the tables of a file go: its directory, the tables' bytes in file order (each
+    // to be padded to 4 bytes) and the value of head's checkSumAdjustment.
+    struct TLayout {
+        struct TTable {
+            std::string Tag;
+            std::string_view Data;
+        };
+        std::string Directory;
+        std::vector<TTable> Tables;
+        uint32_t Adjustment = 0;
+
+        // A table's bytes padded, with the adjustment in place when it is head.
+        std::string WithAdjustment(const TTable& table) const;
+    };
+    // The layout of the listed tags (those present), with replacement bytes for some tables.
+    TLayout LayOut(std::vector<std::string> tags, const std::map<std::string, std::string_view>& replaced);
+    // The file of that layout.
+    std::string InternalGetData(std::vector<std::string> tags, const std::map<std::string, std::string_view>& replaced);
 };
 
 // Line metrics of a font file, from OS/2, hhea and head.

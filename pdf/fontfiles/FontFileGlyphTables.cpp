@@ -3,6 +3,9 @@
 #include "FontFileMetricTables.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
 #include <utility>
 
 namespace quillan {
@@ -30,15 +33,19 @@ struct TComponentRecord {
     uint16_t GlyphIndex;
 };
 
+uint16_t ReadWord(std::string_view data, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(data[at]) << 8 | static_cast<uint8_t>(data[at + 1]));
+}
+
 // The component records of a composite glyph's data (bounding box first), as far as they
 // are complete.
-std::vector<TComponentRecord> ReadComponentRecords(const std::string& data)
+std::vector<TComponentRecord> ReadComponentRecords(std::string_view data)
 {
     std::vector<TComponentRecord> records;
-    TPDFBytesStream reader{data};
-    reader.SetPosition(8); // after the bounding box
-    while (reader.GetRemaining() >= 4) {
-        TComponentRecord record{static_cast<size_t>(reader.GetPosition()), 0, reader.ReadUShort(), reader.ReadUShort()};
+    size_t position = 8; // after the bounding box
+    while (data.size() >= position + 4) {
+        TComponentRecord record{position, 0, ReadWord(data, position), ReadWord(data, position + 2)};
         size_t rest = (record.Flags & ARG_1_AND_2_ARE_WORDS) ? 4 : 2;
         if (record.Flags & WE_HAVE_A_SCALE)
             rest += 2;
@@ -50,24 +57,72 @@ std::vector<TComponentRecord> ReadComponentRecords(const std::string& data)
         if (record.Offset + record.Length > data.size())
             break;
         records.push_back(record);
-        reader.Skip(static_cast<int64_t>(rest));
+        position += record.Length;
         if (!(record.Flags & MORE_COMPONENTS))
             break;
     }
     return records;
 }
 
+std::vector<uint16_t> ComponentGlyphs(std::string_view data)
+{
+    std::vector<uint16_t> glyphs;
+    for (const TComponentRecord& record : ReadComponentRecords(data))
+        glyphs.push_back(record.GlyphIndex);
+    return glyphs;
+}
+
+// bytes: a glyph of at least MinGlyphSize bytes.
 std::shared_ptr<TFontFileGlyphDescription> ParseGlyph(std::string_view bytes)
 {
     auto glyph = std::make_shared<TFontFileGlyphDescription>();
-    TPDFBytesStream reader{std::string(bytes)};
-    glyph->NumberOfContours = reader.ReadShort();
+    glyph->NumberOfContours = static_cast<int16_t>(ReadWord(bytes, 0));
     glyph->Data = std::string(bytes.substr(2));
-    if (glyph->NumberOfContours >= 0)
-        return glyph;
-    for (const TComponentRecord& record : ReadComponentRecords(glyph->Data))
-        glyph->GlyphIndexList.push_back(record.GlyphIndex);
+    if (glyph->NumberOfContours < 0)
+        glyph->GlyphIndexList = ComponentGlyphs(glyph->Data);
     return glyph;
+}
+
+// The component records that close a cycle, by the glyph that holds them: a depth-first walk
+// from each root over components(glyph) (none for a glyph without components), where a
+// reference to a glyph still being walked closes a cycle.
+std::map<uint32_t, std::set<size_t>> FindComponentCycles(
+    uint32_t glyphCount, const std::vector<uint32_t>& roots,
+    const std::function<const std::vector<uint16_t>*(uint32_t)>& components)
+{
+    enum TState : uint8_t { gsNew, gsOpen, gsDone };
+    std::vector<TState> state(glyphCount, gsNew);
+    std::map<uint32_t, std::set<size_t>> cyclic;
+    struct TFrame {
+        uint32_t Glyph;
+        size_t Next;
+    };
+    for (uint32_t root : roots) {
+        if (root >= glyphCount || state[root] != gsNew)
+            continue;
+        std::vector<TFrame> stack{{root, 0}};
+        state[root] = gsOpen;
+        while (!stack.empty()) {
+            TFrame& frame = stack.back();
+            const std::vector<uint16_t>* list = components(frame.Glyph);
+            if (!list || frame.Next >= list->size()) {
+                state[frame.Glyph] = gsDone;
+                stack.pop_back();
+                continue;
+            }
+            const size_t record = frame.Next++;
+            const uint16_t component = (*list)[record];
+            if (component >= glyphCount)
+                continue;
+            if (state[component] == gsOpen) {
+                cyclic[frame.Glyph].insert(record);
+            } else if (state[component] == gsNew) {
+                state[component] = gsOpen;
+                stack.push_back({component, 0});
+            }
+        }
+    }
+    return cyclic;
 }
 
 // The composite glyph without the component records whose positions are listed; none when
@@ -165,10 +220,94 @@ void TFontFileGlyphTable::ReadGlyphs(TFontFileLocaTable* loca, TFontFileMaxpTabl
 {
     FGlyphs.clear();
     FGlyphOffsets.clear();
+    FPendingOffsets.clear();
     FGlyphCount = 0;
+    FPending = false;
     if (!loca || loca->FGlyphOffsets.size() < 2)
         return;
-    const std::vector<uint32_t>& offsets = loca->FGlyphOffsets;
+    // A table that needs no repair is written back as it is; its glyphs are read only when
+    // they are asked for (most programs are only patched and registered).
+    if (NeedsNoRepair(loca->FGlyphOffsets)) {
+        FPendingOffsets = loca->FGlyphOffsets;
+        FGlyphCount = static_cast<uint32_t>(FPendingOffsets.size() - 1);
+        FPending = true;
+        return;
+    }
+    if (!ParseGlyphs(loca->FGlyphOffsets))
+        return;
+    Changed();
+    loca->SetOffsets(FGlyphOffsets);
+    if (maxp)
+        maxp->SetNumGlyphs(static_cast<uint16_t>(std::min<uint32_t>(FGlyphCount, 0xFFFF)));
+}
+
+bool TFontFileGlyphTable::NeedsNoRepair(const std::vector<uint32_t>& offsets) const
+{
+    // The checks of ParseGlyphs, over the stored bytes in place: offsets in order, every
+    // glyph within the table and long enough to be one, no contour count of 0, no cycle of
+    // components.
+    const std::string_view data = GetStoredData();
+    const uint32_t tableLength = static_cast<uint32_t>(std::min<size_t>(data.size(), UINT32_MAX));
+    const uint32_t count = static_cast<uint32_t>(offsets.size() - 1);
+    if (!std::is_sorted(offsets.begin(), offsets.end() - 1))
+        return false;
+    std::map<uint32_t, std::vector<uint16_t>> composites;
+    uint64_t written = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t start = offsets[i];
+        if (i > 0 && offsets[i - 1] == start)
+            continue;
+        // The next distinct offset, or the final entry for the last glyph.
+        uint32_t j = i + 1;
+        while (j < count && offsets[j] == start)
+            ++j;
+        if (j == count && offsets.back() < start)
+            return false;
+        const uint32_t end = j < count ? offsets[j] : offsets.back();
+        if (end > tableLength)
+            return false;
+        const uint32_t extent = end - start;
+        if (extent == 0)
+            continue;
+        if (extent < MinGlyphSize)
+            return false;
+        const std::string_view glyph = data.substr(start, extent);
+        const auto contours = static_cast<int16_t>(ReadWord(glyph, 0));
+        if (contours == 0)
+            return false;
+        if (contours < 0)
+            composites.emplace(j - 1, ComponentGlyphs(glyph.substr(2)));
+        written += Padded(extent);
+    }
+    const uint64_t budget = std::min<uint64_t>(2ull * tableLength + 4ull * count + 65536, 0xFFFF0000u);
+    if (written > budget)
+        return false;
+    std::vector<uint32_t> roots;
+    for (const auto& [glyph, list] : composites)
+        roots.push_back(glyph);
+    const auto components = [&](uint32_t glyph) -> const std::vector<uint16_t>* {
+        auto found = composites.find(glyph);
+        return found == composites.end() ? nullptr : &found->second;
+    };
+    return FindComponentCycles(count, roots, components).empty();
+}
+
+void TFontFileGlyphTable::EnsureGlyphs() const
+{
+    if (!FPending)
+        return;
+    FPending = false;
+    const std::vector<uint32_t> offsets = std::move(FPendingOffsets);
+    FPendingOffsets.clear();
+    // Found to need no repair when read: nothing changes.
+    ParseGlyphs(offsets);
+}
+
+bool TFontFileGlyphTable::ParseGlyphs(const std::vector<uint32_t>& offsets) const
+{
+    FGlyphs.clear();
+    FGlyphOffsets.clear();
+    FGlyphCount = 0;
     const std::string& data = GetStoredData();
     const uint32_t tableLength = static_cast<uint32_t>(std::min<size_t>(data.size(), UINT32_MAX));
     const uint32_t count = static_cast<uint32_t>(offsets.size() - 1);
@@ -229,50 +368,20 @@ void TFontFileGlyphTable::ReadGlyphs(TFontFileLocaTable* loca, TFontFileMaxpTabl
     if (BreakComponentCycles())
         changed = true;
     LayOut(nullptr, FGlyphOffsets, nullptr);
-    if (!changed)
-        return;
-    Changed();
-    loca->SetOffsets(FGlyphOffsets);
-    if (maxp)
-        maxp->SetNumGlyphs(static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)));
+    return changed;
 }
 
-bool TFontFileGlyphTable::BreakComponentCycles()
+bool TFontFileGlyphTable::BreakComponentCycles() const
 {
-    // A depth-first walk over the component references: a reference to a glyph still being
-    // walked closes a cycle, and that record is the one dropped.
-    enum TState : uint8_t { gsNew, gsOpen, gsDone };
-    std::vector<TState> state(FGlyphCount, gsNew);
-    std::map<uint32_t, std::set<size_t>> cyclic;
-    struct TFrame {
-        uint32_t Glyph;
-        size_t Next;
+    std::vector<uint32_t> roots;
+    for (const auto& [index, description] : FGlyphs)
+        if (!description->GlyphIndexList.empty())
+            roots.push_back(index);
+    const auto components = [this](uint32_t glyph) -> const std::vector<uint16_t>* {
+        auto found = FGlyphs.find(glyph);
+        return found == FGlyphs.end() ? nullptr : &found->second->GlyphIndexList;
     };
-    for (const auto& [root, description] : FGlyphs) {
-        if (state[root] != gsNew || description->GlyphIndexList.empty())
-            continue;
-        std::vector<TFrame> stack{{root, 0}};
-        state[root] = gsOpen;
-        while (!stack.empty()) {
-            TFrame& frame = stack.back();
-            const TFontFileGlyphDescription* glyph = GetGlyph(frame.Glyph);
-            if (!glyph || frame.Next >= glyph->GlyphIndexList.size()) {
-                state[frame.Glyph] = gsDone;
-                stack.pop_back();
-                continue;
-            }
-            const size_t record = frame.Next++;
-            const uint16_t component = glyph->GlyphIndexList[record];
-            if (component >= FGlyphCount)
-                continue;
-            if (state[component] == gsOpen) {
-                cyclic[frame.Glyph].insert(record);
-            } else if (state[component] == gsNew) {
-                state[component] = gsOpen;
-                stack.push_back({component, 0});
-            }
-        }
-    }
+    const std::map<uint32_t, std::set<size_t>> cyclic = FindComponentCycles(FGlyphCount, roots, components);
     for (const auto& [index, records] : cyclic) {
         if (auto replacement = WithoutComponents(*FGlyphs.at(index), records))
             FGlyphs[index] = std::move(replacement);
@@ -284,12 +393,14 @@ bool TFontFileGlyphTable::BreakComponentCycles()
 
 const TFontFileGlyphDescription* TFontFileGlyphTable::GetGlyph(uint32_t index) const
 {
+    EnsureGlyphs();
     auto found = FGlyphs.find(index);
     return found == FGlyphs.end() ? nullptr : found->second.get();
 }
 
 std::set<uint16_t> TFontFileGlyphTable::CollectGlyphs(const std::set<uint16_t>& glyphs) const
 {
+    EnsureGlyphs();
     std::set<uint16_t> result;
     std::vector<uint16_t> pending;
     for (uint16_t glyph : glyphs) {
@@ -312,6 +423,7 @@ std::set<uint16_t> TFontFileGlyphTable::CollectGlyphs(const std::set<uint16_t>& 
 
 std::string TFontFileGlyphTable::WriteGlyphs(const std::set<uint16_t>* subset, std::vector<uint32_t>& offsets) const
 {
+    EnsureGlyphs();
     TPDFBytesStream stream;
     LayOut(subset, offsets, &stream);
     return stream.GetData();

@@ -65,21 +65,31 @@ public:
     // when it is given. offsets receives the matching loca offsets.
     std::string WriteGlyphs(const std::set<uint16_t>* subset, std::vector<uint32_t>& offsets) const;
 
-    // Shared between glyph indices whose loca entries point at the same bytes.
-    std::map<uint32_t, std::shared_ptr<const TFontFileGlyphDescription>> FGlyphs;
-    std::vector<uint32_t> FGlyphOffsets;
-
 protected:
     void DoApplyChanges(TPDFBytesStream& stream) override;
 
 private:
+    // Whether reading the glyphs at these offsets would change nothing: checked on the
+    // stored bytes without reading the glyphs out.
+    bool NeedsNoRepair(const std::vector<uint32_t>& offsets) const;
+    // Reads the glyphs a table that needed no repair left for later.
+    void EnsureGlyphs() const;
+    // Reads the glyphs at the offsets and lays them out in index order; true when that
+    // repaired the layout.
+    bool ParseGlyphs(const std::vector<uint32_t>& offsets) const;
     // Drops the component references that make a composite glyph contain itself, directly or
     // through others, so that the rest of it still draws; true when one was dropped.
-    bool BreakComponentCycles();
+    bool BreakComponentCycles() const;
     // Offsets of the glyphs laid out in index order (and their bytes, when stream is given).
     void LayOut(const std::set<uint16_t>* subset, std::vector<uint32_t>& offsets, TPDFBytesStream* stream) const;
 
-    uint32_t FGlyphCount = 0;
+    // Read on first use when the table needed no repair (FPending, from FPendingOffsets).
+    // Shared between glyph indices whose loca entries point at the same bytes.
+    mutable std::map<uint32_t, std::shared_ptr<const TFontFileGlyphDescription>> FGlyphs;
+    mutable std::vector<uint32_t> FGlyphOffsets;
+    mutable uint32_t FGlyphCount = 0;
+    mutable bool FPending = false;
+    mutable std::vector<uint32_t> FPendingOffsets;
 };
 
 } // namespace quillan

@@ -122,11 +122,12 @@ std::unique_ptr<TFontFileHmtxTable> CreateHmtxTable(TPDFCustomFont& font, uint16
 
 } // namespace
 
-TFontFileInfo TFontFileHelper::GetFontFileInfo(TPDFCustomFont& font, std::string_view fontData)
+TFontFileInfo TFontFileHelper::GetFontFileInfo(TPDFCustomFont& font, const TFontFileBytes& fontData)
 {
     TFontFileInfo info;
-    const bool openType = fontData.substr(0, 4) == "OTTO";
-    TFontFile file(fontData, openType);
+    const std::string_view bytes = fontData;
+    const bool openType = bytes.substr(0, 4) == "OTTO";
+    TFontFile file(bytes, openType);
     // Data without a font header or outlines is not a font the platform could take.
     if (!file.GetHeadTable() || (!file.GetGlyphTable() && !file.GetTable("CFF ")))
         return info;
@@ -175,7 +176,8 @@ TFontFileInfo TFontFileHelper::GetFontFileInfo(TPDFCustomFont& font, std::string
         if (post && cmapRebuilt && !chosen->CreateGlyphMapping(post->FGlyphNames, info.GlyphMapping))
             info.GlyphMapping.clear();
     }
-    info.Data = file.GetData();
+    // The tables the patching left as they were stay in the program's own bytes.
+    info.Data = file.GetImage(fontData);
     return info;
 }
 
@@ -186,8 +188,11 @@ std::string TFontFileHelper::GetCFFData(std::string_view data)
 
 std::string TFontFileHelper::GetValidCFFData(std::string data)
 {
-    if (!data.empty() && static_cast<uint8_t>(data[0]) == 1)
+    if (!data.empty() && static_cast<uint8_t>(data[0]) == 1) {
+        // The program is kept for the document's lifetime.
+        FontFileReleaseSpareCapacity(data);
         return data;
+    }
     std::string table = GetCFFData(data);
     return table.empty() ? data : table;
 }
@@ -336,8 +341,22 @@ std::unique_ptr<TFontFile> TFontFileHelper::CreateOpenTypeFile(TPDFCustomFont& f
     const std::string_view cff = font.GetActualCompactFontFileData();
     if (cff.empty())
         return nullptr;
-    auto file = std::make_unique<TFontFile>(std::string_view(), true);
+    std::unique_ptr<TFontFile> file = CreateOpenTypeTables(font);
     file->AddTable(std::make_unique<TFontFileCFFTable>(std::string(cff)));
+    return file;
+}
+
+std::string TFontFileHelper::GetOpenTypeFileData(TPDFCustomFont& font)
+{
+    const std::string_view cff = font.GetActualCompactFontFileData();
+    if (cff.empty())
+        return {};
+    return CreateOpenTypeTables(font)->GetData({{"CFF ", cff}});
+}
+
+std::unique_ptr<TFontFile> TFontFileHelper::CreateOpenTypeTables(TPDFCustomFont& font)
+{
+    auto file = std::make_unique<TFontFile>(std::string_view(), true);
     static const std::map<uint16_t, uint16_t> noCharset;
     const std::map<uint16_t, uint16_t>* charset = font.GetCharset();
     std::unique_ptr<TFontFileCMapTable> cmap = TFontFileCMapTable::CreateFromCharset(charset ? *charset : noCharset);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/fontfiles/FontFile.h"
+#include "pdf/fontfiles/FontFileBytes.h"
 #include "pdf/common/PDFTransformationMatrix.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class TPDFCustomFont;
 // What patching a TrueType program gives the font that embeds it.
 struct TFontFileInfo {
     // The patched file; empty when the data holds no usable font.
-    std::string Data;
+    TFontFileImage Data;
     // Glyph index by byte code (256 entries), or empty.
     std::vector<uint16_t> Encoding;
     // Glyph name -> code of the chosen cmap subtable; empty when the cmap was kept as it
@@ -34,10 +35,13 @@ public:
     // Patches a TrueType (or glyph-based OpenType) program of the font: a Microsoft format 4
     // cmap the platform can look codes up in, names made from the registration name, and
     // line metrics that cover the descriptor's box.
-    static TFontFileInfo GetFontFileInfo(TPDFCustomFont& font, std::string_view fontData);
+    static TFontFileInfo GetFontFileInfo(TPDFCustomFont& font, const TFontFileBytes& fontData);
     // An OpenType file around the font's CFF program, every other table made from the PDF
     // font; none when the font has no CFF data.
     static std::unique_ptr<TFontFile> CreateOpenTypeFile(TPDFCustomFont& font);
+    // That file written, the CFF program going from the font's bytes straight into it; empty
+    // when the font has no CFF data.
+    static std::string GetOpenTypeFileData(TPDFCustomFont& font);
 
     // The "CFF " table of OpenType data; empty for other data.
     static std::string GetCFFData(std::string_view data);
@@ -52,6 +56,10 @@ public:
     static std::unique_ptr<TFontFileHheaTable> CreateHheaTable(TPDFCustomFont& font);
     static std::unique_ptr<TFontFileOS2Table> CreateOS2Table(TPDFCustomFont& font);
     static std::unique_ptr<TFontFilePostTable> CreatePostTable(TPDFCustomFont& font);
+
+private:
+    // The OpenType file's tables but the CFF program.
+    static std::unique_ptr<TFontFile> CreateOpenTypeTables(TPDFCustomFont& font);
 };
 
 } // namespace quillan

@@ -385,7 +385,7 @@ void TPDFCIDType2Font::ReadFontFileData(TPDFDictionary* descriptor)
     }
 }
 
-void TPDFCIDType2Font::PatchFontFileData(std::string_view data)
+void TPDFCIDType2Font::PatchFontFileData(const TFontFileBytes& data)
 {
     if (std::string cff = TFontFileHelper::GetCFFData(data); !cff.empty()) {
         FCompactFontFileData = std::move(cff);

@@ -6,6 +6,7 @@
 #include "pdf/common/PDFTransformationMatrix.h"
 #include "pdf/document/PDFObject.h"
 #include "pdf/document/PDFParsedContent.h"
+#include "pdf/fontfiles/FontFileImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -121,6 +122,8 @@ public:
     // The embedded programs as registration takes them; empty when the font has none.
     // The patched TrueType file.
     virtual std::string_view GetTrueTypeFontFileData() const { return {}; }
+    // The same file as the parts the platform reads it from, without joining them.
+    virtual TFontFileImage GetTrueTypeFontFileImage() const { return {}; }
     // The CFF program as embedded, and as it is to be registered.
     virtual std::string_view GetCompactFontFileData() const { return {}; }
     virtual std::string_view GetActualCompactFontFileData() const { return GetCompactFontFileData(); }
@@ -319,15 +322,17 @@ public:
     // glyph name through the encoding (the code itself when the name means nothing).
     static void UpdateSubstituteGlyphs(std::vector<uint16_t>& glyphs, const TPDFCustomEncoding* encoding);
     std::string_view GetTrueTypeFontFileData() const override { return FPatchedFontFileData; }
+    TFontFileImage GetTrueTypeFontFileImage() const override { return FPatchedFontFileData; }
     std::string_view GetCompactFontFileData() const override { return FCompactFontFileData; }
 
     // Filled by the font-file layer when the program is patched.
     std::vector<uint16_t> FEmbeddedFontEncoding;
-    std::string FFontFileData;
+    TFontFileBytes FFontFileData;
     std::map<std::string, uint16_t, std::less<>> FGlyphMapping;
     std::vector<uint32_t> FGlyphRanges;
-    std::string FOpenTypeFontFileData;
-    std::string FPatchedFontFileData;
+    TFontFileBytes FOpenTypeFontFileData;
+    // Shares the tables that patching left as they were with the program it was made from.
+    TFontFileImage FPatchedFontFileData;
     std::string FType1FontFileData;
     // The CFF program of a "Type1C" FontFile3 or of an OpenType one with CFF outlines.
     std::string FCompactFontFileData;
@@ -335,7 +340,7 @@ public:
 protected:
     void ReadFontProgram() override;
     // Patches a TrueType program for registration and keeps what glyph mapping needs.
-    void PatchFontFileData(std::string_view data);
+    void PatchFontFileData(const TFontFileBytes& data);
 };
 
 // Glyphs drawn by content procedures; glyph space mapped to text space by FMatrix.
@@ -429,8 +434,8 @@ public:
     std::map<uint16_t, uint16_t> FEmbeddedCIDToGIDMapping;
     bool FIsIdentityEncoding = false;
     std::string FCompactFontFileData;
-    std::string FFontFileData;
-    std::string FOpenTypeFontFileData;
+    TFontFileBytes FFontFileData;
+    TFontFileBytes FOpenTypeFontFileData;
     // The CFF program after its top dictionary was rewritten; empty when it needed none.
     std::string FActualCompactFontFileData;
 
@@ -484,14 +489,15 @@ public:
     // through its charset: drawn by glyph index like a TrueType program.
     bool GetUseGlyphIndexes() const override { return true; }
     std::string_view GetTrueTypeFontFileData() const override { return FPatchedFontFileData; }
+    TFontFileImage GetTrueTypeFontFileImage() const override { return FPatchedFontFileData; }
 
-    std::string FPatchedFontFileData;
+    TFontFileImage FPatchedFontFileData;
 
 protected:
     void ReadFontFileData(TPDFDictionary* descriptor) override;
     // The CFF table of the data when it has one, else the TrueType program patched for
     // registration.
-    void PatchFontFileData(std::string_view data);
+    void PatchFontFileData(const TFontFileBytes& data);
 };
 
 // A stand-in for a font that a content stream names but its resources do not hold: no

@@ -3,6 +3,7 @@
 #include "PDFFontRegistrators.h"
 #include "pdf/base/PDFDocumentRepository.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quillan {
@@ -42,6 +43,7 @@ TPDFFontRegistrationData TPDFFontDataStorage::Add(TPDFCustomFont* font)
     TEntry entry;
     entry.Font = font;
     entry.Data = CreateRegistrationData(*font, entry.Registrator);
+    entry.Order = FNextOrder++;
     font->AddListener(this);
     FLastRegisteredFontData = entry.Data;
     FDictionary.emplace(font->GetID(), std::move(entry));
@@ -110,7 +112,16 @@ void TPDFFontDataStorage::Clear()
         FLastRegisteredFont = nullptr;
         FLastRegisteredFontData = {};
     }
-    // Registrators first: they unregister fonts that the references may keep alive.
+    // Registrators first: they unregister fonts that the references may keep alive. They go in
+    // the order they came: FreeType finds a face it closes by walking its list of open faces
+    // from the oldest, so closing thousands in any other order takes quadratic time.
+    std::vector<TEntry*> byOrder;
+    byOrder.reserve(entries.size());
+    for (auto& [id, entry] : entries)
+        byOrder.push_back(&entry);
+    std::sort(byOrder.begin(), byOrder.end(), [](const TEntry* a, const TEntry* b) { return a->Order < b->Order; });
+    for (TEntry* entry : byOrder)
+        entry->Registrator.reset();
     entries.clear();
     references.clear();
 }

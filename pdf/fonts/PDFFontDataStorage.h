@@ -4,6 +4,7 @@
 #include "PDFFontFamilyInfos.h"
 #include "pdf/common/PDFReferencedObject.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,8 @@ private:
         TPDFCustomFont* Font = nullptr;
         TPDFFontRegistrationData Data;
         std::unique_ptr<TPDFFontCustomRegistrator> Registrator;
+        // When the font was registered, counted from 0.
+        uint64_t Order = 0;
     };
 
     TPDFFontRegistrationData CreateRegistrationData(TPDFCustomFont& font,
@@ -72,6 +75,7 @@ private:
     const TPDFCustomFont* FLastRegisteredFont = nullptr;
     TPDFFontRegistrationData FLastRegisteredFontData;
     std::unique_ptr<TPDFFontPrivateFolder> FFolder;
+    uint64_t FNextOrder = 0;
 };
 
 } // namespace quillan

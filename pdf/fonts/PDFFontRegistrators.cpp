@@ -133,7 +133,7 @@ std::unique_ptr<TPDFFontCustomRegistrator> TPDFFontCustomRegistrator::CreateRegi
     // Type 3 glyphs are drawn from their procedures.
     if (dynamic_cast<TPDFType3Font*>(&font))
         return nullptr;
-    if (!font.GetTrueTypeFontFileData().empty())
+    if (!font.GetTrueTypeFontFileImage().empty())
         return std::make_unique<TPDFTrueTypeFontRegistrator>(font);
     if (font.HasType1FontProgram())
         return std::make_unique<TPDFType1FontRegistrator>(font, folder);
@@ -201,10 +201,8 @@ std::string TPDFFontInMemoryRegistrator::PerformRegister()
     const std::string& name = FFont.FRegistrationName;
     if (name.empty())
         return {};
-    std::string data = GetFontFileData();
-    if (data.empty())
-        return {};
-    if (!TCanvasFontRegistry::Instance().RegisterFontData(name, std::vector<uint8_t>(data.begin(), data.end())))
+    const TFontFileImage data = GetFontFileData();
+    if (data.empty() || !TCanvasFontRegistry::Instance().RegisterFontData(name, data.GetOwner(), data.GetParts()))
         return {};
     FRegisteredName = name;
     return name;
@@ -224,18 +222,17 @@ TPDFFontRegistrationData TPDFTrueTypeFontRegistrator::CreateSubstituteFontData()
     return data;
 }
 
-std::string TPDFTrueTypeFontRegistrator::GetFontFileData()
+TFontFileImage TPDFTrueTypeFontRegistrator::GetFontFileData()
 {
-    return std::string(FFont.GetTrueTypeFontFileData());
+    return FFont.GetTrueTypeFontFileImage();
 }
 
-std::string TPDFOpenTypeFontRegistrator::GetFontFileData()
+TFontFileImage TPDFOpenTypeFontRegistrator::GetFontFileData()
 {
     // Without a charset the program was not understood: its glyphs could not be found.
     if (!FFont.GetCharset())
         return {};
-    std::unique_ptr<TFontFile> file = TFontFileHelper::CreateOpenTypeFile(FFont);
-    return file ? file->GetData() : std::string();
+    return TFontFileBytes(TFontFileHelper::GetOpenTypeFileData(FFont));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PDFFontFamilyInfos.h"
+#include "pdf/fontfiles/FontFileImage.h"
 
 #include <memory>
 #include <mutex>
@@ -89,8 +90,8 @@ public:
 protected:
     std::string PerformRegister() override;
     void Unregister() override;
-    // The bytes to register; empty when there are none.
-    virtual std::string GetFontFileData() = 0;
+    // The file to register, shared with the font where it keeps it; empty when there is none.
+    virtual TFontFileImage GetFontFileData() = 0;
 };
 
 // The patched TrueType program.
@@ -102,7 +103,7 @@ public:
     bool ShouldSubstituteFont(std::string_view family) const override { return family != "symbol"; }
 
 protected:
-    std::string GetFontFileData() override;
+    TFontFileImage GetFontFileData() override;
 };
 
 // The CFF program wrapped into an OpenType file.
@@ -111,7 +112,7 @@ public:
     using TPDFFontInMemoryRegistrator::TPDFFontInMemoryRegistrator;
 
 protected:
-    std::string GetFontFileData() override;
+    TFontFileImage GetFontFileData() override;
 };
 
 // A Type 1 program written as PFB and PFM files into the private folder.

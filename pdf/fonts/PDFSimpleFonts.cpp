@@ -359,7 +359,7 @@ void TPDFTrueTypeFont::ReadFontProgram()
     }
 }
 
-void TPDFTrueTypeFont::PatchFontFileData(std::string_view data)
+void TPDFTrueTypeFont::PatchFontFileData(const TFontFileBytes& data)
 {
     // A program that cannot be patched leaves the font to a substitute.
     TFontFileInfo info;

@@ -86,7 +86,8 @@ void TPDFDocumentContentRecognizer::DrawString(TPointF location, const TPDFStrin
     if (!FParser || stringData.CharacterCodes.empty() || positions.empty())
         return;
     // Each glyph starts where the one before it ended.
-    std::vector<double> starts(positions.size());
+    std::vector<double>& starts = FGlyphStarts;
+    starts.assign(positions.size(), 0);
     for (size_t i = 1; i < positions.size(); ++i)
         starts[i] = positions[i - 1];
     // The angle includes the half turn of a negative font size (the glyphs advance the other

@@ -39,6 +39,8 @@ protected:
 private:
     TPDFPtr<TPDFRecognizedContent> FContent;
     std::unique_ptr<TPDFTextParser> FParser;
+    // Where each glyph of the string being drawn starts, kept across strings.
+    std::vector<double> FGlyphStarts;
     // The marked content open now: where each span's blocks begin and the text it gives them,
     // if any.
     struct TMarkedSpan {

@@ -369,17 +369,23 @@ std::u16string TPDFFontTextMapper::GlyphNameToText(std::string_view name)
     return text;
 }
 
-const std::u16string& TPDFFontTextMapper::GetText(const std::vector<uint8_t>& code, uint16_t glyph)
+const std::u16string* TPDFFontTextMapper::GetText(const std::vector<uint8_t>& code, uint16_t glyph)
 {
     const uint64_t key = CacheKey(code, glyph);
     auto found = FCache.find(key);
     if (found != FCache.end())
-        return found->second;
+        return found->second ? &*found->second : nullptr;
     // A mapping that cannot be read leaves the code unknown.
     std::optional<std::u16string> text = PDFAbsorbError("font", [&] { return MapCode(code, glyph); }, std::nullopt);
-    if (!text)
+    if (text)
+        text = TPDFTextUnicode::ToNominalLetters(std::move(*text));
+    // A simple font's code that neither its name nor the base encoding gives a meaning (TeX's
+    // quotation marks at codes 16 and 17, say) is left out, as other readers leave it; any
+    // other unknown code stands as U+FFFD, so that the glyph is still seen.
+    else if (!dynamic_cast<TPDFSimpleFont*>(FFont))
         text = std::u16string(1, ReplacementCharacter);
-    return FCache.emplace(key, TPDFTextUnicode::ToNominalLetters(std::move(*text))).first->second;
+    const std::optional<std::u16string>& stored = FCache.emplace(key, std::move(text)).first->second;
+    return stored ? &*stored : nullptr;
 }
 
 std::optional<std::u16string> TPDFFontTextMapper::MapCode(const std::vector<uint8_t>& code, uint16_t glyph)

@@ -21,16 +21,17 @@ class TPDFCustomFont;
 // simple font the glyph name (the glyph list, uniXXXX and uXXXX[XX] names, ligature names
 // joined by underscores, suffixes after a dot dropped), and a name that means nothing gives
 // the code's meaning in the base encoding; last the font program's own Unicode cmap read
-// backwards from glyph to character. A code none of them knows gives U+FFFD; one that
-// ToUnicode maps to control characters only gives no text. Typographic ligatures come out as
-// their letters. Answers are kept per code.
+// backwards from glyph to character. A code none of them knows gives U+FFFD, or, in a simple
+// font, nothing at all; one that ToUnicode maps to control characters only gives an empty
+// text. Typographic ligatures come out as their letters. Answers are kept per code.
 class TPDFFontTextMapper {
 public:
     explicit TPDFFontTextMapper(TPDFCustomFont* font);
     ~TPDFFontTextMapper();
 
     // code holds the code's bytes, glyph its code (simple fonts) or CID (composite fonts).
-    const std::u16string& GetText(const std::vector<uint8_t>& code, uint16_t glyph);
+    // None when the glyph is to be left out of the text.
+    const std::u16string* GetText(const std::vector<uint8_t>& code, uint16_t glyph);
 
     // The text of a glyph name, empty when the name means nothing.
     static std::u16string GlyphNameToText(std::string_view name);
@@ -48,7 +49,7 @@ private:
     void ReadProgram();
 
     TPDFCustomFont* FFont;
-    std::unordered_map<uint64_t, std::u16string> FCache;
+    std::unordered_map<uint64_t, std::optional<std::u16string>> FCache;
     bool FProgramRead = false;
     // From the program: glyph index to Unicode text, and the code-to-glyph subtable of a
     // simple TrueType font (Microsoft symbol or Macintosh Roman).

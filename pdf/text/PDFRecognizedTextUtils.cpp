@@ -41,7 +41,9 @@ void TPDFBidiTextBuilder::Append(std::u16string_view text)
     if (FRuns.empty())
         FRuns.emplace_back();
     TRun* run = &FRuns.back();
-    if (!run->Sequences.empty() && run->Sequences.back().Class == cls) {
+    // A left-to-right run is written out as its sequences stand, so there they need not be
+    // told apart: the text joins the last one whatever its class, unless it turns the run.
+    if (!run->Sequences.empty() && (run->Sequences.back().Class == cls || (run->Direction == bccLTR && cls != bccRTL))) {
         std::u16string& stored = run->Sequences.back().Text;
         if (cls == bccRTL)
             stored.append(text.rbegin(), text.rend());

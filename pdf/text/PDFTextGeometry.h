@@ -18,6 +18,19 @@ inline TPointF PDFRotateTextPoint(TPointF point, double angle)
     return {static_cast<float>(point.X * c - point.Y * s), static_cast<float>(point.X * s + point.Y * c)};
 }
 
+// The cosine and sine of a text's angle; most text runs along x and needs no computing.
+struct TPDFTextDirection {
+    double Cos = 1;
+    double Sin = 0;
+};
+
+inline TPDFTextDirection PDFGetTextDirection(double angle)
+{
+    if (angle == 0)
+        return {};
+    return {std::cos(angle), std::sin(angle)};
+}
+
 // The rectangle's top-left corner and width/height in the frame turned by minus the angle:
 // x from Left to Right, y from Top down to Top - Height.
 struct TPDFTextFrameBox {

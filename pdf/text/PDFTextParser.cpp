@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <string_view>
@@ -232,8 +233,10 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
     for (size_t j = 0; j < limit; ++j) {
         const double offset = j < glyphOffsets.size() ? glyphOffsets[j] : glyphOffsets.back();
         const double glyphWidth = glyphFactor * fontData->GetWidth(data.Glyphs[j]);
-        // Along the text direction, and from the start point up to the top edge and across.
-        double width = glyphWidth, up = height + descent, across = height;
+        // Along the text direction, and from the start point up to the top edge and across. A
+        // glyph with a negative width (Type 3 fonts allow them) moves the pen backwards but is
+        // still drawn forwards from its origin.
+        double width = std::fabs(glyphWidth), up = height + descent, across = height;
         if (vertical) {
             // A glyph's cell runs down by its vertical displacement; across, the glyph stands
             // where its position vector puts it, on the column's right of its vertical origin
@@ -252,12 +255,17 @@ void TPDFTextParser::AddBlock(const TPDFStringData& data, const TPDFTextState& t
         character.Bounds = TPDFOrientedRect(static_cast<float>(block.FAngle), topLeft.X, topLeft.Y, static_cast<float>(width),
                                             static_cast<float>(across));
         character.FontSize = static_cast<float>(fontSize);
-        character.Text = fontData->FMapper.GetText(data.CharacterCodes[j], data.Glyphs[j]);
+        if (const std::u16string* text = fontData->FMapper.GetText(data.CharacterCodes[j], data.Glyphs[j]))
+            character.Text = *text;
+        else
+            block.FWithoutText.push_back(block.FCharacters.size());
         block.FCharacters.push_back(std::move(character));
         block.FCharLocations.push_back(start);
     }
     if (block.FCharacters.empty())
         return;
+    block.FNormalizedAngle = TPDFOrientedRect::NormalizeAngle(block.FAngle);
+    block.FTurnedLocation = PDFRotateTextPoint(block.FLocation, -block.FAngle);
     FCharacterCount += block.FCharacters.size();
     FBlocks.push_back(std::move(block));
 }
@@ -283,6 +291,7 @@ void TPDFTextParser::ReplaceText(size_t firstBlock, std::u16string text)
         character.Text = std::move(text);
         block.FCharacters.resize(1);
         block.FCharLocations.resize(1);
+        block.FWithoutText.clear();
         FBlocks.resize(firstBlock + 1);
         --dropped;
     }
@@ -342,15 +351,14 @@ void TPDFTextParser::UpdateFlags()
     FState.FIsCJKWord = TPDFTextUnicode::ContainsCJK(current.Text) || TPDFTextUnicode::ContainsCJK(previous.Text);
     FState.FIsLineStart = false;
     if (FState.FBlockIndex != FState.FPreviousBlockIndex)
-        FState.FIsLineStart = TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) !=
-                                  TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) ||
+        FState.FIsLineStart = currentBlock.FNormalizedAngle != previousBlock.FNormalizedAngle ||
                               IsNewLine(previousBlock, currentBlock);
     FState.FIsSpace = FState.FIsLineStart || (current.Text.size() == 1 && TPDFTextUnicode::IsWhiteSpace(current.Text[0])) ||
                       IsGap();
     FState.FIsSeparator = IsSeparatorText(previous.Text);
     FState.FIsWrap = false;
     if (FState.FIsLineStart && IsHyphenText(LastTextOf(previousBlock, FState.FPreviousCharIndex).Text)) {
-        const float previousY = PDFRotateTextPoint(previousBlock.FLocation, -previousBlock.FAngle).Y;
+        const float previousY = previousBlock.FTurnedLocation.Y;
         const float currentY = PDFRotateTextPoint(currentBlock.FLocation, -previousBlock.FAngle).Y;
         FState.FIsWrap = currentY <= previousY;
     }
@@ -381,8 +389,8 @@ void TPDFTextParser::SkipTrailingSpaces()
 
 bool TPDFTextParser::IsNewLine(const TPDFTextBlock& previous, const TPDFTextBlock& current) const
 {
-    const TPointF a = PDFRotateTextPoint(previous.FLocation, -previous.FAngle);
-    const TPointF b = PDFRotateTextPoint(current.FLocation, -current.FAngle);
+    const TPointF a = previous.FTurnedLocation;
+    const TPointF b = current.FTurnedLocation;
     const double smaller = std::min(previous.FFontHeight, current.FFontHeight);
     if (std::fabs(double(a.Y) - b.Y) <= 0.3 * smaller)
         return false;
@@ -414,7 +422,7 @@ bool TPDFTextParser::IsGap() const
     if (IsMarkText(current.Text))
         return false;
     // An accent and the letter it stands over are one word however far back the pen moved.
-    if (TPDFOrientedRect::NormalizeAngle(previousBlock.FAngle) == TPDFOrientedRect::NormalizeAngle(currentBlock.FAngle) &&
+    if (previousBlock.FNormalizedAngle == currentBlock.FNormalizedAngle &&
         IsAccentOfTheOther(previous, current, previousBlock.FAngle))
         return false;
     const double previousWidth = previous.Bounds.Width, currentWidth = current.Bounds.Width;
@@ -436,7 +444,8 @@ bool TPDFTextParser::IsGap() const
         gap = std::max(qLeft - (pLeft + previousWidth), pLeft - (qLeft + currentWidth));
         return gap > w;
     }
-    const double distance = (double(q.X) - p.X) * std::cos(angle) + (double(q.Y) - p.Y) * std::sin(angle);
+    const TPDFTextDirection direction = PDFGetTextDirection(angle);
+    const double distance = (double(q.X) - p.X) * direction.Cos + (double(q.Y) - p.Y) * direction.Sin;
     gap = distance - previousWidth;
     bool space = gap < -0.1 ? std::fabs(gap) > previousWidth + w : gap > w;
     if (space && previousBlock.FCharacterSpacing != 0)
@@ -455,8 +464,8 @@ bool TPDFTextParser::IsUsable(const TPDFTextCharacter& character) const
     if (!(character.Bounds.Width > 0 || mark) || !(character.Bounds.Height > 0))
         return false;
     // The axis-aligned box of the turned rectangle must meet the page.
-    const double angle = character.Bounds.Angle;
-    const double c = std::cos(angle), s = std::sin(angle);
+    const TPDFTextDirection direction = PDFGetTextDirection(character.Bounds.Angle);
+    const double c = direction.Cos, s = direction.Sin;
     const double x0 = character.Bounds.Left, y0 = character.Bounds.Top;
     const double wx = character.Bounds.Width * c, wy = character.Bounds.Width * s;
     // The left edge runs downwards: a quarter turn clockwise from the top edge.
@@ -472,9 +481,13 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
 {
     std::vector<TPDFTextWordPartPtr> parts;
     int32_t wrapOffset = 0;
+    // The part's characters gather in one vector kept across words, so that each part
+    // allocates its own once, at its size.
+    std::vector<TPDFTextCharacter>& characters = FPartCharacters;
     while (true) {
         auto part = MakePDF<TPDFTextWordPart>();
         part->FWrapOffset = wrapOffset;
+        characters.clear();
         bool first = true;
         double minX = 0, maxX = 0, minY = 0, maxY = 0, angle = 0;
         bool rtl = false;
@@ -482,7 +495,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             const TPDFTextBlock& block = FBlocks[FState.FBlockIndex];
             const TPDFTextCharacter& character = block.FCharacters[FState.FCharIndex];
             if (!TPDFTextUnicode::IsSpaceText(character.Text)) {
-                const double y = PDFRotateTextPoint(block.FLocation, -block.FAngle).Y;
+                const double y = block.FTurnedLocation.Y;
                 const double x = PDFRotateTextPoint(block.FCharLocations[FState.FCharIndex], -block.FAngle).X;
                 const double low = y + block.FFontDescent, high = low + block.FFontHeight;
                 if (first) {
@@ -496,7 +509,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
                     maxY = std::max(maxY, high);
                 }
                 if (IsUsable(character)) {
-                    part->FCharacters.push_back(character);
+                    characters.push_back(character);
                     maxX = std::max(maxX, x + character.Bounds.Width);
                     minX = std::min(minX, x);
                     rtl = rtl || TPDFTextUnicode::ContainsRTL(character.Text);
@@ -510,7 +523,7 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
         // to the next string, so that a word hyphenated before them still continues there.
         SkipTrailingSpaces();
         bool hasText = false;
-        for (const TPDFTextCharacter& character : part->FCharacters)
+        for (const TPDFTextCharacter& character : characters)
             hasText = hasText || !character.Text.empty();
         if (!hasText) {
             if (parts.empty())
@@ -518,26 +531,27 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
             parts.back()->FWordEnded = true;
             break;
         }
-        CombineAccents(part->FCharacters, angle);
+        CombineAccents(characters, angle);
         // Right-to-left letters drawn from right to left are put in page order, as the text
         // builder expects them.
         if (rtl)
-            std::stable_sort(part->FCharacters.begin(), part->FCharacters.end(), [angle](const auto& a, const auto& b) {
+            std::stable_sort(characters.begin(), characters.end(), [angle](const auto& a, const auto& b) {
                 return PDFRotateTextPoint({a.Bounds.Left, a.Bounds.Top}, -angle).X <
                        PDFRotateTextPoint({b.Bounds.Left, b.Bounds.Top}, -angle).X;
             });
+        part->FCharacters.assign(std::make_move_iterator(characters.begin()), std::make_move_iterator(characters.end()));
         const TPointF topLeft = PDFRotateTextPoint({float(minX), float(maxY)}, angle);
         part->FBounds = TPDFOrientedRect(float(angle), topLeft.X, topLeft.Y, float(maxX - minX), float(maxY - minY));
         const bool wrap = FState.FIsWrap && minX >= lineXOffset;
         part->FWordEnded = !wrap && (FState.FIsSpace || FState.FIsFinished);
         const int32_t count = part->GetCharacterCount();
-        parts.push_back(part);
+        parts.push_back(std::move(part));
         if (wrap && count > 1 && !FState.FIsFinished) {
             wrapOffset += count;
             continue;
         }
         if (wrap)
-            part->FWordEnded = true;
+            parts.back()->FWordEnded = true;
         break;
     }
     auto word = MakePDF<TPDFTextWord>();
@@ -546,25 +560,54 @@ TPDFTextWordPtr TPDFTextParser::BuildWord(double lineXOffset)
     return word;
 }
 
-bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords) const
+bool TPDFTextParser::IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords,
+                                 const std::vector<TPDFOrientedRect>& lineBoxes) const
 {
     const size_t first = lineWords.size() > MaxDuplicateCheckWords ? lineWords.size() - MaxDuplicateCheckWords : 0;
+    const TPDFOrientedRect& box = word.FWordPartList.front()->FBounds;
     for (size_t i = first; i < lineWords.size(); ++i) {
-        const TPDFTextWord& other = *lineWords[i];
-        if (other.GetCharacterCount() != word.GetCharacterCount() || other.FWordPartList.size() != word.FWordPartList.size())
+        // The boxes first, from a list of their own: words of a line rarely overlap, and the
+        // words' parts and texts cost more to reach.
+        if (!box.Overlaps(lineBoxes[i]))
             continue;
-        // The boxes first: words of a line rarely overlap, and their texts cost more to make.
+        const TPDFTextWord& other = *lineWords[i];
+        if (other.FWordPartList.size() != word.FWordPartList.size())
+            continue;
         bool overlapping = true;
-        for (size_t p = 0; p < word.FWordPartList.size() && overlapping; ++p)
+        for (size_t p = 1; p < word.FWordPartList.size() && overlapping; ++p)
             overlapping = word.FWordPartList[p]->FBounds.Overlaps(other.FWordPartList[p]->FBounds);
-        if (overlapping && other.GetText() == word.GetText())
+        if (overlapping && other.GetCharacterCount() == word.GetCharacterCount() && other.GetText() == word.GetText())
             return true;
     }
     return false;
 }
 
+void TPDFTextParser::DropCharactersWithoutText()
+{
+    for (TPDFTextBlock& block : FBlocks) {
+        if (block.FWithoutText.empty())
+            continue;
+        size_t kept = 0, next = 0;
+        for (size_t i = 0; i < block.FCharacters.size(); ++i) {
+            if (next < block.FWithoutText.size() && block.FWithoutText[next] == i) {
+                ++next;
+                continue;
+            }
+            if (kept != i) {
+                block.FCharacters[kept] = std::move(block.FCharacters[i]);
+                block.FCharLocations[kept] = block.FCharLocations[i];
+            }
+            ++kept;
+        }
+        block.FCharacters.resize(kept);
+        block.FCharLocations.resize(kept);
+        block.FWithoutText.clear();
+    }
+}
+
 void TPDFTextParser::Parse(TPDFTextLineList& lines)
 {
+    DropCharactersWithoutText();
     PDFOrderVerticalColumns(FBlocks, [this](const TPDFTextBlock& previous, const TPDFTextBlock& current) {
         return !IsNewLine(previous, current);
     });
@@ -578,6 +621,8 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
     constexpr double LineStart = -std::numeric_limits<double>::infinity();
     double lineXOffset = LineStart;
     std::vector<TPDFTextWordPtr> lineWords;
+    // The bounds of each line word's first part, in the order of lineWords.
+    std::vector<TPDFOrientedRect> lineBoxes;
     std::vector<TPDFTextWordPartPtr> carriedParts;
 
     auto closeLine = [&] {
@@ -601,26 +646,30 @@ void TPDFTextParser::Parse(TPDFTextLineList& lines)
         line->UpdateBounds();
         lines.Add(line);
         lineWords.clear();
+        lineBoxes.clear();
         carriedParts.clear();
     };
 
     while (true) {
         TPDFTextWordPtr word = BuildWord(lineXOffset);
-        if (word && IsDuplicate(*word, lineWords))
+        if (word && IsDuplicate(*word, lineWords, lineBoxes))
             word = nullptr;
         if (word) {
-            lineWords.push_back(word);
-            const TPDFTextWordPart& first = *word->FWordPartList.front();
+            // The line, and after it the page's lines, keep the word alive.
+            const TPDFTextWord& added = *word;
+            lineBoxes.push_back(added.FWordPartList.front()->FBounds);
+            lineWords.push_back(std::move(word));
+            const TPDFTextWordPart& first = *added.FWordPartList.front();
             lineXOffset = std::max(lineXOffset, PDFGetTextFrameBox(first.FBounds, first.FBounds.Angle).Right);
-            const size_t partCount = word->FWordPartList.size();
+            const size_t partCount = added.FWordPartList.size();
             if (partCount >= 2) {
                 closeLine();
                 for (size_t i = 1; i + 1 < partCount; ++i) {
-                    carriedParts = {word->FWordPartList[i]};
+                    carriedParts = {added.FWordPartList[i]};
                     closeLine();
                 }
-                const TPDFTextWordPart& last = *word->FWordPartList.back();
-                carriedParts = {word->FWordPartList.back()};
+                const TPDFTextWordPart& last = *added.FWordPartList.back();
+                carriedParts = {added.FWordPartList.back()};
                 lineXOffset = PDFGetTextFrameBox(last.FBounds, last.FBounds.Angle).Right;
             }
         }

@@ -50,8 +50,16 @@ struct TPDFTextBlock {
     // Set in vertical writing: the angle runs down the column, the location is the first
     // glyph's vertical origin.
     bool FVertical = false;
+    // The angle in [0, 2π), and the location in the text's own frame (turned by minus the
+    // angle), made once: the walk compares them at every character.
+    float FNormalizedAngle = 0;
+    TPointF FTurnedLocation;
     // One start point per character.
     std::vector<TPointF> FCharLocations;
+    // The characters whose codes have no text, in order, to be left out of the words. They
+    // stay until the walk so that an ActualText span over them has a character to carry its
+    // text.
+    std::vector<size_t> FWithoutText;
 };
 
 // Where the walk over the page's characters stands, and what the last step found.
@@ -102,6 +110,7 @@ public:
 
 private:
     TPDFFontData* GetFontData(TPDFCustomFont* font);
+    void DropCharactersWithoutText();
     void Start();
     void MoveNext();
     void UpdateFlags();
@@ -112,7 +121,9 @@ private:
     void SkipTrailingSpaces();
     bool IsGap() const;
     TPDFTextWordPtr BuildWord(double lineXOffset);
-    bool IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords) const;
+    // lineBoxes: the bounds of the first part of each of lineWords.
+    bool IsDuplicate(const TPDFTextWord& word, const std::vector<TPDFTextWordPtr>& lineWords,
+                     const std::vector<TPDFOrientedRect>& lineBoxes) const;
     bool IsUsable(const TPDFTextCharacter& character) const;
     const TPDFTextCharacter& Current() const;
     const TPDFTextCharacter& Previous() const;
@@ -122,6 +133,8 @@ private:
     std::vector<TPDFTextBlock> FBlocks;
     std::map<TPDFCustomFont*, std::unique_ptr<TPDFFontData>> FFontData;
     TPDFTextParserState FState;
+    // The characters of the word part being built.
+    std::vector<TPDFTextCharacter> FPartCharacters;
     size_t FCharacterCount = 0;
     bool FTruncated = false;
 };

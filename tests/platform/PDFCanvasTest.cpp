@@ -330,16 +330,26 @@ TEST(CanvasImage, AlphaFactorScalesCoverage)
 
 TEST(CanvasImage, FlatOrUnplaceableDestinationsDrawNothing)
 {
-    const std::array<TPointF, 3> destinations[] = {
-        {{{0, 0}, {10, 0}, {20, 0}}},
-        {{{NaN, 0}, {10, 0}, {0, 10}}},
-        {{{0, 0}, {std::numeric_limits<float>::infinity(), 0}, {0, 10}}},
+    const struct {
+        std::array<TPointF, 3> Destination;
+        TPDFTransformationMatrix World;
+    } cases[] = {
+        {{{{0, 0}, {10, 0}, {0, 10}}}, TPDFTransformationMatrix(1, 0, 0, 1e-12, 0, 0)},
+        {{{{0, 0}, {10, 0}, {20, 0}}}, {}},
+        {{{{NaN, 0}, {10, 0}, {0, 10}}}, {}},
+        {{{{0, 0}, {std::numeric_limits<float>::infinity(), 0}, {0, 10}}}, {}},
+        // Corners far beyond any device, where cairo's fixed-point coordinates wrap: drawn,
+        // the image would leave the surface itself in error.
+        {{{{0, 0}, {1, 0}, {0, 1}}}, TPDFTransformationMatrix(64, -1.7e9, 0, 64, 0, 0)},
+        {{{{0, 0}, {10, 0}, {0, 10}}}, TPDFTransformationMatrix(1, 0, 0, 1, 1e8, 0)},
     };
-    for (const auto& destination : destinations) {
+    for (const auto& c : cases) {
         auto bitmap = NewBitmap(10, 10);
         auto canvas = TCairoCanvasFactory::Instance().CreateCanvas(bitmap);
-        canvas->DrawImage(*Quadrants(), destination);
+        canvas->SetWorldTransform(c.World);
+        canvas->DrawImage(*Quadrants(), c.Destination);
         ExpectPixels(*bitmap, {{0, 0, Transparent}, {5, 5, Transparent}});
+        canvas->ResetWorldTransform();
         canvas->Clear(Blue);
         ExpectPixels(*bitmap, {{5, 5, Blue}});
     }

@@ -251,6 +251,63 @@ TEST(CanvasFontEngine, GlyphsSitAtTheSumOfTheAdvances)
     EXPECT_TRUE(TCanvasFontRegistry::Instance().Unregister(name));
 }
 
+TEST(CanvasFontEngine, FacesAskedLongAgoAnswerAsBefore)
+{
+    // The first font's glyphs by code and by index, then many more fonts asked after it (so
+    // that its query face is closed), then the first again, with glyphs it has not been asked
+    // for yet.
+    auto& registry = TCanvasFontRegistry::Instance();
+    const auto draw = [](const std::shared_ptr<TCanvasFont>& font, TCanvasGlyphKind kind,
+                         std::vector<std::uint32_t> glyphs) {
+        TCanvasGlyphRun run = TextRun(font, "", std::vector<double>(glyphs.size() - 1, 45), 5, 50);
+        run.Kind = kind;
+        run.Glyphs = std::move(glyphs);
+        return Draw(run, 140, 60);
+    };
+    std::vector<std::string> names(300);
+    for (std::string& name : names) {
+        name = FreshName();
+        ASSERT_TRUE(registry.RegisterFontData(name, SquareSymbolFont()));
+    }
+    auto first = MakeFont({.FaceName = names.front(), .Height = 40});
+    const auto byCode = draw(first, TCanvasGlyphKind::CharacterCode, {'A', 0xF042});
+    ASSERT_GT(FindInk(*byCode).Count, 1000);
+    for (const std::string& name : names)
+        draw(MakeFont({.FaceName = name, .Height = 40}), TCanvasGlyphKind::CharacterCode, {'B'});
+    EXPECT_TRUE(SamePixels(*byCode, *draw(first, TCanvasGlyphKind::CharacterCode, {'A', 0xF042})));
+    const auto byIndex = draw(first, TCanvasGlyphKind::GlyphIndex, {1, 2});
+    EXPECT_TRUE(SamePixels(*byCode, *byIndex));
+    EXPECT_GT(first->GetAverageCharWidth(), 0);
+    for (const std::string& name : names)
+        EXPECT_TRUE(registry.Unregister(name));
+}
+
+TEST(CanvasFontEngine, FacesComingAndGoingOnSeveralThreadsStayUsable)
+{
+    // Faces made, asked and released on four threads at once, more than keep their query
+    // face open: each still draws, whichever thread closes whose query face.
+    auto& registry = TCanvasFontRegistry::Instance();
+    std::atomic<int> drawn{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 100; ++i) {
+                const std::string name = FreshName();
+                if (!registry.RegisterFontData(name, SquareSymbolFont()))
+                    continue;
+                auto font = MakeFont({.FaceName = name, .Height = 20});
+                registry.Unregister(name);
+                TCanvasGlyphRun run = TextRun(font, "A", {}, 5, 30);
+                if (FindInk(*Draw(run, 40, 40)).Count > 100)
+                    ++drawn;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(drawn.load(), 400);
+}
+
 TEST(CanvasFontEngine, GlyphsKeepTheFractionOfTheirPlaceAlongTheLine)
 {
     const std::string name = FreshName();
@@ -468,6 +525,59 @@ TEST(CanvasFontEngine, RegisteredDataIsDrawnByItsName)
     EXPECT_FALSE(registry.Unregister(name));
     EXPECT_TRUE(SamePixels(*withName, *draw(registered)));
     EXPECT_TRUE(SamePixels(*fallback, *draw(MakeFont({.FaceName = name, .Height = 40}))));
+}
+
+TEST(CanvasFontEngine, DataInPartsDrawsAsInOnePiece)
+{
+    const std::string file = FindFontFile({"DejaVuSans.ttf", "LiberationSans-Regular.ttf"});
+    if (file.empty())
+        GTEST_SKIP() << "no sans-serif font file installed";
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadFile(file));
+    const std::string_view whole(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto& registry = TCanvasFontRegistry::Instance();
+    const std::string single = FreshName();
+    ASSERT_TRUE(registry.RegisterFontData(single, *bytes));
+    auto draw = [](const std::string& name, TCanvasGlyphKind kind, std::vector<std::uint32_t> glyphs) {
+        TCanvasGlyphRun run;
+        run.Font = MakeFont({.FaceName = name, .Height = 40});
+        run.Kind = kind;
+        run.Glyphs = std::move(glyphs);
+        run.Advances = std::vector<double>(run.Glyphs.size() - 1, 25);
+        run.X = 5;
+        run.Y = 45;
+        run.Color = Red;
+        return Draw(run, 120, 60);
+    };
+    const auto text = draw(single, TCanvasGlyphKind::CharacterCode, {'H', 'a', 'g'});
+    const auto indexes = draw(single, TCanvasGlyphKind::GlyphIndex, {36, 68, 74});
+    ASSERT_GT(FindInk(*text).Count, 100);
+
+    // Split where no table boundary is, at a single byte and into many parts.
+    const std::vector<std::vector<std::size_t>> splits = {
+        {whole.size() / 2 + 3}, {1, 2, 1001, whole.size() - 1}, {13, 29, 4099, 70001, 140003, 300007}};
+    for (const auto& cuts : splits) {
+        std::vector<std::string_view> parts;
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            parts.push_back(whole.substr(from, cut - from));
+            from = cut;
+        }
+        parts.push_back(whole.substr(from));
+        const std::string name = FreshName();
+        ASSERT_TRUE(registry.RegisterFontData(name, bytes, parts)) << cuts.size();
+        EXPECT_TRUE(SamePixels(*text, *draw(name, TCanvasGlyphKind::CharacterCode, {'H', 'a', 'g'}))) << cuts.size();
+        EXPECT_TRUE(SamePixels(*indexes, *draw(name, TCanvasGlyphKind::GlyphIndex, {36, 68, 74}))) << cuts.size();
+        EXPECT_TRUE(registry.Unregister(name));
+    }
+    // Parts that end early are a damaged font: refused, or drawn without reading past them.
+    const std::string cut = FreshName();
+    if (registry.RegisterFontData(cut, bytes, {whole.substr(0, 1000), whole.substr(1000, whole.size() / 3)})) {
+        EXPECT_NO_FATAL_FAILURE(draw(cut, TCanvasGlyphKind::CharacterCode, {'H', 'a', 'g', 0x416}));
+        registry.Unregister(cut);
+    }
+    EXPECT_FALSE(registry.RegisterFontData(FreshName(), bytes, {}));
+    EXPECT_FALSE(registry.RegisterFontData(FreshName(), nullptr, {whole}));
+    EXPECT_TRUE(registry.Unregister(single));
 }
 
 TEST(CanvasFontEngine, SyntheticStylesForFacesWithoutThem)

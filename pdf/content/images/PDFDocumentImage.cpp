@@ -382,6 +382,10 @@ TPDFImageSamples TPDFDocumentImage::GetDecodedImageData(TPDFImageDecodeHints tar
     if (factor > 1)
         decoderTarget = {uint32_t((FWidth + factor - 1) / factor), uint32_t((FHeight + factor - 1) / factor)};
     decoderTarget.ExpectedSize = ExpectedSize(components);
+    decoderTarget.DecodeInverts =
+        !FDecodeRanges.empty() && std::ranges::all_of(FDecodeRanges, [](const TPDFRange& range) {
+            return range.Min == 1 && range.Max == 0;
+        });
     TPDFDocumentDecodedImageData decoded;
     try {
         std::string intermediate;

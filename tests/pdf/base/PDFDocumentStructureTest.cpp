@@ -628,6 +628,7 @@ TEST(DocumentStructureObjects, StreamDataLength)
     // Holds the keyword followed by a space: only a trusted Length keeps the data whole.
     const std::string withKeyword = "xy\nendstream z";
     const std::string plain = "0123456789ABCDEFGHIJ";
+    const std::string keywords = "(endobj) Tj\nendstream\n(endobj) Tj";
     struct Case {
         const char* Name;
         std::string Body;
@@ -650,6 +651,15 @@ TEST(DocumentStructureObjects, StreamDataLength)
         {"scan drops leading white space", "<<>>\nstream\n  \n abc\nendstream", "abc"},
         {"no endstream", "<<>>\nstream\nabc", "abc\n"},
         {"stream keyword followed by text", "<<>>\nstream x\nabc\nendstream", "abort"},
+        // Content that shows the keywords: a trusted Length reads past them, and without one
+        // the data end at the first endstream however early an endobj stands.
+        {"endobj inside the data", "<</Length " + std::to_string(keywords.size()) + ">>\nstream\n" + keywords + "\nendstream", keywords},
+        {"endobj inside the data, Length short", "<</Length 9>>\nstream\n" + keywords + "\nendstream", "(endobj) Tj"},
+        {"endobj inside the data, no Length", "<<>>\nstream\n" + keywords + "\nendstream", "(endobj) Tj"},
+        // The dictionary as an object of its own; none when the reference names no dictionary.
+        {"dictionary by reference", "6 0 R\nstream\n" + withKeyword + "\nendstream", withKeyword},
+        {"reference to a number", "4 0 R\nstream\nabc\nendstream", "no stream"},
+        {"reference to itself", "3 0 R\nstream\nabc\nendstream", "no stream"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -658,7 +668,8 @@ TEST(DocumentStructureObjects, StreamDataLength)
         file.AddObject(3, c.Body);
         file.AddObject(4, "0");
         file.AddObject(5, "14");
-        file.AddXrefTable("/Size 6 /Root 1 0 R");
+        file.AddObject(6, "<</Length 14>>");
+        file.AddXrefTable("/Size 7 /Root 1 0 R");
 
         TLoadedFile loaded = LoadChain(file.Data());
         EXPECT_EQ(loaded.StreamData(3), c.Expected);

@@ -112,6 +112,41 @@ TEST(FontFileTest, ReadsAndWritesEveryTable)
     EXPECT_EQ(TFontFile(written).GetData(), written);
 }
 
+TEST(FontFileTest, ImagesAreTheWrittenFileWithUnchangedTablesLeftInTheProgram)
+{
+    // A large table that nothing changes, and one (prep, odd-sized) that must be padded.
+    auto tables = TestTables();
+    tables.emplace_back("fpgm", std::string(100001, '\x2B'));
+    struct TCase {
+        const char* Name;
+        std::string Program;
+        bool Shared;
+    };
+    const TCase cases[] = {
+        {"large", BuildSfnt(tables), true},
+        {"small", TestFont(), false},
+        // A collection is written as a single font: nothing of it is the same file's.
+        {"collection", "ttcf" + Longs({0x00010000, 1, 16}) + BuildSfnt(tables), false},
+    };
+    for (const TCase& test : cases) {
+        const TFontFileBytes program(test.Program);
+        TFontFile font(program);
+        font.GetNameTable()->AddName(font.GetCMapTable(), "Renamed");
+        const TFontFileImage image = font.GetImage(program);
+        const std::string written = font.GetData();
+        EXPECT_EQ(std::string_view(image), written) << test.Name;
+        EXPECT_EQ(image.size(), written.size()) << test.Name;
+        ExpectValidFile(std::string(image));
+        const std::string_view source = program;
+        size_t viewed = 0;
+        for (std::string_view part : image.GetParts())
+            if (part.data() >= source.data() && part.data() < source.data() + source.size())
+                viewed += part.size();
+        EXPECT_EQ(viewed > 100000, test.Shared) << test.Name;
+        EXPECT_EQ(image.GetParts().size() > 1, test.Shared) << test.Name;
+    }
+}
+
 TEST(FontFileTest, CollectionsReadTheirFirstFont)
 {
     // The font moved 16 bytes on, behind a collection header naming it.
@@ -183,7 +218,13 @@ TEST(FontFileTest, DirectoryRecordsOutsideTheDataAreDropped)
         const std::string file =
             Longs({0x00010000}) + Words({1, 16, 0, 0}) + "zzzz" + Longs({0, c.Offset, c.Length}) + payload;
         EXPECT_EQ(TFontFile(file).GetTable("zzzz") != nullptr, c.Kept) << c.Name;
+        // The CFF program of OpenType data is taken out by the same rules.
+        const std::string openType =
+            Longs({TFontFile::OpenTypeVersion}) + Words({1, 16, 0, 0}) + "CFF " + Longs({0, c.Offset, c.Length}) + payload;
+        EXPECT_EQ(TFontFile::GetCFFData(openType), c.Kept ? payload.substr(0, c.Length) : "") << c.Name;
     }
+    // Of two CFF tables, the first is the program.
+    EXPECT_EQ(TFontFile::GetCFFData(BuildSfnt({{"CFF ", "one"}, {"CFF ", "two"}}, TFontFile::OpenTypeVersion)), "one");
     // EBLC is never kept; a glyf of length 0 runs to the end of the data.
     std::string file = BuildSfnt({{"EBLC", "abcd"}, {"glyf", "efgh"}});
     file.replace(12 + 16 + 12, 4, Longs({0}));

@@ -2,6 +2,7 @@
 #include "pdf/codecs/JPXTestSupport.h"
 #include "support/PDFAllocationPeak.h"
 #include "support/PDFCjpeg.h"
+#include "support/PDFFlatJpeg.h"
 
 #include "pdf/content/images/PDFDocumentImageDataStorage.h"
 #include "pdf/document/PDFDocument.h"
@@ -329,6 +330,33 @@ std::string HalvesPPM(int width, int height)
     return ppm;
 }
 
+TEST(ImageRendering, CmykJpegInkIsInvertedOnceWhateverSaysSo)
+{
+    // Red ink is C 0, M 1, Y 1, K 0. Writers that put Adobe's marker store it inverted; some
+    // of them say so again with an inverting Decode array, and the two mean the same thing.
+    const std::vector<uint8_t> ink{0, 255, 255, 0}, inverted{255, 0, 0, 255};
+    const struct {
+        const char* Name;
+        int AdobeTransform;
+        std::vector<uint8_t> Stored;
+        const char* Decode;
+    } cases[] = {
+        {"plain", -1, ink, ""},
+        {"plain, Decode inverts", -1, inverted, "/Decode [1 0 1 0 1 0 1 0]"},
+        {"Adobe marker", 0, inverted, ""},
+        {"Adobe marker, Decode inverts", 0, inverted, "/Decode [1 0 1 0 1 0 1 0]"},
+    };
+    for (const auto& c : cases) {
+        const std::string jpeg = test::TFlatJpegWriter().Write({c.Stored, c.Stored}, c.AdobeTransform);
+        TImagePage page("/Width 16 /Height 8 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode "s +
+                            c.Decode,
+                        jpeg);
+        const TCanvasColor colour = page.Left();
+        EXPECT_TRUE(colour.R > 200 && colour.G < 80 && colour.B < 80)
+            << c.Name << ": " << int(colour.R) << " " << int(colour.G) << " " << int(colour.B);
+    }
+}
+
 TEST(ImageRendering, JpegImagesAreDecodedReducedWhenDrawnSmall)
 {
     if (!test::HasCjpeg())
@@ -379,8 +407,9 @@ TEST(ImageRendering, FlateImagesDrawnSmallAreNeverHeldWhole)
     TImagePage page(dictionary, deflated);
     EXPECT_EQ(page.Left(), Red);
     EXPECT_EQ(page.Right(), Blue);
-    if (test::TPDFAllocationPeak::Available())
+    if (test::TPDFAllocationPeak::Available()) {
         EXPECT_LT(peak.Get(), size_t{3} << 20) << "the decoded image is reduced as it is inflated";
+    }
     TPDFDocumentImagePtr image = page.Storage()->TryGetReference(5);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetDecodedImageData({100, 100}).Width, 125);

@@ -243,6 +243,18 @@ TEST(TextRecognition, TextDrawnTwiceIsRecognisedOnce)
     EXPECT_EQ(text.Words(), (std::vector<std::string>{"Bold"}));
 }
 
+TEST(TextRecognition, GlyphsOfNegativeWidthKeepTheirText)
+{
+    // A Type 3 font whose glyphs move the pen backwards: each is still drawn forwards from its
+    // origin, so the letters stand right to left on the page.
+    test::TTextDocument layout = OnePage("BT /F1 12 Tf 300 700 Td [(a) 3000 (b) 3000 (c)] TJ ET");
+    layout.Objects = {{10, "<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                           "/CharProcs <</a 11 0 R /b 11 0 R /c 11 0 R>> /Encoding <</Type /Encoding /Differences [97 /a /b /c]>> "
+                           "/FirstChar 97 /LastChar 99 /Widths [-500 -500 -500]>>"}};
+    layout.Streams = {{11, "<<>>", "-500 0 d0 0 0 500 500 re f"}};
+    EXPECT_EQ(TLoadedText(layout).Lines(), (std::vector<std::string>{"c b a"}));
+}
+
 TEST(TextRecognition, ActualTextStandsForTheGlyphsOfItsSpan)
 {
     struct TCase {

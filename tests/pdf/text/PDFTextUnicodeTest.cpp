@@ -149,7 +149,7 @@ TEST(TextUnicode, StandardFontsShowBulletsAndDingbats)
         const char* Codes;
         std::vector<std::string> Words;
     };
-    const std::string bullet = "\xE2\x80\xA2", replacement = "\xEF\xBF\xBD";
+    const std::string bullet = "\xE2\x80\xA2";
     const TCase cases[] = {
         // The codes WinAnsiEncoding leaves unused above the space show a bullet.
         {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding>>", "<7F20812081208D208F2090209D>",
@@ -157,12 +157,12 @@ TEST(TextUnicode, StandardFontsShowBulletsAndDingbats)
         // Differences that name such a code win; other encodings know no bullet there.
         {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</BaseEncoding /WinAnsiEncoding /Differences [129 /A]>>>>",
          "<81208D>", {"A", bullet}},
-        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /MacRomanEncoding>>", "<F0>", {replacement}},
+        {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /MacRomanEncoding>>", "<F0>", {}},
         // The dingbat font's own encoding, its numbered names also through Differences.
         {"<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats>>", "<212024208020FE>",
          {"\xE2\x9C\x81", "\xE2\x9C\x84", "\xE2\x9D\xA8", "\xE2\x9E\xBE"}},
         {"<</Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding <</Differences [65 /a191 /a80]>>>>", "<4120412042>",
-         {"\xE2\x9E\xBE", "\xE2\x9E\xBE", replacement}},
+         {"\xE2\x9E\xBE", "\xE2\x9E\xBE"}},
         // Elsewhere a name like a1 means nothing: the code keeps its meaning.
         {"<</Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding <</Differences [65 /a1]>>>>", "<41>", {"A"}},
     };
@@ -173,11 +173,12 @@ TEST(TextUnicode, StandardFontsShowBulletsAndDingbats)
     }
 }
 
-TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
+TEST(TextUnicode, CodesWithoutAnyMappingAreLeftOutOrReplaced)
 {
-    // A Type 3 font whose glyph names mean nothing, and a Type 0 font with CIDs of no known
-    // collection and neither ToUnicode nor a program.
-    // Names that only number their codes keep printable codes as they are.
+    // A Type 3 font whose glyph names mean nothing: codes without a meaning in the base
+    // encoding are left out, and names that only number their codes keep printable codes as
+    // they are. A Type 0 font with CIDs of no known collection and neither ToUnicode nor a
+    // program shows U+FFFD.
     TTextDocument layout = OnePage("BT /F1 12 Tf 72 700 Td <010248> Tj ET BT /F2 12 Tf 72 600 Td <00410042> Tj ET");
     layout.Resources = "<</Font <</F1 10 0 R /F2 13 0 R>>>>";
     layout.Objects = {
@@ -189,7 +190,7 @@ TEST(TextUnicode, FontsWithoutAnyMappingGiveReplacementCharacters)
              "/Supplement 0>> /DW 500>>"}};
     layout.Streams = {{12, "<<>>", "500 0 d0 0 0 500 500 re f"}};
     TLoadedText text(layout);
-    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"\xEF\xBF\xBD\xEF\xBF\xBDH", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{"H", "\xEF\xBF\xBD\xEF\xBF\xBD"}));
 }
 
 TEST(TextUnicode, GlyphNamesThatMeanNothingKeepTheCodesMeaningInTheBaseEncoding)
@@ -216,6 +217,20 @@ TEST(TextUnicode, GlyphNamesThatMeanNothingKeepTheCodesMeaningInTheBaseEncoding)
         accented.Streams = layout.Streams;
         TLoadedText accentedText(accented);
         EXPECT_EQ(accentedText.Words(), (std::vector<std::string>{word})) << differences;
+    }
+    // Codes that mean nothing in the base encoding either (16 and 17, TeX's quotation marks
+    // named "a16" and "a17", or left unnamed) have no text: they are left out, no U+FFFD.
+    for (const char* differences : {"[16 /a16 /a17 65 /C41 /c42]", "[65 /C41 /c42]"}) {
+        TTextDocument quoted = WithFont("BT /F1 12 Tf 72 700 Td <10414211> Tj ET",
+                                        std::string("<</Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix "
+                                                    "[0.001 0 0 0.001 0 0] /CharProcs <</a16 11 0 R /a17 11 0 R /C41 11 0 R "
+                                                    "/c42 11 0 R>> /Encoding <</Type /Encoding /Differences ") +
+                                            differences + ">> /FirstChar 16 /LastChar 66 /Widths [500 500" + Zeros(47) +
+                                            " 500 500]>>");
+        quoted.Streams = layout.Streams;
+        TLoadedText quotedText(quoted);
+        EXPECT_EQ(quotedText.Words(), (std::vector<std::string>{"AB"})) << differences;
+        EXPECT_EQ(quotedText.Content()->GetText(), u"AB\r\n") << differences;
     }
 }
 
