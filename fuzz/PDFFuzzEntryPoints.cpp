@@ -5,6 +5,7 @@
 #include "pdf/base/PDFStreamFilter.h"
 #include "pdf/base/PDFUtils.h"
 #include "pdf/codecs/JBIG2Image.h"
+#include "pdf/codecs/JPXDecoder.h"
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/common/PDFWarnings.h"
 #include "pdf/content/functions/PDFPostScriptFunction.h"
@@ -217,15 +218,27 @@ void RunJBIG2(std::string_view data)
     }
 }
 
-// JPEG 2000 data as an image of 64 × 64 three-component pixels; inputs of odd length are
-// drawn at a quarter of that, so that resolution levels are dropped.
+// A few fuzzed bytes can declare a codestream of a million samples that they barely fill, and
+// decoding follows the declared size: a second an input in the fuzz build, too slow to reach
+// the decoder's depths. Here the decoder drops resolution levels past this many samples, as
+// it does past its own limit, so that every input costs milliseconds while images of the
+// size the fuzzer makes are decoded whole.
+constexpr uint64_t FuzzJPXMaxSamples = uint64_t(1) << 16;
+
+// JPEG 2000 data through the decoder, inputs of odd length with two resolution levels dropped;
+// an image that decodes to at most 64 × 64 pixels also goes through the image filter, as
+// three-component pixels of a PDF image.
 void RunJPX(std::string_view data)
 {
     Initialize();
-    TPDFImageDecodeHints target;
-    if (data.size() % 2 == 1)
-        target = {16, 16, 0};
+    const bool reduced = data.size() % 2 == 1;
     try {
+        const TJPXImage image = TJPXDecoder::Decode(data, reduced ? 2 : 0, FuzzJPXMaxSamples);
+        if (image.Width > 64 || image.Height > 64)
+            return;
+        TPDFImageDecodeHints target;
+        if (reduced)
+            target = {16, 16, 0};
         PDFCreateStreamFilter("JPXDecode", nullptr)->DecodeImageData(data, 64, 3, 64, target);
     } catch (const EPDFException&) {
     }

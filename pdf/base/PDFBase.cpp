@@ -1,4 +1,5 @@
 #include "PDFBase.h"
+#include "PDFCrossReferenceTable.h"
 #include "PDFEncryptionInfo.h"
 
 #include "pdf/common/PDFExceptions.h"
@@ -397,6 +398,20 @@ std::string TPDFStream::GetUncompressedData()
     return data;
 }
 
+void TPDFStream::DecodeTo(IPDFByteSink& sink)
+{
+    if (FHasBrokenFilter)
+        return;
+    std::string data = GetRawData();
+    if (FFilters.empty()) {
+        sink.Write(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        return;
+    }
+    for (size_t i = 0; i + 1 < FFilters.size(); ++i)
+        data = FFilters[i]->Decode(data);
+    FFilters.back()->DecodeTo(data, sink);
+}
+
 void TPDFStream::PopulateFilters()
 {
     FFilters.clear();
@@ -443,10 +458,40 @@ void TPDFStream::AddFiltersFromDictionary()
 
 // TPDFCustomRepository
 
+TPDFCustomRepository::TPDFCustomRepository() : FLocations(std::make_unique<TPDFCrossReferenceTable>()) {}
+
+TPDFCustomRepository::~TPDFCustomRepository() = default;
+
 TPDFBase* TPDFCustomRepository::FindEntry(int32_t number) const
 {
     auto found = FObjects.find(number);
-    return found == FObjects.end() ? nullptr : found->second.Get();
+    if (found != FObjects.end())
+        return found->second.Get();
+    const TPDFLocation* location = FLocations->Find(number);
+    if (!location)
+        return nullptr;
+    TPDFBasePtr entry;
+    if (location->FKind == lkElement) {
+        entry = MakePDF<TPDFStreamElement>(static_cast<int32_t>(location->FValue), location->FSecond);
+    } else {
+        auto reference = MakePDF<TPDFReference>(number, location->FSecond);
+        reference->FIsFree = location->FKind == lkFree;
+        reference->FIsSlot = location->FKind == lkSlot;
+        reference->FOffset = reference->FIsSlot ? location->FValue : 0;
+        entry = reference;
+    }
+    FLocations->Erase(number);
+    return FObjects.emplace(number, std::move(entry)).first->second.Get();
+}
+
+std::vector<int32_t> TPDFCustomRepository::GetEntryNumbers() const
+{
+    std::vector<int32_t> numbers;
+    numbers.reserve(FObjects.size());
+    for (const auto& entry : FObjects)
+        numbers.push_back(entry.first);
+    FLocations->ForEachNumber([&numbers](int32_t number) { numbers.push_back(number); });
+    return numbers;
 }
 
 TPDFBasePtr TPDFCustomRepository::ResolveObject(int32_t number)
@@ -492,6 +537,11 @@ int32_t TPDFCustomRepository::GetInteger(int32_t number)
 
 bool TPDFCustomRepository::Add(int32_t number, TPDFBasePtr object, bool canReplace)
 {
+    if (FLocations->Find(number)) {
+        if (!canReplace)
+            return false;
+        FLocations->Erase(number);
+    }
     auto [found, inserted] = FObjects.try_emplace(number, object);
     if (inserted)
         return true;
@@ -499,6 +549,20 @@ bool TPDFCustomRepository::Add(int32_t number, TPDFBasePtr object, bool canRepla
         return false;
     Retire(std::move(found->second));
     found->second = std::move(object);
+    return true;
+}
+
+bool TPDFCustomRepository::AddLocation(int32_t number, const TPDFLocation& location, bool canReplace)
+{
+    if (auto found = FObjects.find(number); found != FObjects.end()) {
+        if (!canReplace)
+            return false;
+        Retire(std::move(found->second));
+        FObjects.erase(found);
+    } else if (!canReplace && FLocations->Find(number)) {
+        return false;
+    }
+    FLocations->Set(number, location);
     return true;
 }
 
@@ -521,7 +585,7 @@ bool TPDFCustomRepository::IsUnresolvedEntry(const TPDFBase* entry)
 
 int32_t TPDFCustomRepository::GetMaxObjectNumber() const
 {
-    int32_t highest = 0;
+    int32_t highest = FLocations->GetMaxNumber();
     for (const auto& entry : FObjects)
         highest = std::max(highest, entry.first);
     return highest;
@@ -535,6 +599,7 @@ void TPDFCustomRepository::Retire(TPDFBasePtr object)
 
 void TPDFCustomRepository::Remove(int32_t number)
 {
+    FLocations->Erase(number);
     auto found = FObjects.find(number);
     if (found == FObjects.end())
         return;
@@ -544,6 +609,7 @@ void TPDFCustomRepository::Remove(int32_t number)
 
 void TPDFCustomRepository::RemoveAllButStreamElements()
 {
+    FLocations->EraseIf([](const TPDFLocation& location) { return location.FKind != lkElement; });
     std::erase_if(FObjects, [this](auto& entry) {
         if (IsKind(entry.second.Get(), otStreamElement))
             return false;
@@ -554,6 +620,7 @@ void TPDFCustomRepository::RemoveAllButStreamElements()
 
 void TPDFCustomRepository::RemoveUnresolvedEntries()
 {
+    FLocations->EraseIf([](const TPDFLocation& location) { return location.FKind != lkElement; });
     std::erase_if(FObjects, [](const auto& entry) {
         return IsUnresolvedEntry(entry.second.Get()) && !IsKind(entry.second.Get(), otStreamElement);
     });
@@ -561,6 +628,7 @@ void TPDFCustomRepository::RemoveUnresolvedEntries()
 
 void TPDFCustomRepository::Clear()
 {
+    FLocations->Clear();
     FObjects.clear();
     FRetired.clear();
 }

@@ -15,6 +15,7 @@
 
 namespace quillan {
 
+class IPDFByteSink;
 class IPDFEncryptionInfo;
 
 enum TPDFBaseType : uint8_t {
@@ -37,6 +38,8 @@ enum TPDFBaseType : uint8_t {
 };
 
 class TPDFCustomRepository;
+class TPDFCrossReferenceTable;
+struct TPDFLocation;
 class TPDFCustomStreamFilter;
 class TPDFDictionary;
 class TPDFStream;
@@ -266,6 +269,8 @@ public:
     const std::string& GetRawData();
     // The raw data passed through every filter of the stream in order.
     std::string GetUncompressedData();
+    // The same bytes handed to the sink as the last filter produces them.
+    void DecodeTo(IPDFByteSink& sink);
     // Rebuilds FFilters from Filter and DecodeParms of the dictionary.
     void PopulateFilters();
     const std::vector<TPDFPtr<TPDFCustomStreamFilter>>& GetFilters() const { return FFilters; }
@@ -291,6 +296,9 @@ private:
 // The map from object number to object.
 class TPDFCustomRepository : public TPDFReferencedObject {
 public:
+    TPDFCustomRepository();
+    ~TPDFCustomRepository() override;
+
     // The object for a number, none when the number is not there. The document repository
     // loads on demand.
     virtual TPDFBasePtr ResolveObject(int32_t number);
@@ -308,6 +316,8 @@ public:
     // not the same object).
     // Returns whether the object was stored; one that is not stored is released.
     bool Add(int32_t number, TPDFBasePtr object, bool canReplace);
+    // The same for a cross-reference entry, kept compactly until the number is first looked up.
+    bool AddLocation(int32_t number, const TPDFLocation& location, bool canReplace);
     void Remove(int32_t number);
     // Drops every entry but the object-stream elements (before a rebuild scan).
     void RemoveAllButStreamElements();
@@ -329,8 +339,10 @@ public:
 
 protected:
     // The stored entry, untouched.
+    // A cross-reference entry still held compactly becomes its entry object here.
     TPDFBase* FindEntry(int32_t number) const;
-    const std::unordered_map<int32_t, TPDFBasePtr>& GetEntries() const { return FObjects; }
+    // Every number with an entry, in no particular order.
+    std::vector<int32_t> GetEntryNumbers() const;
 
 private:
     // Keeps a parsed object that leaves the map (replaced, or dropped by a rebuild) alive
@@ -339,7 +351,9 @@ private:
     // start a rebuild.
     void Retire(TPDFBasePtr object);
 
-    std::unordered_map<int32_t, TPDFBasePtr> FObjects;
+    mutable std::unordered_map<int32_t, TPDFBasePtr> FObjects;
+    // Entries not yet looked up; a number is in FObjects or here, never in both.
+    std::unique_ptr<TPDFCrossReferenceTable> FLocations;
     std::vector<TPDFBasePtr> FRetired;
 };
 

@@ -2,6 +2,7 @@
 
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/common/PDFWarnings.h"
+#include "PDFCrossReferenceTable.h"
 #include "PDFToken.h"
 
 #include <algorithm>
@@ -21,6 +22,16 @@ bool IsDigit(uint8_t byte)
 bool IsObjectNumber(int64_t number)
 {
     return number >= 0 && number <= std::numeric_limits<int32_t>::max();
+}
+
+// A number of a cross-reference stream's Index as an integer; values beyond any object
+// number (or not a number at all) are kept far out of range instead of overflowing.
+int64_t ClampedInteger(double value)
+{
+    constexpr double Limit = 4.0e18;
+    if (!(value > -Limit && value < Limit))
+        return value > 0 ? static_cast<int64_t>(Limit) : -static_cast<int64_t>(Limit);
+    return static_cast<int64_t>(value);
 }
 
 // Finds a keyword with the byte-at-a-time matcher; npos when absent.
@@ -176,41 +187,88 @@ bool TPDFDocumentParser::ReadClassicTable()
 
 void TPDFDocumentParser::ReadClassicEntry(int64_t number)
 {
-    auto readDigits = [this](int count) {
-        uint64_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            value = value * 10 + TPDFUtils::ByteToHexDigit(FCurrent);
-            if (!ReadNext())
-                TPDFUtils::Abort();
-        }
-        if (FCurrent != ' ' || !ReadNext())
-            TPDFUtils::Abort();
-        return value;
-    };
     if (!SkipSpaces(true))
         TPDFUtils::Abort();
-    uint64_t offset = readDigits(10);
-    uint64_t generation = readDigits(5);
-    uint8_t type = FCurrent;
-    if (!ReadNext())
-        TPDFUtils::Abort();
-    if (FCurrent == '\r' || FCurrent == ' ') {
-        if (!ReadNext() || (FCurrent != '\r' && FCurrent != '\n'))
+    uint64_t offset = 0;
+    uint64_t generation = 0;
+    uint8_t type = 0;
+    if (!ReadPlainClassicEntry(offset, generation, type)) {
+        auto readDigits = [this](int count) {
+            uint64_t value = 0;
+            for (int i = 0; i < count; ++i) {
+                value = value * 10 + TPDFUtils::ByteToHexDigit(FCurrent);
+                if (!ReadNext())
+                    TPDFUtils::Abort();
+            }
+            if (FCurrent != ' ' || !ReadNext())
+                TPDFUtils::Abort();
+            return value;
+        };
+        offset = readDigits(10);
+        generation = readDigits(5);
+        type = FCurrent;
+        if (!ReadNext())
             TPDFUtils::Abort();
+        if (FCurrent == '\r' || FCurrent == ' ') {
+            if (!ReadNext() || (FCurrent != '\r' && FCurrent != '\n'))
+                TPDFUtils::Abort();
+        }
+        ReadNext();
     }
-    ReadNext();
 
     if ((type != 'f' && type != 'n') || !IsObjectNumber(number))
         return;
-    auto entry = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(generation & 0x7FFFFFFF));
+    TPDFLocation location;
+    location.FSecond = static_cast<int32_t>(generation & 0x7FFFFFFF);
     if (type == 'f') {
-        entry->FIsFree = true;
-        FSectionFreeNumbers.push_back(entry->FNumber);
+        location.FKind = lkFree;
+        FSectionFreeNumbers.push_back(static_cast<int32_t>(number));
     } else {
-        entry->FIsSlot = true;
-        entry->FOffset = static_cast<int64_t>(offset) - FPositionOffset;
+        location.FKind = lkSlot;
+        location.FValue = static_cast<int64_t>(offset) - FPositionOffset;
     }
-    FRepository->Add(entry->FNumber, entry, false);
+    FRepository->AddLocation(static_cast<int32_t>(number), location, false);
+}
+
+bool TPDFDocumentParser::ReadPlainClassicEntry(uint64_t& offset, uint64_t& generation, uint8_t& type)
+{
+    // Nearly every entry is twenty bytes of decimal digits, spaces, a type and an end of line;
+    // those are read in one step, anything else byte by byte with the general rules.
+    constexpr int64_t EntrySize = 20;
+    if (FDataLength - FCurrentPosition < EntrySize + 1)
+        return false;
+    const uint8_t* entry = FData + FCurrentPosition;
+    uint64_t value = 0;
+    for (int i = 0; i < 18; ++i) {
+        if (i == 10 || i == 16) {
+            if (entry[i] != ' ')
+                return false;
+            if (i == 10) {
+                offset = value;
+                value = 0;
+            }
+            continue;
+        }
+        if (i == 17)
+            break;
+        if (!IsDigit(entry[i]))
+            return false;
+        value = value * 10 + (entry[i] - '0');
+    }
+    generation = value;
+    type = entry[17];
+    const uint8_t first = entry[18];
+    const uint8_t second = entry[19];
+    int64_t length;
+    if (first == '\r' || first == ' ') {
+        if (second != '\r' && second != '\n')
+            return false;
+        length = EntrySize;
+    } else {
+        length = 19;
+    }
+    SetCurrentPosition(FCurrentPosition + length);
+    return true;
 }
 
 TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerDictionaryAt(int64_t position)
@@ -250,8 +308,8 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerStream(int64_t posi
     if (TPDFArray* index = trailer->GetArray("Index")) {
         if (index->Count() % 2 == 0) {
             for (int i = 0; i < index->Count(); i += 2) {
-                subsections.emplace_back(static_cast<int64_t>(TPDFUtils::ConvertToDouble(index->Elements(i))),
-                                         static_cast<int64_t>(TPDFUtils::ConvertToDouble(index->Elements(i + 1))));
+                subsections.emplace_back(ClampedInteger(TPDFUtils::ConvertToDouble(index->Elements(i))),
+                                         ClampedInteger(TPDFUtils::ConvertToDouble(index->Elements(i + 1))));
             }
         }
     } else {
@@ -265,6 +323,17 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerStream(int64_t posi
     if (entryWidth == 0)
         return trailer;
     std::string data = stream->GetUncompressedData();
+    // Data that ends inside an entry, short of the entries announced, has lost bytes
+    // somewhere, and every entry after the loss would be read misaligned: such a stream
+    // contributes no entry at all, so that the entries of other sections (or the rebuild)
+    // stand instead of garbage. Whole entries that end early are kept up to the end.
+    uint64_t rows = 0;
+    for (const auto& [first, count] : subsections) {
+        if (count > 0)
+            rows += static_cast<uint64_t>(count);
+        if (rows > data.size() / entryWidth && data.size() % entryWidth != 0)
+            throw EPDFException("Error Message");
+    }
     size_t position_ = 0;
     auto readField = [&](int width) {
         uint64_t value = 0;
@@ -286,23 +355,21 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::ReadTrailerStream(int64_t posi
             int64_t number = first + i;
             if (!IsObjectNumber(number))
                 continue;
-            TPDFBasePtr entry;
+            TPDFLocation location;
+            location.FSecond = static_cast<int32_t>(field3 & 0x7FFFFFFF);
             if (entryType == 0) {
-                auto free = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(field3 & 0x7FFFFFFF));
-                free->FIsFree = true;
-                entry = free;
+                location.FKind = lkFree;
             } else if (entryType == 1) {
-                auto slot = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(field3 & 0x7FFFFFFF));
-                slot->FIsSlot = true;
-                slot->FOffset = static_cast<int64_t>(field2 & 0x7FFFFFFFFFFFFFFF);
-                entry = slot;
+                location.FKind = lkSlot;
+                location.FValue = static_cast<int64_t>(field2 & 0x7FFFFFFFFFFFFFFF);
             } else if (entryType == 2 && IsObjectNumber(static_cast<int64_t>(field2))) {
-                entry = MakePDF<TPDFStreamElement>(static_cast<int32_t>(field2), static_cast<int32_t>(field3 & 0x7FFFFFFF));
+                location.FKind = lkElement;
+                location.FValue = static_cast<int64_t>(field2);
             } else {
                 continue;
             }
             bool replace = entryType != 0 && replaceable.count(static_cast<int32_t>(number)) > 0;
-            FRepository->Add(static_cast<int32_t>(number), entry, replace);
+            FRepository->AddLocation(static_cast<int32_t>(number), location, replace);
         }
     }
     return trailer;
@@ -353,26 +420,28 @@ bool TPDFDocumentParser::ReadObjectSlot(int64_t position, int64_t& resumePositio
             end = endObject == npos ? FDataLength : endObject + 6;
         }
 
-        auto entry = MakePDF<TPDFReference>(static_cast<int32_t>(number), static_cast<int32_t>(generation & 0x7FFFFFFF));
-        entry->FIsSlot = true;
-        entry->FOffset = position;
+        const int32_t objectNumber = static_cast<int32_t>(number);
+        TPDFLocation location;
+        location.FKind = lkSlot;
+        location.FValue = position;
+        location.FSecond = static_cast<int32_t>(generation & 0x7FFFFFFF);
         // The last definition in the file wins; during a repair an object handed out already
         // stays.
-        FRepository->Add(entry->FNumber, entry,
-                         !FKeepResolved || TPDFCustomRepository::IsUnresolvedEntry(FRepository->PeekEntry(entry->FNumber)));
+        FRepository->AddLocation(objectNumber, location,
+                                 !FKeepResolved || TPDFCustomRepository::IsUnresolvedEntry(FRepository->PeekEntry(objectNumber)));
 
         // Object and cross-reference streams name their type in the dictionary before "stream".
         int64_t streamKeyword = Find("stream", bodyStart);
         std::string_view head = GetData().substr(static_cast<size_t>(bodyStart),
                                                  static_cast<size_t>(std::min(end, streamKeyword == npos ? end : streamKeyword) - bodyStart));
         if (head.find("/ObjStm") != std::string_view::npos)
-            FObjectStreams.emplace_back(entry->FNumber, position);
+            FObjectStreams.emplace_back(objectNumber, position);
         else if (head.find("/XRef") != std::string_view::npos)
-            FCrossReferenceStreams.push_back(entry->FNumber);
+            FCrossReferenceStreams.push_back(objectNumber);
         else if (!FKeepResolved && (streamKeyword == npos || streamKeyword >= end) &&
                  (head.find("/Page") != std::string_view::npos || head.find("/Catalog") != std::string_view::npos)) {
             // A catalog names its Pages; page-tree nodes and pages name their Type.
-            PDFProbe([&] { NoteDocumentObject(entry->FNumber, position, -1, ReadObject(position).Get()); });
+            PDFProbe([&] { NoteDocumentObject(objectNumber, position, -1, ReadObject(position).Get()); });
         }
 
         SetCurrentPosition(end);
@@ -530,7 +599,7 @@ void TPDFDocumentParser::NoteDocumentObject(int32_t number, int64_t position, in
     if (typeName == "Catalog" || (typeName.empty() && pages != PDFInvalidValue && !dictionary->Contains("Kids")))
         FDocumentObjects.push_back({number, position, index, dokCatalog, pages});
     else if (typeName == "Pages")
-        FDocumentObjects.push_back({number, position, index, dokPages, parent});
+        FDocumentObjects.push_back({number, position, index, dokPages, parent, dictionary->Contains("Kids")});
     else if (typeName == "Page")
         FDocumentObjects.push_back({number, position, index, dokPage, parent});
 }
@@ -606,6 +675,12 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         auto found = byNumber.find(number);
         return found == byNumber.end() ? nullptr : &objects[found->second];
     };
+    // A page-tree node whose Kids were lost holds no page: it is given again the pages and
+    // nodes that name it as their Parent.
+    auto isKidless = [&](int32_t number) {
+        const TDocumentObject* found = find(number);
+        return found && found->Kind == dokPages && !found->HasKids && found->Index < 0;
+    };
 
     // The catalog: the trailer's, else the last one defined in the file, preferring one whose
     // page tree is there.
@@ -617,7 +692,8 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         const TDocumentObject* found = find(catalog);
         // A catalog that the scan did not recognise, or whose page tree is there or direct,
         // is trusted as it stands.
-        if (!found || found->Kind != dokCatalog || found->Link == PDFInvalidValue || isDefined(found->Link))
+        if (!found || found->Kind != dokCatalog || found->Link == PDFInvalidValue ||
+            (isDefined(found->Link) && !isKidless(found->Link)))
             return trailer;
         pagesRoot = found->Link;
     } else {
@@ -655,7 +731,7 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
     };
     auto reference = [](int32_t number) { return MakePDF<TPDFReference>(number, 0); };
 
-    if (catalog != PDFInvalidValue && isDefined(pagesRoot)) {
+    if (catalog != PDFInvalidValue && isDefined(pagesRoot) && !isKidless(pagesRoot)) {
         makeTrailer();
         result->Add("Root", reference(catalog));
         return result;
@@ -671,9 +747,9 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         if (object.Kind == dokCatalog || !seen.insert(object.Number).second)
             continue;
         if (object.Link == PDFInvalidValue || object.Link == object.Number) {
-            if (object.Kind == dokPages || object.Kind == dokPage)
+            if ((object.Kind == dokPages || object.Kind == dokPage) && object.Number != pagesRoot)
                 tops.push_back(object.Number);
-        } else if (!isDefined(object.Link)) {
+        } else if (!isDefined(object.Link) || isKidless(object.Link)) {
             if (kidsOf.find(object.Link) == kidsOf.end())
                 missingParents.push_back(object.Link);
             kidsOf[object.Link].push_back(object.Number);
@@ -686,11 +762,24 @@ TPDFPtr<TPDFReaderDictionary> TPDFDocumentParser::RecoverDocumentRoot(TPDFPtr<TP
         std::erase_if(tops, [&](int32_t n) { return find(n)->Kind == dokPage; });
     for (int32_t parent : missingParents) {
         auto node = addNode(parent, "Pages");
+        const bool kept = isKidless(parent);
+        if (kept) {
+            // Read aside, as the scan reads: the node keeps what its pages inherit.
+            TPDFBasePtr lost = PDFProbe([&] { return ReadObject(find(parent)->Position); }).value_or(nullptr);
+            if (auto* dictionary = lost && lost->GetObjectType() == otDictionary ? static_cast<TPDFDictionary*>(lost.Get()) : nullptr) {
+                for (const char* key : {"MediaBox", "CropBox", "Resources", "Rotate"}) {
+                    TPDFBase* value = nullptr;
+                    if (dictionary->TryGetObject(key, value) && value)
+                        node->Add(key, value);
+                }
+            }
+        }
         auto kids = MakePDF<TPDFArray>();
         for (int32_t kid : kidsOf[parent])
             kids->Add(reference(kid).Get());
         node->Add("Kids", kids.Get());
-        if (parent != pagesRoot)
+        // A node kept is still reached from its own parent.
+        if (parent != pagesRoot && !kept)
             tops.push_back(parent);
     }
 

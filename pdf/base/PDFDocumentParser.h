@@ -49,6 +49,8 @@ public:
 private:
     bool ReadClassicTable();
     void ReadClassicEntry(int64_t number);
+    // Reads an entry written in the usual twenty bytes; false (nothing read) for any other form.
+    bool ReadPlainClassicEntry(uint64_t& offset, uint64_t& generation, uint8_t& type);
     // Reads a cross-reference stream at a file position; its dictionary is the trailer.
     // Entries replace the free entries of the classic table of the same section (hybrid files
     // hide their compressed objects from older readers that way).
@@ -77,6 +79,7 @@ private:
         int32_t Index;    // in the object stream, -1 for a definition of its own
         TDocumentObjectKind Kind;
         int32_t Link;     // Pages of a catalog, Parent of a page-tree node or page
+        bool HasKids = true; // false for a page-tree node whose Kids are lost
     };
 
     // Numbers the classic table being read marked free.

@@ -42,10 +42,7 @@ void TPDFDocumentRepository::Clear()
 std::vector<int32_t> TPDFDocumentRepository::GetObjectNumbers()
 {
     std::lock_guard lock(FLock);
-    std::vector<int32_t> numbers;
-    numbers.reserve(GetEntries().size());
-    for (const auto& entry : GetEntries())
-        numbers.push_back(entry.first);
+    std::vector<int32_t> numbers = GetEntryNumbers();
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }

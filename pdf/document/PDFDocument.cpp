@@ -156,6 +156,13 @@ bool TPDFDocument::ReadDocument()
     auto catalog = MakePDF<TPDFCatalog>();
     catalog->SetRepository(FRepository.Get());
     catalog->Read(root.Get());
+    if (!FIsRebuilt && catalog->GetPages() && catalog->GetPages()->GetCount() == 0) {
+        // A page-tree root that lost its Kids holds no page though its pages may all be
+        // there: the scan of the whole file gives it back the pages that name it as Parent.
+        TPDFPtr<TPDFDictionary> pages = root->GetDictionary("Pages");
+        if (pages && !pages->Contains("Kids") && PDFGetNameValue(pages.Get(), "Type") == "Pages")
+            TPDFUtils::Abort();
+    }
     FCatalog = catalog;
     FRepository->SetCatalog(catalog.Get());
 

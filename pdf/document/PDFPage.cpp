@@ -1,4 +1,5 @@
 #include "PDFPage.h"
+#include "PDFContentDataSink.h"
 
 
 #include "pdf/base/PDFDocumentRepository.h"
@@ -106,24 +107,17 @@ void TPDFPageContents::ReadContentList(TPDFBase* value, TPDFCustomRepository* re
 std::string TPDFPageContents::GetData() const
 {
     // The streams together are held to what one stream may decode to: a list that names one
-    // small bomb stream many times would otherwise multiply it without end. The parts are
-    // decoded first so that the whole is allocated once.
-    std::vector<std::string> parts;
-    size_t total = 0;
-    const size_t cap = PDFGetMaxFilterOutput();
-    for (const TPDFPtr<TPDFStream>& stream : FContentList) {
-        if (total >= cap)
-            break;
-        parts.push_back(stream->GetUncompressedData());
-        parts.back().resize(std::min(parts.back().size(), cap - total));
-        total += parts.back().size() + 1;
-    }
+    // small bomb stream many times would otherwise multiply it without end. Each stream is
+    // taken as it decodes, blank runs kept to one byte, so that what is held follows the
+    // content rather than its padding.
     std::string data;
-    data.reserve(total);
-    for (std::string& part : parts) {
-        data += part;
-        data += ' ';
-        std::string().swap(part);
+    TPDFContentDataSink sink(data, PDFGetMaxFilterOutput());
+    static const uint8_t Separator = ' ';
+    for (const TPDFPtr<TPDFStream>& stream : FContentList) {
+        if (sink.IsFull())
+            break;
+        stream->DecodeTo(sink);
+        sink.Write(&Separator, 1);
     }
     return data;
 }

@@ -61,7 +61,9 @@ struct TFieldReader {
         auto* normal = appearance ? dynamic_cast<TPDFDictionary*>(Resolve(appearance->GetObject("N"))) : nullptr;
         if (!normal || normal->GetObjectType() != otDictionary)
             return;
-        for (const auto& [state, form] : normal->GetObjects()) {
+        for (const auto& entry : normal->GetObjects()) {
+            // A name of its own: some compilers cannot capture a structured binding.
+            const std::string& state = entry.first;
             if (state == "Off")
                 continue;
             if (field.WidgetOnStates.back().empty())

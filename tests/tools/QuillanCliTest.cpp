@@ -207,6 +207,23 @@ TEST_F(QuillanCli, RenderWarningsListWhatWasAbsorbed)
     run = RunCli("render " + damaged + " -o " + output);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Output, "") << "warnings are listed only when asked for";
+
+    // A page object that cannot be read (its object stream holds no object at its index) is
+    // absorbed while the document opens: that is listed too, and the other page draws.
+    test::TPDFTestFile file;
+    int64_t objects = file.AddObjectStream(10, {{1, "<</Type /Catalog /Pages 2 0 R>>"},
+                                                {2, "<</Type /Pages /Kids [3 0 R 4 0 R] /Count 2>>"},
+                                                {3, "<</Type /Page /Parent 2 0 R /MediaBox [0 0 50 50]>>"}});
+    file.AddXrefStream(11, {{1, 2, 10, 0}, {2, 2, 10, 1}, {3, 2, 10, 2}, {4, 2, 10, 3},
+                            {10, 1, static_cast<uint64_t>(objects), 0}},
+                       "/Root 1 0 R");
+    const std::string lostPage = Write("lost-page.pdf", file.Data());
+    for (const char* page : {"1", "2"}) {
+        SCOPED_TRACE(page);
+        run = RunCli("render " + lostPage + " --page " + page + " --warnings -o " + output);
+        ASSERT_EQ(run.Status, 0) << run.Output;
+        EXPECT_NE(run.Output.find("warning: page tree: "), std::string::npos) << run.Output;
+    }
 }
 
 } // namespace

@@ -199,8 +199,15 @@ int RunRender(const TCliArguments& arguments)
     if (!range.empty() || arguments.Has("--pages"))
         ParseCliPageRange(range, 0); // the syntax, before the file is opened
     TPDFDocument document;
-    if (std::optional<int> failed = OpenCliDocument(document, arguments))
-        return *failed;
+    // What opening absorbs (a page object that cannot be read) is listed with the pages'.
+    TPDFWarningLog openingWarnings;
+    {
+        TPDFWarningScope scope(&openingWarnings);
+        if (std::optional<int> failed = OpenCliDocument(document, arguments))
+            return *failed;
+    }
+    if (request.Warnings)
+        PrintWarnings(openingWarnings, "");
     const std::vector<int> pages =
         arguments.Has("--pages") ? ParseCliPageRange(range, document.GetPageCount()) : std::vector<int>{single.value_or(1)};
     for (int page : pages)
@@ -212,12 +219,13 @@ int RunRender(const TCliArguments& arguments)
                                  : "-o needs %d in its name to write several pages");
     int status = 0;
     for (int number : pages) {
-        TPDFPage* page = document.GetPages()->GetPage(number - 1);
         TPDFWarningLog warnings;
+        TPDFPage* page = nullptr;
         try {
             std::string data;
             {
                 TPDFWarningScope scope(&warnings);
+                page = document.GetPages()->GetPage(number - 1);
                 data = RenderPage(*page, request);
             }
             if (!WriteCliOutput(output.GetName(number), data))
@@ -229,7 +237,8 @@ int RunRender(const TCliArguments& arguments)
         if (request.Warnings)
             PrintWarnings(warnings, pages.size() > 1 ? "page " + std::to_string(number) + ": " : "");
         // Each page is drawn once: what it holds need not stay in memory.
-        page->Pack();
+        if (page)
+            page->Pack();
     }
     return status;
 }

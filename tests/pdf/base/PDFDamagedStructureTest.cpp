@@ -428,6 +428,24 @@ TEST(DamagedStructureTruncation, LostTreeNodesAreMadeFromTheParentsPagesName)
     EXPECT_EQ(trailer->GetObjectNumber("Root"), 1);
 }
 
+TEST(DamagedStructureTruncation, ARootThatLostItsKidsGetsBackThePagesNamingIt)
+{
+    // The table is intact, but the root's Kids were overwritten: its pages name it as their
+    // Parent, and what they inherit from it stays.
+    TTemporaryFolder folder;
+    TPDFTestFile file;
+    file.AddObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+    file.AddObject(2, "<</Type /Pages /MediaBox [0 0 300 100] /Count 2>>");
+    file.AddObject(3, "<</Type /Page /Parent 2 0 R>>");
+    file.AddObject(4, "<</Type /Page /Parent 2 0 R /Rotate 90>>");
+    file.AddXrefTable("/Size 5 /Root 1 0 R");
+    TRun run = RunCli("info " + folder.Write("kidless.pdf", file.Data()));
+    EXPECT_EQ(run.Status, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Pages: 2\n"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Page 1: 300.00 x 100.00 pt"), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Page 2: 100.00 x 300.00 pt, rotate 90\n"), std::string::npos) << run.Output;
+}
+
 TEST(DamagedStructureTruncation, TheLastDefinitionOfEachObjectWins)
 {
     // An update that rewrote page 3, then moved it into an object stream with the catalog;

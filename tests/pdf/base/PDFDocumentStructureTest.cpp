@@ -4,6 +4,7 @@
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/base/PDFStructureCheck.h"
 #include "pdf/base/PDFStructureParser.h"
+#include "support/PDFAllocationPeak.h"
 #include "support/PDFTestFile.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,15 @@ struct TLoadedFile {
         return Describe(value);
     }
 };
+
+// A repository over the file, its header read, ready for the cross-reference chain.
+TPDFPtr<TPDFDocumentRepository> OpenRepository(std::string data)
+{
+    auto repository = MakePDF<TPDFDocumentRepository>(std::move(data));
+    repository->GetParser().ReadVersion();
+    repository->GetParser().SaveStartPosition();
+    return repository;
+}
 
 // Opens a file the way the document does: header, then the cross-reference chain.
 TLoadedFile LoadChain(std::string data)
@@ -466,23 +476,89 @@ TEST(DocumentStructureXrefStream, EntryKindsAndObjectStreams)
 
 TEST(DocumentStructureXrefStream, TruncatedDataRaisesErrorMessage)
 {
-    TPDFTestFile file;
-    int64_t one = file.AddObject(1, "<</Type /Catalog>>");
-    // Three entries announced, two present.
-    std::string entries = Field(0, 1) + Field(0, 2) + Field(0, 1) + Field(1, 1) + Field(static_cast<uint64_t>(one), 2) +
-                          Field(0, 1);
-    int64_t xref = file.AddStream(2, "<</Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R>>", entries);
-    file.AddStartXref(xref);
+    // Three entries announced. Two whole entries are kept up to the end of the data; data
+    // that lost a byte inside (and so reads every later entry misaligned) keeps none.
+    struct Case {
+        std::string Name;
+        bool LoseAByte;
+        std::vector<int32_t> Numbers;
+    };
+    const std::vector<Case> cases = {
+        {"two whole entries", false, {0, 1}},
+        {"a byte lost inside the first entry", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPDFTestFile file;
+        int64_t one = file.AddObject(1, "<</Type /Catalog>>");
+        std::string entries = Field(0, 1) + Field(0, 2) + Field(0, 1) + Field(1, 1) +
+                              Field(static_cast<uint64_t>(one), 2) + Field(0, 1);
+        if (c.LoseAByte)
+            entries.erase(1, 1);
+        int64_t xref = file.AddStream(2, "<</Type /XRef /Size 3 /W [1 2 1] /Root 1 0 R>>", entries);
+        file.AddStartXref(xref);
 
-    auto repository = MakePDF<TPDFDocumentRepository>(file.Data());
-    TPDFDocumentParser& parser = repository->GetParser();
-    parser.ReadVersion();
-    parser.SaveStartPosition();
-    try {
-        parser.ReadCrossReferenceChain();
-        ADD_FAILURE() << "a truncated cross-reference stream was accepted";
-    } catch (const EPDFException& error) {
-        EXPECT_STREQ(error.what(), "Error Message");
+        auto repository = OpenRepository(file.Data());
+        try {
+            repository->GetParser().ReadCrossReferenceChain();
+            ADD_FAILURE() << "a truncated cross-reference stream was accepted";
+        } catch (const EPDFException& error) {
+            EXPECT_STREQ(error.what(), "Error Message");
+        }
+        EXPECT_EQ(repository->GetObjectNumbers(), c.Numbers);
+    }
+}
+
+TEST(DocumentStructureXrefStream, ReadingCostsTheEntriesPresentNotTheNumbersDeclared)
+{
+    // A table of 100,000 entries, nearly all free, and a stream whose subsections lie at both
+    // ends of the object numbers: what reading them holds follows the entries they list.
+    struct Case {
+        std::string Name;
+        std::string Data;
+        int32_t Number;
+        std::string Expected;
+        size_t MaxPeak;
+    };
+    std::vector<Case> cases;
+    {
+        std::string data = "%PDF-1.4\n";
+        const int64_t catalog = static_cast<int64_t>(data.size());
+        data += "99999 0 obj\n<</Type /Catalog>>\nendobj\n";
+        const int64_t table = static_cast<int64_t>(data.size());
+        data += "xref\n0 100000\n";
+        for (int32_t number = 0; number < 100000; ++number)
+            data += number == 99999 ? Offset10(catalog) + " 00000 n\r\n" : "0000000000 65535 f\r\n";
+        data += "trailer\n<</Size 100000 /Root 99999 0 R>>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+        cases.push_back({"classic table of 100,000", data, 99999, "<</Type /Catalog>>", 100000 * 40});
+    }
+    {
+        TPDFTestFile file;
+        int64_t one = file.AddObject(1, "<</Type /Catalog>>");
+        int64_t far = file.AddObject(2147483640, "(far)");
+        std::string entries = Field(0, 1) + Field(0, 4) + Field(65535, 2) + Field(1, 1) + Field(static_cast<uint64_t>(one), 4) +
+                              Field(0, 2) + Field(1, 1) + Field(static_cast<uint64_t>(far), 4) + Field(0, 2);
+        int64_t xref = file.AddStream(3, "<</Type /XRef /Size 2147483641 /Index [0 2 2147483640 1] /W [1 4 2] /Root 1 0 R>>",
+                                      entries);
+        file.AddStartXref(xref);
+        cases.push_back({"subsections 2^31 apart", file.Data(), 2147483640, "(far)", 64 * 1024});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto repository = OpenRepository(c.Data);
+        TPDFDocumentParser& parser = repository->GetParser();
+        size_t peak = 0;
+        TPDFPtr<TPDFReaderDictionary> trailer;
+        {
+            test::TPDFAllocationPeak measured;
+            trailer = parser.ReadCrossReferenceChain();
+            peak = measured.Get();
+        }
+        ASSERT_TRUE(trailer);
+        EXPECT_EQ(Describe(repository->ResolveObject(c.Number).Get()), c.Expected);
+        EXPECT_EQ(repository->GetMaxObjectNumber(), c.Number);
+        if (test::TPDFAllocationPeak::Available())
+            EXPECT_LE(peak, c.MaxPeak);
     }
 }
 
@@ -929,10 +1005,8 @@ TEST(DocumentStructureHostile, DamagedInputNeitherCrashesNorHangs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto repository = MakePDF<TPDFDocumentRepository>(c.Data);
+        auto repository = OpenRepository(c.Data);
         TPDFDocumentParser& parser = repository->GetParser();
-        parser.ReadVersion();
-        parser.SaveStartPosition();
         std::string chain = Outcome([&] { return parser.ReadCrossReferenceChain() ? "trailer"s : "none"s; });
         EXPECT_TRUE(IsOneOf(chain, c.Chain)) << chain;
         std::string resolved = Outcome([&] { return Describe(repository->ResolveObject(c.Number).Get()); });

@@ -1,4 +1,5 @@
 #include "DocumentTestFile.h"
+#include "support/PDFAllocationPeak.h"
 
 #include "pdf/common/PDFExceptions.h"
 #include "pdf/common/PDFWarnings.h"
@@ -364,6 +365,54 @@ TEST(PageData, ContentsAreConcatenatedWithASpaceAfterEachStream)
         ASSERT_TRUE(data->GetContents());
         EXPECT_EQ(data->GetContents()->GetData(), c.Data);
     }
+}
+
+TEST(PageData, BlankRunsBetweenTokensAreHeldAsOneByteAsTheStreamsDecode)
+{
+    // The parser reads a run of white space between tokens as one separator; inside strings
+    // and comments, and from an inline image on, every byte stays.
+    using namespace std::string_literals;
+    struct Case {
+        std::string Name;
+        std::string First;
+        std::string Second;
+        std::string Data;
+    };
+    const std::vector<Case> cases = {
+        {"runs between tokens", "1 \0\0\0 0\r\n\n\t\f m"s, "", "1 0\rm "},
+        {"strings keep theirs, escapes and nesting included",
+         "(a  (b  \\)  c)  d)   Tj", "", "(a  (b  \\)  c)  d) Tj "},
+        {"comments keep theirs, parentheses in them do not open strings", "%  ( x\n   (y  z) Tj", "",
+         "%  ( x\n (y  z) Tj "},
+        {"a string running on into the next stream, the streams' separator included", "(a  ", "  b) Tj    q",
+         "(a     b) Tj q "},
+        {"from an inline image on", "q   BI /W 1 /H 1 /BPC 8 /CS /G ID \0  \0 EI   Q"s, "  q",
+         "q BI /W 1 /H 1 /BPC 8 /CS /G ID \0  \0 EI   Q   q "s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestDocument document({Object(1, "<</Type /Catalog /Pages 2 0 R>>"), Object(2, "<</Type /Pages /Kids [3 0 R]>>"),
+                                Object(3, "<</Type /Page /Contents [4 0 R 5 0 R]>>"), Stream(4, "<<>>", c.First, true),
+                                Stream(5, "<<>>", c.Second)});
+        TPDFPtr<TPDFCatalog> catalog = document.ReadCatalog();
+        EXPECT_EQ(catalog->GetPages()->GetPage(0)->GetData()->GetContents()->GetData(), c.Data);
+    }
+
+    // Sixty-four megabytes of zeros between two operators are held as one byte.
+    TTestDocument bomb({Object(1, "<</Type /Catalog /Pages 2 0 R>>"), Object(2, "<</Type /Pages /Kids [3 0 R]>>"),
+                        Object(3, "<</Type /Page /Contents 4 0 R>>"),
+                        Stream(4, "<<>>", "q" + std::string(size_t{64} << 20, '\0') + "Q", true)});
+    TPDFPtr<TPDFPageData> data = bomb.ReadCatalog()->GetPages()->GetPage(0)->GetData();
+    size_t peak = 0;
+    std::string held;
+    {
+        test::TPDFAllocationPeak measured;
+        held = data->GetContents()->GetData();
+        peak = measured.Get();
+    }
+    EXPECT_EQ(held, "q\0Q "s);
+    if (test::TPDFAllocationPeak::Available())
+        EXPECT_LE(peak, size_t{8} << 20);
 }
 
 TEST(PageData, UnreadablePageObjectGivesAnEmptyPageWithAWarning)
