@@ -557,8 +557,9 @@ TEST(DocumentStructureXrefStream, ReadingCostsTheEntriesPresentNotTheNumbersDecl
         ASSERT_TRUE(trailer);
         EXPECT_EQ(Describe(repository->ResolveObject(c.Number).Get()), c.Expected);
         EXPECT_EQ(repository->GetMaxObjectNumber(), c.Number);
-        if (test::TPDFAllocationPeak::Available())
+        if (test::TPDFAllocationPeak::Available()) {
             EXPECT_LE(peak, c.MaxPeak);
+        }
     }
 }
 

@@ -411,8 +411,9 @@ TEST(PageData, BlankRunsBetweenTokensAreHeldAsOneByteAsTheStreamsDecode)
         peak = measured.Get();
     }
     EXPECT_EQ(held, "q\0Q "s);
-    if (test::TPDFAllocationPeak::Available())
+    if (test::TPDFAllocationPeak::Available()) {
         EXPECT_LE(peak, size_t{8} << 20);
+    }
 }
 
 TEST(PageData, UnreadablePageObjectGivesAnEmptyPageWithAWarning)
