@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 
@@ -106,6 +108,34 @@ TPDFFileData::~TPDFFileData()
     if (FMapping) {
         UnregisterMapping(FSlot);
         munmap(FMapping, FMappingSize);
+    }
+}
+
+void TPDFFileData::AppendCopy(std::string& target, std::string_view bytes) const
+{
+    // Copied in runs of this size, each given back before the next is read.
+    constexpr size_t CopyRun = size_t{1} << 20;
+    const auto* mapping = static_cast<const char*>(FMapping);
+    const bool mapped =
+        mapping && bytes.data() >= mapping && size_t(bytes.data() - mapping) + bytes.size() <= FMappingSize;
+    if (!mapped || bytes.size() < 2 * CopyRun) {
+        target.append(bytes);
+        return;
+    }
+    target.reserve(target.size() + bytes.size());
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
+    // Pages shared with what lies before or after the run stay: others may still read them.
+    uintptr_t released = (begin + page - 1) / page * page;
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t take = std::min(CopyRun, bytes.size() - done);
+        target.append(bytes.data() + done, take);
+        done += take;
+        const uintptr_t end = (begin + done) / page * page;
+        if (end > released) {
+            madvise(reinterpret_cast<void*>(released), end - released, MADV_DONTNEED);
+            released = end;
+        }
     }
 }
 

@@ -35,6 +35,11 @@ public:
     bool GetIsMapped() const { return FMapping != nullptr; }
     // True once part of a mapped file was found missing (the file was cut while open).
     bool GetIsDamaged() const { return FDamaged.load(std::memory_order_acquire); }
+    // Appends the bytes (of these data, or any others) to target. A large run of a mapped
+    // file is copied piece by piece, and the whole pages copied are given back to the system
+    // as it goes: a stream read into its own copy would otherwise stay resident twice. Pages
+    // given back are read from the file again if they are asked for.
+    void AppendCopy(std::string& target, std::string_view bytes) const;
 
 private:
     TPDFFileData() = default;

@@ -1,4 +1,5 @@
 #include "PDFStructureParser.h"
+#include "PDFDocumentRepository.h"
 #include "PDFEncryptionInfo.h"
 
 #include "pdf/common/PDFExceptions.h"
@@ -108,7 +109,12 @@ TPDFBasePtr TPDFStructureParser::DoReadStream(const TPDFPtr<TPDFDictionary>& dic
         int64_t dataEnd = std::min(FDataLength, dataStart + length);
         SetCurrentPosition(dataEnd);
         if (SkipSpaces(true) && IsKeywordAt("endstream")) {
-            data.assign(reinterpret_cast<const char*>(FData + dataStart), static_cast<size_t>(dataEnd - dataStart));
+            const std::string_view bytes(reinterpret_cast<const char*>(FData + dataStart),
+                                         static_cast<size_t>(dataEnd - dataStart));
+            if (auto* document = dynamic_cast<TPDFDocumentRepository*>(FRepository); document && document->GetFile())
+                document->GetFile()->AppendCopy(data, bytes);
+            else
+                data.assign(bytes);
             SetCurrentPosition(FCurrentPosition + 9);
             haveData = true;
         } else {

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -50,6 +52,51 @@ TEST(FileData, SmallFilesAreReadLargeOnesMappedWithTheSameBytes)
         EXPECT_FALSE(opened->GetIsDamaged());
     }
     EXPECT_EQ(PDFReadWholeFile(file.Path.string()), data);
+}
+
+// The resident size of the mapping that holds the address, from the process's own map.
+size_t ResidentBytesOfMappingAt(const void* address)
+{
+    std::ifstream maps("/proc/self/smaps");
+    const auto target = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        uintptr_t begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%zx-%zx ", &begin, &end) == 2 && line.find('-') < line.find(' '))
+            inside = begin <= target && target < end;
+        else if (inside && line.starts_with("Rss:"))
+            return size_t(std::stoull(line.substr(4))) * 1024;
+    }
+    return 0;
+}
+
+TEST(FileData, ALargeRunCopiedOutOfAMappedFileIsNotHeldTwice)
+{
+    std::string data(8 << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 / 7);
+    TTemporaryFile file(data);
+    TPDFFileDataPtr mapped = TPDFFileData::Open(file.Path.string(), 0);
+    ASSERT_TRUE(mapped->GetIsMapped());
+    const std::string_view bytes = mapped->GetBytes();
+    EXPECT_EQ(bytes, data); // every page read once
+    const size_t before = ResidentBytesOfMappingAt(bytes.data());
+
+    std::string copy = "head:";
+    mapped->AppendCopy(copy, bytes.substr(1000, bytes.size() - 2000));
+    EXPECT_EQ(copy, "head:" + data.substr(1000, data.size() - 2000));
+    if (before > 0) {
+        EXPECT_GE(before, size_t{7} << 20);
+        EXPECT_LT(ResidentBytesOfMappingAt(bytes.data()), size_t{1} << 20) << "the copied pages are given back";
+    }
+    // Pages given back read as before.
+    EXPECT_EQ(mapped->GetBytes(), data);
+
+    // Short runs, and bytes that are not the file's, are plainly appended.
+    std::string other(3 << 20, 'q'), target;
+    mapped->AppendCopy(target, other);
+    mapped->AppendCopy(target, bytes.substr(0, 10));
+    EXPECT_EQ(target, other + data.substr(0, 10));
 }
 
 TEST(FileData, MissingFilesFoldersAndEndlessDevicesAreReadErrors)
