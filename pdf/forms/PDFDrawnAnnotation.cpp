@@ -1,6 +1,7 @@
 #include "PDFDrawnAnnotation.h"
 
 #include "PDFAppearanceForm.h"
+#include "PDFButtonAppearanceBuilder.h"
 #include "PDFMarkupAppearanceBuilder.h"
 #include "PDFTextFieldAppearanceBuilder.h"
 #include "pdf/base/PDFDocumentRepository.h"
@@ -9,7 +10,29 @@
 #include "pdf/document/PDFCatalog.h"
 #include "pdf/document/PDFInteractiveForm.h"
 
+#include <algorithm>
+
 namespace quillan {
+
+namespace {
+
+bool IsToggleButton(const TPDFWidgetAnnotation& widget)
+{
+    return widget.GetFieldType() == "Btn" && (widget.GetFieldFlags() & ffPushButton) == 0;
+}
+
+// Whether the widget has a normal appearance stream for any state (or one for all).
+bool HasAnyAppearanceStream(const TPDFWidgetAnnotation& widget)
+{
+    if (!widget.FAppearance || !widget.FAppearance->FNormal)
+        return false;
+    const TPDFAnnotationAppearance& normal = *widget.FAppearance->FNormal;
+    if (normal.FDefaultForm)
+        return true;
+    return std::ranges::any_of(normal.FForms, [](const auto& state) { return state.second.has_value(); });
+}
+
+} // namespace
 
 TPDFFormXObjectPtr PDFGetAnnotationAppearanceForm(TPDFCustomAnnotation& annotation)
 {
@@ -23,6 +46,14 @@ TPDFFormXObjectPtr PDFGetAnnotationAppearanceForm(TPDFCustomAnnotation& annotati
     TPDFInteractiveForm* interactiveForm = catalog ? catalog->GetInteractiveForm() : nullptr;
 
     if (auto* widget = dynamic_cast<TPDFWidgetAnnotation*>(&annotation)) {
+        if (IsToggleButton(*widget) && !HasAnyAppearanceStream(*widget)) {
+            // A check box or radio button whose appearances are all broken or missing is
+            // drawn from its MK and state, as if the form asked for new appearances.
+            const bool on = widget->FHasAppearanceName && widget->FAppearanceName != "Off";
+            return PDFAbsorbError(
+                "button appearance", [&] { return TPDFButtonAppearanceBuilder::Build(*widget, interactiveForm, on); },
+                form);
+        }
         if (!widget->IsTextField())
             return form;
         // Not knowing whether the form is good counts as needing one.

@@ -152,6 +152,31 @@ TEST(AnnotationRendering, AppearanceStateChoosesTheForm)
     }
 }
 
+TEST(AnnotationRendering, ACheckBoxWithoutAnyAppearanceStreamIsDrawnFromItsCharacteristics)
+{
+    const std::string box = "<</Type /Annot /Subtype /Widget /FT /Btn /Rect [20 20 60 60] /MK <</BC [1 0 0]>> ";
+    struct TCase {
+        std::string Entries;
+        bool Border;
+        bool Mark;
+    };
+    const TCase cases[] = {
+        // States that are no streams, or no appearance at all: the border, and the mark when on.
+        {"/AS /Off /AP <</N <</Yes <<>>>>>>", true, false},
+        {"/AS /Yes /AP <</N <</Yes <<>>>>>>", true, true},
+        {"/AS /Off", true, false},
+        // A box with a look of its own for another state draws nothing for a state it lacks.
+        {"/AS /Off /AP <</N <</Yes 20 0 R>>>>", false, false},
+    };
+    for (const TCase& c : cases) {
+        TTestPage layout = AnnotatedPage({box + c.Entries + ">>"});
+        AddSquareForms(layout);
+        TRendered page(layout);
+        EXPECT_EQ(page.IsRed(20, 40), c.Border) << c.Entries;
+        EXPECT_EQ(page.CountInk(30, 30, 50, 50) > 20, c.Mark) << c.Entries;
+    }
+}
+
 TEST(AnnotationRendering, FlagsAndLayersDecideWhereAnAnnotationShows)
 {
     const std::string layers = "/OCProperties <</OCGs [30 0 R 31 0 R] /D <</OFF [31 0 R]>>>>";
