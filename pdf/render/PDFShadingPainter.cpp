@@ -176,7 +176,10 @@ void TPDFShadingPainter::PaintRadial(const TPDFRadialShading& shading, const TPD
         return;
     const double a = cdx * cdx + cdy * cdy - dr * dr;
     const double magnitude = std::max(cdx * cdx + cdy * cdy, dr * dr);
-    const bool linear = std::fabs(a) <= 1e-9 * magnitude;
+    // A starting circle that touches the ending one from inside (a = 0) has one root. Written
+    // with six decimals, such coordinates leave a a few millionths off zero, and the second
+    // root it then has, far out on a huge circle, would paint the whole extended side.
+    const bool linear = std::fabs(a) <= 1e-5 * magnitude;
     const TPDFShadingColorTable table(shading, shading.FDomainStart, shading.FDomainEnd);
     auto accept = [&](double s) {
         return std::isfinite(s) && r0 + s * dr >= 0 && (s >= 0 || shading.FExtendX) && (s <= 1 || shading.FExtendY);

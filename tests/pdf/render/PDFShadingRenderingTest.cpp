@@ -120,6 +120,19 @@ TEST(ShadingRendering, RadialShadingWithAndWithoutExtend)
     }
 }
 
+TEST(ShadingRendering, AStartingPointOnTheEndingCircleHasOneRoot)
+{
+    // The point (100, 50) on the circle about (100, 100) of radius 50, written as a file
+    // rounds it; with both extends, the side beyond the point stays unpainted.
+    const std::string shading = std::string("<</ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 50.00003 0 100 100 50] "
+                                            "/Extend [true true] /Function ") +
+                                RedToBlue + ">>";
+    TShadedPage page(ShadingPage("/Sh sh", shading));
+    EXPECT_TRUE(Near(page.AtUser(100.5, 30.5), White));
+    EXPECT_TRUE(Near(page.AtUser(100.5, 60.5), RedBlueAt(0.105)));
+    EXPECT_TRUE(Near(page.AtUser(100.5, 190.5), Blue));
+}
+
 TEST(ShadingRendering, ShadingPatternFillsWithBackgroundAndShShadesTheClipOnly)
 {
     const std::string shading = std::string("<</ShadingType 2 /ColorSpace /DeviceRGB /Coords [50 0 150 0] "
