@@ -95,11 +95,6 @@ std::uint8_t Unpremultiply(std::uint8_t value, std::uint8_t alpha)
 
 // The matrix that maps the image's pixels onto the parallelogram; false when nothing would
 // be covered.
-// Device coordinates farther out than this are never drawn at (glyph origins, image corners):
-// the device is never that large, and cairo's fixed-point coordinates would wrap. An image
-// drawn out there would put the surface itself in error, and every later drawing with it.
-constexpr double MaxDeviceCoordinate = 1 << 22;
-
 bool GetImagePlacement(const TCanvasBitmap& image, const std::array<TPointF, 3>& destination,
                        const TPDFTransformationMatrix& worldTransform, cairo_matrix_t& placement)
 {
@@ -115,13 +110,14 @@ bool GetImagePlacement(const TCanvasBitmap& image, const std::array<TPointF, 3>&
     cairo_matrix_t world = ToCairo(worldTransform);
     cairo_matrix_t combined;
     cairo_matrix_multiply(&combined, &placement, &world);
-    // A flat parallelogram covers nothing; cairo would put the context in error over it.
+    // A flat parallelogram covers nothing; cairo would put the context in error over it, and
+    // an image reaching beyond the largest device coordinates the surface itself.
     if (!IsCairoInvertible(placement) || !IsCairoInvertible(combined))
         return false;
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, {width, 0.0}, {0.0, height}, {width, height}}) {
         double deviceX = x, deviceY = y;
         cairo_matrix_transform_point(&combined, &deviceX, &deviceY);
-        if (!(std::abs(deviceX) <= MaxDeviceCoordinate && std::abs(deviceY) <= MaxDeviceCoordinate))
+        if (!(std::abs(deviceX) <= CanvasMaxDeviceCoordinate && std::abs(deviceY) <= CanvasMaxDeviceCoordinate))
             return false;
     }
     return true;
@@ -834,7 +830,7 @@ TScaledFontPtr PrepareGlyphRun(const TCanvasGlyphRun& run, std::vector<cairo_gly
                 y = m.b * x + m.d * y + m.f;
                 x = mapped;
             }
-            if (std::abs(x) <= MaxDeviceCoordinate && std::abs(y) <= MaxDeviceCoordinate) {
+            if (std::abs(x) <= CanvasMaxDeviceCoordinate && std::abs(y) <= CanvasMaxDeviceCoordinate) {
                 glyphs.push_back({indexes[i], x, y});
                 if (sources)
                     sources->push_back(i);

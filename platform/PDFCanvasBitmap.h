@@ -10,6 +10,9 @@ namespace quillan {
 inline constexpr std::int64_t CanvasMaxBitmapPixels = std::int64_t(1) << 28;
 // The largest width or height the graphics library accepts for an image surface.
 inline constexpr int CanvasMaxBitmapSide = 32767;
+// Device coordinates farther out than this are never drawn at (glyph origins, image corners):
+// no device is that large, and the drawing library's fixed-point coordinates would wrap.
+inline constexpr double CanvasMaxDeviceCoordinate = 1 << 22;
 
 // A colour with straight (not premultiplied) alpha.
 struct TCanvasColor {

@@ -411,6 +411,16 @@ std::optional<TPDFRenderingInterpreter::TPDFDecodedImage> TPDFRenderingInterpret
         const double length = std::ceil(std::hypot(double(b.X) - a.X, double(b.Y) - a.Y));
         return length > 0 && length < 1e6 ? static_cast<uint32_t>(length) : 0u;
     };
+    // An image that covers nothing, or reaches beyond any device, is never drawn: it is not
+    // decoded either.
+    const double determinant = double(placement.a) * placement.d - double(placement.b) * placement.c;
+    if (!(std::fabs(determinant) > 0))
+        return std::nullopt;
+    for (TPointF corner : {TPointF{0, 0}, TPointF{1, 0}, TPointF{0, 1}, TPointF{1, 1}}) {
+        const TPointF device = placement.TransformPoint(corner);
+        if (!(std::fabs(device.X) <= CanvasMaxDeviceCoordinate && std::fabs(device.Y) <= CanvasMaxDeviceCoordinate))
+            return std::nullopt;
+    }
     const TPointF origin = placement.TransformPoint({0, 0});
     TPDFImageDecodeHints target{side(origin, placement.TransformPoint({1, 0})), side(origin, placement.TransformPoint({0, 1}))};
     if (target.Width == 0 || target.Height == 0)

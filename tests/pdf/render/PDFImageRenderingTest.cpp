@@ -233,6 +233,22 @@ TEST(ImageRendering, DamagedOrAbsurdImagesDrawNothing)
     }
 }
 
+TEST(ImageRendering, AnImageReachingBeyondAnyDeviceIsNeitherDecodedNorDrawn)
+{
+    // 48 MB of samples, placed by a damaged matrix billions of pixels tall, or flat.
+    const std::string samples = test::Deflate(std::string(size_t{4000} * 4000 * 3, '\0'));
+    for (const char* matrix : {"1 0 0 30000000 0 0 cm", "0 0 0 0 0 0 cm"}) {
+        SCOPED_TRACE(matrix);
+        test::TPDFAllocationPeak peak;
+        TImagePage page("/Width 4000 /Height 4000 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode",
+                        samples, matrix);
+        EXPECT_EQ(page.At(100, 100), White);
+        if (test::TPDFAllocationPeak::Available()) {
+            EXPECT_LT(peak.Get(), size_t{8} << 20);
+        }
+    }
+}
+
 TEST(ImageRendering, ColourKeyStencilAndImageMasks)
 {
     // Pixels whose components all lie in the key ranges are transparent.
