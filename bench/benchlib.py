@@ -4,7 +4,9 @@ and writing small PDF files from object bodies."""
 import resource
 import statistics
 import subprocess
+import tempfile
 import time
+from collections import namedtuple
 
 
 def run(command, **kwargs):
@@ -34,6 +36,30 @@ def least_cpu_seconds(command, runs):
         spent = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         best = spent if best is None else min(best, spent)
     return best
+
+
+# One run of a command: processor seconds (user and system, to the microsecond), wall seconds,
+# peak resident kilobytes and the exit status.
+Run = namedtuple("Run", "cpu wall kilobytes status")
+
+
+def measured_runs(command, runs):
+    """The command's runs, each under GNU time for its peak memory: a child forked from this
+    script would count the script's own memory as its own. The processor time comes from the
+    children's usage, since GNU time gives it only in hundredths."""
+    results = []
+    with tempfile.NamedTemporaryFile("r") as report:
+        for _ in range(runs):
+            before = resource.getrusage(resource.RUSAGE_CHILDREN)
+            started = time.perf_counter()
+            status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name] + command,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+            wall = time.perf_counter() - started
+            after = resource.getrusage(resource.RUSAGE_CHILDREN)
+            cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+            report.seek(0)
+            results.append(Run(cpu, wall, int(report.read().split()[-1]), status))
+    return results
 
 
 def write_pdf(path, objects):

@@ -24,15 +24,13 @@ usage: bench/font-speed.py [--cli build/bin/quillan-cli] [--dpi 72] [--runs 3]
 import argparse
 import os
 import random
-import resource
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import zlib
 
-from benchlib import stream, write_pdf
+from benchlib import measured_runs, stream, write_pdf
 
 A4 = b"[0 0 595 842]"
 
@@ -242,25 +240,9 @@ def make_small_fonts(path, count):
 # --- measuring --------------------------------------------------------------------------------
 
 def measure(command, runs):
-    """(least processor seconds, largest resident kilobytes, exit status) over runs. The
-    memory is GNU time's (a child forked from this script would count the script's memory as
-    its own); the time is the children's processor time in microseconds, which GNU time gives
-    only in hundredths."""
-    best = None
-    peak = 0
-    status = 0
-    with tempfile.NamedTemporaryFile("r") as report:
-        for _ in range(runs):
-            before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            status = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name] + command,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-            after = resource.getrusage(resource.RUSAGE_CHILDREN)
-            cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-            report.seek(0)
-            resident = report.read().split()[-1]
-            best = cpu if best is None else min(best, cpu)
-            peak = max(peak, int(resident))
-    return best, peak, status
+    """(least processor seconds, largest resident kilobytes, exit status) over runs."""
+    results = measured_runs(command, runs)
+    return min(r.cpu for r in results), max(r.kilobytes for r in results), results[-1].status
 
 
 def main():

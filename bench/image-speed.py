@@ -24,7 +24,7 @@ import subprocess
 import sys
 import zlib
 
-from benchlib import run, stream, write_pdf
+from benchlib import measured_runs, run, stream, write_pdf
 
 SIDES = {"1mp": 1000, "16mp": 4000, "64mp": 8000}
 
@@ -135,23 +135,12 @@ def fax_page(work, cli):
     return page(work, "fax-600dpi", image, 612, 792)
 
 
-def measure(command, runs, work):
-    """The least processor seconds and the least peak resident size (MB) over runs. GNU time
-    runs the command: a child forked from this script would inherit the script's own peak."""
-    best_time = best_memory = None
-    report = os.path.join(work, "time.txt")
-    for _ in range(runs):
-        status = subprocess.run(["/usr/bin/time", "-o", report, "-f", "%U %S %M"] + command,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-        if status != 0:
-            sys.exit("failed: " + " ".join(command))
-        with open(report) as f:
-            user, system, kilobytes = f.read().split()[-3:]
-        seconds = float(user) + float(system)
-        megabytes = int(kilobytes) / 1024
-        best_time = seconds if best_time is None else min(best_time, seconds)
-        best_memory = megabytes if best_memory is None else min(best_memory, megabytes)
-    return best_time, best_memory
+def measure(command, runs):
+    """The least processor seconds and the least peak resident size (MB) over runs."""
+    results = measured_runs(command, runs)
+    if any(r.status != 0 for r in results):
+        sys.exit("failed: " + " ".join(command))
+    return min(r.cpu for r in results), min(r.kilobytes for r in results) / 1024
 
 
 def main():
@@ -180,8 +169,8 @@ def main():
         if not os.path.exists(path):
             path = makers[name]()
         run([cli, "render", path, "--dpi", "96", "-o", ours_png])
-        ours = measure([cli, "render", path, "--dpi", "96", "-o", ours_png], options.runs, options.work)
-        theirs = measure(["mutool", "draw", "-q", "-r", "96", "-o", theirs_png, path, "1"], options.runs, options.work)
+        ours = measure([cli, "render", path, "--dpi", "96", "-o", ours_png], options.runs)
+        theirs = measure(["mutool", "draw", "-q", "-r", "96", "-o", theirs_png, path, "1"], options.runs)
         print("%-16s %9.3f %9.3f %6.2fx %9.1f %9.1f %6.2fx" % (name, ours[0], theirs[0], ours[0] / theirs[0],
                                                                ours[1], theirs[1], ours[1] / theirs[1]), flush=True)
 

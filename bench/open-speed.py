@@ -23,26 +23,15 @@ import sys
 import tempfile
 import time
 
+from benchlib import measured_runs
+
 
 def measure(command, runs):
-    """(least wall seconds, largest resident kilobytes, exit status) over runs. GNU time reports
-    the memory: a child forked from this script would count the script's own memory as its
-    own. Wall time, because GNU time's processor times are in hundredths of a second."""
-    best_cpu = None
-    peak = 0
-    status = 0
-    with tempfile.NamedTemporaryFile("r") as report:
-        subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(runs):
-            started = time.perf_counter()
-            status = subprocess.run(["/usr/bin/time", "-q", "-f", "%U %S %M", "-o", report.name] + command,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-            cpu = time.perf_counter() - started
-            report.seek(0)
-            resident = report.read().split()[-1]
-            best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
-            peak = max(peak, int(resident))
-    return best_cpu, peak, status
+    """(least wall seconds, largest resident kilobytes, exit status) over runs, after one
+    warm-up run. Wall time, as the figures in hundredths would be too coarse for these."""
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    results = measured_runs(command, runs)
+    return min(r.wall for r in results), max(r.kilobytes for r in results), results[-1].status
 
 
 class Writer:
